@@ -1,0 +1,187 @@
+#pragma once
+// The main window: the program's one working surface. It owns the review
+// state and every handler of its controls; the handlers stay thin and the
+// pure work lives in the pool/, review/ and figures/ routines they call.
+//
+// The window's methods are defined beside the subsystem they belong to:
+// app/ (layout, start-up, help, About), pool/ (opening a pool), review/
+// (stepping, answering, navigation, the review file) and figures/.
+
+#include "platform/BitBtn.h"
+#include "platform/Controls.h"
+#include "review/ReviewState.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+
+class QMenu;
+
+namespace vel {
+
+class TPicForm;
+
+// The role of an answer button, kept in the button's tag.
+enum ButtonMode : int { bmAnswer = 0, bmNextQuestion = 1, bmJump = 2 };
+
+class TMainForm : public QMainWindow, public ReviewState {
+    Q_OBJECT
+public:
+    // exePath is the full path of the program's executable; ProgramDir is
+    // taken from it at the first activation.
+    explicit TMainForm(const QString& exePath, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    void setPicForm(TPicForm* form) { PicForm = form; }
+
+    // 1 from the first activation on; 0 again only when the program gives up.
+    int Tag = 0;
+
+    // Controls, named as in the window's definition.
+    Panel* TopOuterPanel;
+    BitBtn* PSubBitBtn;
+    BitBtn* NSubBitBtn;
+    BitBtn* PGroupBitBtn;
+    BitBtn* NGroupBitBtn;
+    Panel* Panel1;
+    Label* SubEleText;
+    Label* GroupText;
+    Panel* OuterPanel;
+    BitBtn* NextBitBtn;
+    BitBtn* PrevBitBtn;
+    BitBtn* ABitBtn;
+    BitBtn* BBitBtn;
+    BitBtn* CBitBtn;
+    BitBtn* DBitBtn;
+    Panel* InnerPanel;
+    Label* QText;
+    Label* AText;
+    Label* BText;
+    Label* CText;
+    Label* DText;
+    Panel* StatusPanel;
+    Label* StatusLabel;
+    Label* RightLabel;
+    Label* WrongLabel;
+    Label* UnAnsLabel;
+    QPushButton* FigButton;
+    BitBtn* CloseBitBtn;
+    BitBtn* FFBitBtn;
+    BitBtn* RewBitBtn;
+    BitBtn* FirstBitBtn;
+    BitBtn* LastBitBtn;
+
+    // Menu.
+    QMenuBar* AppMainMenu;
+    QMenu* File1;
+    MenuItem* Novice1;
+    MenuItem* Technician1;
+    MenuItem* General1;
+    MenuItem* Advanced1;
+    MenuItem* Extra1;
+    MenuItem* Save1;
+    MenuItem* SaveAs1;
+    MenuItem* Print1;
+    MenuItem* PrintSetup1;
+    MenuItem* Exit1;
+    QMenu* Help1;
+    MenuItem* Contents1;
+    MenuItem* SearchforHelpOn1;
+    MenuItem* HowtoUseHelp1;
+    MenuItem* About1;
+
+    TPicForm* PicForm = nullptr;
+
+    // Start-up and end (app/Startup.cpp).
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+    void Exit1Click();
+
+    // Help and About (app/Commands.cpp).
+    void Contents1Click();
+    void SearchforHelpOn1Click();
+    void HowtoUseHelp1Click();
+    void About1Click();
+
+    // Opening a pool (pool/OpenPool.cpp). OpenPool says whether the pool was
+    // opened; a pool that could not be used leaves everything as it was.
+    void Novice1Click();
+    void Technician1Click();
+    void General1Click();
+    void Advanced1Click();
+    void Extra1Click();
+    bool OpenPool(const QString& argument);
+    void ComputeQuestionNo();
+
+    // Stepping and display (review/Display.cpp).
+    void StepForward();
+    void ShowSubelementHeader();
+    void ShowGroupHeader();
+    void ShowQuestion();
+
+    // Answering (review/Answering.cpp).
+    void ABitBtnClick();
+    void BBitBtnClick();
+    void CBitBtnClick();
+    void DBitBtnClick();
+    void AnswerQuestion(int16_t n);
+    void ColorAnswer(int16_t n, const QColor& color);
+    void ResetAnswerButtons();
+    void SetNavigationButtons();
+
+    // Navigation (review/Navigation.cpp).
+    void NextBitBtnClick();
+    void PrevBitBtnClick();
+    void NGroupBitBtnClick();
+    void PGroupBitBtnClick();
+    void NSubBitBtnClick();
+    void PSubBitBtnClick();
+    void StepBack();
+    void NextGroup();
+    void PrevGroup();
+    void NextSubelement();
+    void PrevSubelement();
+    void JumpToNextUnanswered();
+    void JumpToLastUnanswered();
+    void JumpToPrevUnanswered();
+    void JumpToFirstUnanswered();
+    int16_t FindNextUnanswered() const { return findNextUnanswered(*this); }
+    int16_t FindPrevUnanswered() const { return findPrevUnanswered(*this); }
+
+    // The saved review (review/ReviewFile.cpp).
+    void AskToSaveReview();
+    void LoadSavedReview();
+    void OfferSavedReview(const QString& poolFileName);
+    void FormCloseQuery(bool& canClose);
+    void Save1Click();
+
+    // Figures (figures/LoadFigure.cpp).
+    void LoadFigure(const QString& text, int start);
+    void FigButtonClick();
+
+    // The three counters, held as the decimal text of their labels.
+    int counter(const Label* label) const;
+    void addToCounter(Label* label, int delta);
+
+    // The answer buttons and labels by answer number 1 to 4.
+    BitBtn* answerButton(int n) const;
+    Label* answerLabel(int n) const;
+    // The title letter of the open pool: the caption's first character.
+    QChar titleLetter() const;
+
+signals:
+    // The window has closed; the event loop ends.
+    void closed();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenu();
+    void connectHandlers();
+    QString m_exePath;
+};
+
+} // namespace vel

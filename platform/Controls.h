@@ -1,0 +1,84 @@
+#pragma once
+// The plain controls the windows are built from: fixed-size word-wrapping
+// labels that show their text as plain text, bevelled panels, and menu items
+// that can be invoked as if chosen and carry a check mark of their own.
+
+#include <QAction>
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+
+namespace vel {
+
+// The classic colours the windows are painted in.
+namespace colors {
+inline const QColor btnFace{192, 192, 192};
+inline const QColor desktop{0, 128, 128};
+inline const QColor white{255, 255, 255};
+inline const QColor black{0, 0, 0};
+inline const QColor gray{128, 128, 128};
+inline const QColor red{255, 0, 0};
+inline const QColor btnHighlight{255, 255, 255};
+inline const QColor btnShadow{128, 128, 128};
+} // namespace colors
+
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    // The caption, shown as plain text: "&" and "<b>" are shown as they stand.
+    void setCaption(const QString& text) { setText(text); }
+    QString caption() const { return text(); }
+    QColor fontColor() const { return m_fontColor; }
+    void setFontColor(const QColor& color);
+    void setBackground(const QColor& color);
+
+private:
+    QColor m_fontColor = colors::black;
+};
+
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    enum class Bevel { None, Raised, Lowered };
+    explicit Panel(QWidget* parent = nullptr);
+    void setBevels(Bevel outer, Bevel inner, int bevelWidth, bool singleBorder, int borderWidth = 0);
+    void setColor(const QColor& color);
+    // A caption drawn in the panel's centre, under its children.
+    void setCaption(const QString& caption);
+    QString caption() const { return m_caption; }
+    // The width of the frame the bevels and border take at each side.
+    int frameInset() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Bevel m_outer = Bevel::None;
+    Bevel m_inner = Bevel::None;
+    int m_bevelWidth = 1;
+    bool m_singleBorder = false;
+    int m_borderWidth = 0;
+    QString m_caption;
+};
+
+// A menu item whose check mark changes only when the program sets it, and
+// that can be invoked exactly as if the user had chosen it.
+class MenuItem : public QAction {
+    Q_OBJECT
+public:
+    MenuItem(const QString& caption, QObject* parent);
+    bool checked() const { return m_checked; }
+    void setItemChecked(bool on);
+    // Runs the item's command as a choice from the menu does; nothing
+    // happens while the item is disabled.
+    void click();
+
+signals:
+    void chosen();
+
+private:
+    bool m_checked = false;
+};
+
+} // namespace vel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace vel {
+
+// A whole decimal number, optionally signed and preceded by blanks, with
+// nothing after it, in the range of a signed 32-bit integer. Anything else
+// raises ConvertError "'<text>' is not a valid integer value".
+int strToInt(QByteArrayView text);
+int strToInt(const QString& text);
+
+// The same test without raising: false where strToInt would raise.
+bool tryStrToInt(QByteArrayView text, int& value);
+
+} // namespace vel

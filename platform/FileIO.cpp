@@ -1,0 +1,160 @@
+#include "platform/FileIO.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vel {
+
+QString ioErrorText(int error) {
+    switch (error) {
+    case ioErrEndOfFile: return QStringLiteral("Read beyond end of file");
+    case ENOENT: return QStringLiteral("File not found");
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return QStringLiteral("Invalid filename");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Too many open files");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return QStringLiteral("File access denied");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("Invalid drive");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return QStringLiteral("Disk full");
+    default: return QStringLiteral("I/O error %1").arg(error);
+    }
+}
+
+void raiseInOutError(int error) {
+    throw InOutError(error, ioErrorText(error));
+}
+
+namespace fileio {
+namespace {
+
+struct Plan {
+    int operations = 0;
+    int failAt = 0; // counted among the operations of `kind`, or all of them
+    int err = 0;
+    std::optional<Op> kind;
+    int seenOfKind = 0;
+    bool shortOne = false;
+};
+
+Plan& plan() {
+    static Plan p;
+    return p;
+}
+
+} // namespace
+
+void FaultInjector::failNth(int n, int err, std::optional<Op> kind) {
+    plan() = Plan{};
+    plan().failAt = n;
+    plan().err = err;
+    plan().kind = kind;
+}
+
+void FaultInjector::shortNth(int n, Op kind) {
+    plan() = Plan{};
+    plan().failAt = n;
+    plan().kind = kind;
+    plan().shortOne = true;
+}
+
+void FaultInjector::reset() {
+    plan() = Plan{};
+}
+
+int FaultInjector::operations() {
+    return plan().operations;
+}
+
+FaultInjector::Fault FaultInjector::next(Op op, int& err) {
+    Plan& p = plan();
+    ++p.operations;
+    if (p.failAt <= 0)
+        return Fault::None;
+    if (p.kind && *p.kind != op)
+        return Fault::None;
+    if (++p.seenOfKind != p.failAt)
+        return Fault::None;
+    p.failAt = 0; // one fault per plan
+    err = p.err;
+    return p.shortOne ? Fault::Short : Fault::Fail;
+}
+
+namespace {
+
+template <typename Call> auto guarded(Op op, Call call) -> decltype(call()) {
+    int err = 0;
+    if (FaultInjector::next(op, err) == FaultInjector::Fault::Fail) {
+        errno = err;
+        return -1;
+    }
+    return call();
+}
+
+} // namespace
+
+int open(const QString& path, int flags, mode_t mode) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Open, [&] { return ::open(name.constData(), flags | O_CLOEXEC, mode); });
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    int err = 0;
+    switch (FaultInjector::next(Op::Read, err)) {
+    case FaultInjector::Fault::Fail: errno = err; return -1;
+    case FaultInjector::Fault::Short: return ::read(fd, buffer, size / 2);
+    case FaultInjector::Fault::None: break;
+    }
+    return ::read(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+    int err = 0;
+    switch (FaultInjector::next(Op::Write, err)) {
+    case FaultInjector::Fault::Fail: errno = err; return -1;
+    case FaultInjector::Fault::Short: return ::write(fd, buffer, size / 2);
+    case FaultInjector::Fault::None: break;
+    }
+    return ::write(fd, buffer, size);
+}
+
+int fsync(int fd) {
+    return guarded(Op::Sync, [&] { return ::fsync(fd); });
+}
+
+int close(int fd) {
+    int err = 0;
+    if (FaultInjector::next(Op::Close, err) == FaultInjector::Fault::Fail) {
+        ::close(fd); // the descriptor is gone either way, as with a real failed close
+        errno = err;
+        return -1;
+    }
+    return ::close(fd);
+}
+
+int rename(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    return guarded(Op::Rename, [&] { return ::rename(a.constData(), b.constData()); });
+}
+
+int stat(const QString& path, struct stat* result) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Stat, [&] { return ::stat(name.constData(), result); });
+}
+
+int unlink(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::unlink(name.constData());
+}
+
+} // namespace fileio
+} // namespace vel

@@ -1,0 +1,53 @@
+#pragma once
+// The file layer under the review file: thin wrappers of the POSIX calls, so
+// that every input/output error carries the host's own error number, and a
+// fault injector that makes the N-th operation fail, for tests.
+
+#include "platform/Exceptions.h"
+
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+namespace vel {
+
+// Errors of the file layer that are not host error numbers.
+constexpr int ioErrEndOfFile = -1; // a read found fewer bytes than it needed
+
+// The short text of an input/output error: "File not found", "Disk full",
+// "Read beyond end of file", ... or "I/O error <number>".
+QString ioErrorText(int error);
+
+[[noreturn]] void raiseInOutError(int error);
+
+namespace fileio {
+
+enum class Op { Open, Read, Write, Sync, Close, Rename, Stat };
+
+int open(const QString& path, int flags, mode_t mode = 0);
+ssize_t read(int fd, void* buffer, size_t size);
+ssize_t write(int fd, const void* buffer, size_t size);
+int fsync(int fd);
+int close(int fd);
+int rename(const QString& from, const QString& to);
+int stat(const QString& path, struct stat* result);
+int unlink(const QString& path);
+
+// Makes the nth operation from now (counting from 1) fail with the host
+// error number err, or only the nth operation of one kind when kind is given.
+// A failing read or write may be a short one instead: it then moves part of
+// the bytes and reports success, as a full disk does at its last block.
+class FaultInjector {
+public:
+    static void failNth(int n, int err, std::optional<Op> kind = std::nullopt);
+    static void shortNth(int n, Op kind);
+    static void reset();
+    // The operations carried out since the last reset.
+    static int operations();
+    // For the wrappers: whether this operation is to fail, and how.
+    enum class Fault { None, Fail, Short };
+    static Fault next(Op op, int& err);
+};
+
+} // namespace fileio
+} // namespace vel

@@ -1,0 +1,34 @@
+#pragma once
+// The five question pools: their menu arguments, files, titles and the
+// order in which they are looked for at start-up.
+
+#include <QString>
+#include <array>
+
+namespace vel {
+
+struct PoolEntry {
+    const char* item;       // the File menu item's name, "Novice1"
+    const char* caption;    // its caption, "&Novice"
+    const char* argument;   // the menu argument: file name and title run together
+    const char* discovered; // the name tested at start-up, below the program's folder
+};
+
+// In menu order, the lowest licence class first.
+inline constexpr std::array<PoolEntry, 5> poolEntries{{
+    {"Novice1", "&Novice", "NOVICE.TSTNovice - Element 2", "pools/novice.tst"},
+    {"Technician1", "&Technician", "TECH.TSTTechnician - Element 3A", "pools/tech.tst"},
+    {"General1", "&General", "GENERAL.TSTGeneral - Element 3B", "pools/general.tst"},
+    {"Advanced1", "&Advanced", "ADVANCED.TSTAdvanced - Element 4A", "pools/advanced.tst"},
+    {"Extra1", "&Extra", "EXTRA.TSTExtra - Element 4B", "pools/extra.tst"},
+}};
+
+// A menu argument split at its first "TST": the pool file name up to and
+// including that "TST", and the window title after it.
+struct PoolArgument {
+    QString fileName;
+    QString title;
+};
+PoolArgument splitPoolArgument(const QString& argument);
+
+} // namespace vel

@@ -1,0 +1,48 @@
+#pragma once
+// Question pool files: plain text, one item per line, in the Windows ANSI
+// character set. Lines end at CR LF, a lone CR or a lone LF; a Ctrl-Z ends
+// the text; a line keeps its first 255 bytes.
+
+#include "review/ReviewState.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace vel {
+
+constexpr int maxLineLength = 255;
+
+// The lines of a pool file's bytes.
+QList<QByteArray> splitPoolText(QByteArrayView bytes);
+
+// Reads a pool file whole; a file that cannot be opened or read raises
+// FileOpenError "Cannot open file <path>".
+QList<QByteArray> loadPoolFile(const QString& path);
+
+// Whether the line, upper-cased, has the keyword at its first character.
+bool beginsWith(QByteArrayView line, QByteArrayView keyword);
+
+// A breach of the pool layout or of the tables' limits, found before the
+// pool is opened: the line it was found on (counted from 1; 0 where it
+// concerns the whole file) and what is wrong.
+struct PoolProblem {
+    int line = 0;
+    QString what;
+    QString message() const;
+};
+
+// Checks a whole pool against the layout the program walks by counting
+// lines: sub-element headers with their group-count lines (1 to 11), exactly
+// that many group headers each followed by one or more six-line question
+// blocks with a key of 1 to 4, at most 10 sub-elements and 700 questions,
+// and nothing after the last block but up to two blank lines.
+std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines);
+
+// The index scan of an open: fills SubStartLine, GroupCount, GroupStartLine,
+// SubIdx and GroupIdx from PoolLines and sets QuestionCount from the number
+// of lines. Reads outside the lines raise ListError.
+void scanPool(ReviewState& s);
+
+} // namespace vel
