@@ -14,11 +14,16 @@
 #include <QMainWindow>
 #include <QPushButton>
 
+class QMenuBar;
+
 class QMenu;
 
 namespace vel {
 
 class TPicForm;
+
+// The About box's text: twelve lines, the last of them empty.
+QString aboutText();
 
 // The role of an answer button, kept in the button's tag.
 enum ButtonMode : int { bmAnswer = 0, bmNextQuestion = 1, bmJump = 2 };
@@ -181,7 +186,9 @@ private:
     void buildWindow();
     void buildMenu();
     void connectHandlers();
+    void PoolItemClick(MenuItem* item, const char* argument);
     QString m_exePath;
+    bool m_centred = false;
 };
 
 } // namespace vel

@@ -9,6 +9,9 @@ namespace vel {
 // nothing after it, in the range of a signed 32-bit integer. Anything else
 // raises ConvertError "'<text>' is not a valid integer value".
 int strToInt(QByteArrayView text);
+inline int strToInt(const QByteArray& text) {
+    return strToInt(QByteArrayView(text));
+}
 int strToInt(const QString& text);
 
 // The same test without raising: false where strToInt would raise.

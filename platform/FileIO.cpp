@@ -146,7 +146,7 @@ int rename(const QString& from, const QString& to) {
     return guarded(Op::Rename, [&] { return ::rename(a.constData(), b.constData()); });
 }
 
-int stat(const QString& path, struct stat* result) {
+int statFile(const QString& path, struct ::stat* result) {
     const QByteArray name = QFile::encodeName(path);
     return guarded(Op::Stat, [&] { return ::stat(name.constData(), result); });
 }

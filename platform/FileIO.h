@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vel {
@@ -30,7 +31,7 @@ ssize_t write(int fd, const void* buffer, size_t size);
 int fsync(int fd);
 int close(int fd);
 int rename(const QString& from, const QString& to);
-int stat(const QString& path, struct stat* result);
+int statFile(const QString& path, struct ::stat* result);
 int unlink(const QString& path);
 
 // Makes the nth operation from now (counting from 1) fail with the host

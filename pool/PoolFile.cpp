@@ -57,6 +57,12 @@ QString PoolProblem::message() const {
     return line > 0 ? QStringLiteral("Line %1: %2").arg(line).arg(what) : what;
 }
 
+QString poolProblemText(const QString& path, const PoolProblem& problem) {
+    return QStringLiteral("Sorry--this question pool file doesn't follow the pool layout:\r") +
+           path + QStringLiteral("\r\r") + problem.message() +
+           QStringLiteral("\r\rThe pool was not opened.");
+}
+
 namespace {
 
 bool isHeader(QByteArrayView line) {

@@ -40,6 +40,10 @@ struct PoolProblem {
 // and nothing after the last block but up to two blank lines.
 std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines);
 
+// The report of a pool refused by checkPool: it begins "Sorry--", names the
+// file and says what is wrong where.
+QString poolProblemText(const QString& path, const PoolProblem& problem);
+
 // The index scan of an open: fills SubStartLine, GroupCount, GroupStartLine,
 // SubIdx and GroupIdx from PoolLines and sets QuestionCount from the number
 // of lines. Reads outside the lines raise ListError.

@@ -1,0 +1,132 @@
+// Answering: the answer buttons' three roles, grading and the counters.
+
+#include "app/MainForm.h"
+#include "platform/Sound.h"
+
+namespace vel {
+namespace {
+
+const char* const answerCaptions[] = {"&A", "&B", "&C", "&D"};
+const char* const answerNames[] = {"Answer A", "Answer B", "Answer C", "Answer D"};
+const char* const jumpNames[] = {"Next unanswered question", "Last unanswered question",
+                                 "Previous unanswered question", "First unanswered question"};
+
+} // namespace
+
+void TMainForm::ABitBtnClick() {
+    switch (ABitBtn->tag()) {
+    case bmAnswer: AnswerQuestion(1); break;
+    case bmNextQuestion: StepForward(); break;
+    case bmJump: JumpToNextUnanswered(); break;
+    default: break;
+    }
+}
+
+void TMainForm::BBitBtnClick() {
+    switch (BBitBtn->tag()) {
+    case bmAnswer: AnswerQuestion(2); break;
+    case bmNextQuestion: StepForward(); break;
+    case bmJump: JumpToLastUnanswered(); break;
+    default: break;
+    }
+}
+
+void TMainForm::CBitBtnClick() {
+    switch (CBitBtn->tag()) {
+    case bmAnswer: AnswerQuestion(3); break;
+    case bmNextQuestion: StepForward(); break;
+    case bmJump: JumpToPrevUnanswered(); break;
+    default: break;
+    }
+}
+
+void TMainForm::DBitBtnClick() {
+    switch (DBitBtn->tag()) {
+    case bmAnswer: AnswerQuestion(4); break;
+    case bmNextQuestion: StepForward(); break;
+    case bmJump: JumpToFirstUnanswered(); break;
+    default: break;
+    }
+}
+
+void TMainForm::AnswerQuestion(int16_t n) {
+    const QColor marked = answerLabel(n)->fontColor();
+    // Both searches look only at other questions, so the shown one's status
+    // may still be unanswered here.
+    if (QuestionNo == FirstUnanswered)
+        FirstUnanswered = FindNextUnanswered();
+    if (QuestionNo == LastUnanswered)
+        LastUnanswered = FindPrevUnanswered();
+    // An answer already marked in this display does nothing more.
+    if (marked != colors::black)
+        return;
+    if (n != CorrectAnswer) {
+        ColorAnswer(n, colors::gray);
+        messageBeep(MB_ICONEXCLAMATION);
+        if (AnswerStatus[QuestionNo] == stUnanswered) {
+            AnswerStatus[QuestionNo] = static_cast<uint8_t>(n);
+            addToCounter(WrongLabel, +1);
+            addToCounter(UnAnsLabel, -1);
+        }
+        return;
+    }
+    if (AnswerStatus[QuestionNo] == stUnanswered) {
+        AnswerStatus[QuestionNo] = stRight;
+        addToCounter(RightLabel, +1);
+        addToCounter(UnAnsLabel, -1);
+    }
+    ColorAnswer(n, colors::red);
+    messageBeep(MB_OK);
+    if (NextBitBtn->isEnabled()) {
+        BitBtn* button = answerButton(n);
+        button->copyGlyphFrom(*NextBitBtn);
+        button->setText(QString());
+        button->setAccessibleName(QStringLiteral("Next question"));
+        button->setTag(bmNextQuestion);
+    }
+}
+
+void TMainForm::ColorAnswer(int16_t n, const QColor& color) {
+    if (Label* label = answerLabel(n))
+        label->setFontColor(color);
+}
+
+void TMainForm::ResetAnswerButtons() {
+    for (int n = 1; n <= 4; ++n)
+        answerLabel(n)->setFontColor(colors::black);
+    // An answered question keeps the buttons as they are; SetNavigationButtons
+    // settles them at the end of the same display.
+    if (AnswerStatus[QuestionNo] != stUnanswered)
+        return;
+    for (int n = 1; n <= 4; ++n) {
+        BitBtn* button = answerButton(n);
+        button->clearGlyph();
+        button->setText(QLatin1String(answerCaptions[n - 1]));
+        button->setAccessibleName(QLatin1String(answerNames[n - 1]));
+        button->setEnabled(true);
+        button->setTag(bmAnswer);
+    }
+}
+
+void TMainForm::SetNavigationButtons() {
+    ColorAnswer(CorrectAnswer, colors::red);
+    if (ABitBtn->tag() < bmJump) {
+        BitBtn* const holders[] = {FFBitBtn, LastBitBtn, RewBitBtn, FirstBitBtn};
+        for (int n = 1; n <= 4; ++n) {
+            BitBtn* button = answerButton(n);
+            button->copyGlyphFrom(*holders[n - 1]);
+            button->setText(QString());
+            button->setAccessibleName(QLatin1String(jumpNames[n - 1]));
+            button->setTag(bmJump);
+        }
+    }
+    // A jump button is enabled only while its target exists.
+    const bool after = QuestionNo < LastUnanswered;
+    const bool before = FirstUnanswered != 0 && FirstUnanswered < QuestionNo;
+    ABitBtn->setEnabled(after);
+    BBitBtn->setEnabled(after);
+    CBitBtn->setEnabled(before);
+    DBitBtn->setEnabled(before);
+}
+
+} // namespace vel

@@ -1,0 +1,48 @@
+#pragma once
+// The review file: the answer status of every question of a pool, one byte
+// per question in pool order, no header, in the program's folder under the
+// name "review." and three letters of the pool. Names are matched without
+// regard to case, so review.Nov, review.NOV and REVIEW.NOV are one file.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace vel {
+
+// The name as the program builds it: dir + "review." + letters.
+QString reviewFileName(const QString& dir, const QString& letters);
+
+// Whether a review file for the letters exists in dir.
+bool reviewFileExists(const QString& dir, const QString& letters);
+
+// Writes the statuses as the review file for the letters, replacing the file
+// that lies there under any spelling of its name. The bytes go to a new file
+// beside it that replaces the old one only once it is whole on disk, so a
+// failed save leaves the previous review as it was. Returns 0, or the error
+// (a host error number) that stopped the save.
+int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses);
+
+// Reads the first count bytes of the review file for the letters. Returns 0,
+// or the error: ioErrEndOfFile for a file shorter than count bytes.
+int loadReviewFile(const QString& dir, const QString& letters, int count, QByteArray& statuses);
+
+// The counts a review's statuses give: 255 unanswered, 0 right, any other
+// value wrong; and the lowest and highest unanswered question (0 for none).
+struct ReviewCounts {
+    int right = 0;
+    int wrong = 0;
+    int toGo = 0;
+    int16_t first = 0;
+    int16_t last = 0;
+};
+ReviewCounts countReview(const QByteArray& statuses);
+
+// The reports of a failed save and a failed load.
+QString saveFailureText(int error, const QString& fileName);
+QString loadFailureText(int error, const QString& fileName);
+
+// The offer of a saved review, 159 characters in six lines.
+QString savedReviewOfferText();
+
+} // namespace vel

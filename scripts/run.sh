@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets Velmora up on a Debian 12 machine and starts it: installs the Debian
+# packages it needs, builds it, lays out the program folder dist/velmora
+# (velmora, POOLS/, Bitmaps/, VELMORA.HLP) and runs the program from there.
+#
+#   bash scripts/run.sh
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+cd "$VELMORA_ROOT"
+
+velmora_setup "${VELMORA_RUN_PACKAGES[@]}"
+
+# Without a display Qt would stop with a bare "could not connect to display".
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    velmora_die "the program is built in $VELMORA_DIST_DIR, but there is no display to \
+show it on: start $VELMORA_DIST_DIR/velmora from a desktop session (or under xvfb-run)"
+fi
+
+velmora_log "Starting $VELMORA_DIST_DIR/velmora"
+exec "$VELMORA_DIST_DIR/velmora"

@@ -1,0 +1,121 @@
+# shellcheck shell=bash
+# The one set-up of Velmora, sourced by scripts/run.sh and scripts/test.sh:
+# the Debian packages the project needs, the build, and the program folder.
+#
+#   source scripts/setup.sh
+#   velmora_setup "${VELMORA_RUN_PACKAGES[@]}"
+#
+# Settings (environment, all optional):
+#   VELMORA_BUILD_DIR   build folder            (default: <repo>/build)
+#   VELMORA_DIST_DIR    program folder          (default: <repo>/dist/velmora)
+#   VELMORA_BUILD_TYPE  CMake build type        (default: RelWithDebInfo)
+#   VELMORA_JOBS        parallel build jobs     (default: nproc)
+
+VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$VELMORA_ROOT/build}"
+VELMORA_DIST_DIR="${VELMORA_DIST_DIR:-$VELMORA_ROOT/dist/velmora}"
+VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
+VELMORA_JOBS="${VELMORA_JOBS:-$(nproc)}"
+
+# What the program needs to build and run: compiler and build tools, Qt 6
+# Widgets (with Qt Test), the sound theme client, the zip reader of the
+# importer, Google Benchmark, and the faces the windows are drawn in
+# (Liberation Sans stands in for Arial, DejaVu for the rest).
+VELMORA_RUN_PACKAGES=(
+    build-essential
+    cmake
+    pkg-config
+    qt6-base-dev
+    libcanberra-dev
+    libzip-dev
+    libbenchmark-dev
+    fonts-liberation
+    fonts-dejavu-core
+)
+
+# What the tests need on top: a virtual X display for the window tests and
+# screenshots, ImageMagick to look at and compare pictures, and Clang with
+# its sanitizer and fuzzer runtimes.
+VELMORA_TEST_PACKAGES=(
+    "${VELMORA_RUN_PACKAGES[@]}"
+    xvfb
+    xauth
+    imagemagick
+    clang-14
+    libclang-rt-14-dev
+)
+
+velmora_log() {
+    printf '\n==> %s\n' "$*"
+}
+
+velmora_die() {
+    printf 'velmora: %s\n' "$*" >&2
+    exit 1
+}
+
+# Prints the packages of the arguments that are not installed, one a line.
+velmora_missing_packages() {
+    local pkg status
+    for pkg in "$@"; do
+        status="$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)"
+        if [[ "$status" != installed ]]; then
+            printf '%s\n' "$pkg"
+        fi
+    done
+}
+
+# Installs the packages of the arguments. Nothing is asked of apt when all of
+# them are installed already, so a second run goes straight to the build.
+velmora_install_packages() {
+    command -v dpkg-query >/dev/null 2>&1 ||
+        velmora_die "this set-up is for Debian 12 (dpkg-query not found)"
+    local missing
+    mapfile -t missing < <(velmora_missing_packages "$@")
+    if ((${#missing[@]} == 0)); then
+        velmora_log "Debian packages: all ${#} present"
+        return 0
+    fi
+    velmora_log "Debian packages to install: ${missing[*]}"
+    local -a sudo=()
+    if ((EUID != 0)); then
+        command -v sudo >/dev/null 2>&1 ||
+            velmora_die "installing packages needs root: run this command as root"
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y \
+        --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null
+    mapfile -t missing < <(velmora_missing_packages "$@")
+    if ((${#missing[@]} != 0)); then
+        velmora_die "these packages are still not installed: ${missing[*]}"
+    fi
+}
+
+# Configures and builds the project in VELMORA_BUILD_DIR. Extra arguments go
+# to the configure step (-DVELMORA_SANITIZE=ON, ...).
+velmora_build() {
+    velmora_log "Configuring ($VELMORA_BUILD_TYPE) in $VELMORA_BUILD_DIR"
+    cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD_DIR" \
+        -DCMAKE_BUILD_TYPE="$VELMORA_BUILD_TYPE" "$@"
+    velmora_log "Building with $VELMORA_JOBS jobs"
+    cmake --build "$VELMORA_BUILD_DIR" -j"$VELMORA_JOBS"
+}
+
+# Lays out the program folder: the executable with POOLS/, Bitmaps/ and the
+# help document beside it. Files the program wrote there (review files) stay.
+velmora_install_layout() {
+    velmora_log "Laying out the program folder $VELMORA_DIST_DIR"
+    cmake --install "$VELMORA_BUILD_DIR" --prefix "$VELMORA_DIST_DIR"
+    [[ -x "$VELMORA_DIST_DIR/velmora" ]] ||
+        velmora_die "the install left no executable at $VELMORA_DIST_DIR/velmora"
+}
+
+# The whole set-up: the packages of the arguments, the build, the program
+# folder.
+velmora_setup() {
+    velmora_install_packages "$@"
+    velmora_build
+    velmora_install_layout
+}

@@ -1,0 +1,134 @@
+#include "support/TestSupport.h"
+
+#include "platform/HelpViewer.h"
+#include "platform/Sound.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vel::test {
+
+void recordPlatform() {
+    MessageBox::setTestMode(true);
+    MessageBox::clear();
+    Sound::setTestMode(true);
+    Sound::clear();
+    HelpViewer::setTestMode(true);
+    HelpViewer::clear();
+}
+
+QByteArray poolText(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toLatin1();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QStringList fourQuestionPool() {
+    return {
+        QStringLiteral("SUBELEMENT 1 Sample topics:two groups"),
+        QStringLiteral("2"),
+        QStringLiteral("GROUP 1A Lamps:colours"),
+        QStringLiteral("1. Which colour is the test lamp?"),
+        QStringLiteral("1"),
+        QStringLiteral("A.Green"),
+        QStringLiteral("B.Blue"),
+        QStringLiteral("C.Red"),
+        QStringLiteral("D.White"),
+        QStringLiteral("2. Which part is marked X?"),
+        QStringLiteral("2"),
+        QStringLiteral("A.The switch"),
+        QStringLiteral("B.The lamp"),
+        QStringLiteral("C.The cable"),
+        QStringLiteral("D.The plug"),
+        QStringLiteral("GROUP 1B Cables:lengths"),
+        QStringLiteral("3. How long is the test cable?"),
+        QStringLiteral("3"),
+        QStringLiteral("A.One step"),
+        QStringLiteral("B.Two steps"),
+        QStringLiteral("C.Three steps"),
+        QStringLiteral("D.Four steps"),
+        QStringLiteral("SUBELEMENT 2 More topics:one group"),
+        QStringLiteral("1"),
+        QStringLiteral("GROUP 2A Plugs"),
+        QStringLiteral("4. How many pins has the plug?"),
+        QStringLiteral("4"),
+        QStringLiteral("A.One"),
+        QStringLiteral("B.Two"),
+        QStringLiteral("C.Three"),
+        QStringLiteral("D.Four"),
+    };
+}
+
+QStringList generatedPool(const QList<int>& groupsPerSub, int questionsPerGroup) {
+    QStringList lines;
+    int q = 0;
+    for (qsizetype s = 0; s < groupsPerSub.size(); ++s) {
+        lines << QStringLiteral("SUBELEMENT %1 Topic %1:generated").arg(s + 1, 2);
+        lines << QString::number(groupsPerSub[s]);
+        for (int g = 0; g < groupsPerSub[s]; ++g) {
+            lines << QStringLiteral("GROUP %1%2 Group %1%2:generated")
+                         .arg(s + 1, 2)
+                         .arg(QChar(u'A' + g));
+            for (int k = 0; k < questionsPerGroup; ++k) {
+                ++q;
+                lines << QStringLiteral("%1 Question %2 of sub-element %3, group %4?")
+                             .arg(q % 100, 2, 10, QLatin1Char('0'))
+                             .arg(q)
+                             .arg(s + 1)
+                             .arg(g + 1);
+                lines << QString::number((q - 1) % 4 + 1);
+                for (const char* letter : {"A", "B", "C", "D"})
+                    lines << QStringLiteral("%1.Answer %1 of question %2").arg(QLatin1String(letter)).arg(q);
+            }
+        }
+    }
+    return lines;
+}
+
+ProgramFolder::ProgramFolder() = default;
+
+QString ProgramFolder::path() const {
+    return m_dir.path() + QLatin1Char('/');
+}
+
+void ProgramFolder::write(const QString& relative, const QByteArray& bytes) const {
+    const QString full = path() + relative;
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file %s", qPrintable(full));
+}
+
+QByteArray ProgramFolder::read(const QString& relative) const {
+    QFile file(path() + relative);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+Program::Program(const ProgramFolder& folder)
+    : m_pic(std::make_unique<TPicForm>()),
+      m_form(std::make_unique<TMainForm>(folder.exePath())) {
+    m_form->setPicForm(m_pic.get());
+    m_pic->setMainWindow(m_form.get());
+    m_form->show();
+}
+
+Program::~Program() = default;
+
+void Program::activate() {
+    m_form->FormActivate();
+}
+
+QStringList takeMessageTexts() {
+    QStringList texts;
+    for (const MessageBox::Record& record : MessageBox::takeRecords())
+        texts << record.text;
+    return texts;
+}
+
+} // namespace vel::test
