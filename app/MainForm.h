@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QPushButton>
+#include <functional>
 
 class QMenuBar;
 
@@ -95,6 +96,10 @@ public:
     MenuItem* About1;
 
     TPicForm* PicForm = nullptr;
+
+    // Called at the end of every question step, quiet or not, with the
+    // number of the question stepped onto; lets tests follow a jump.
+    std::function<void(int16_t questionNo, bool quiet)> questionStepped;
 
     // Start-up and end (app/Startup.cpp).
     void FormCreate();

@@ -9,13 +9,13 @@
 // on rows 7 and 8, filled red inside a one-pixel black outline. Where two
 // triangles overlap, the rear one (the one further from the pointing
 // direction) lies on top, so that both tips stay visible. In the disabled
-// image each black pixel of the normal image becomes grey, with a white
+// image each black pixel of the normal image becomes white, with a grey
 // shade one pixel below and to the right of it.
 
 namespace vel::pictures {
 namespace {
 
-// rightArrow
+// Right arrow: base at column 4, tip at column 12.
 constexpr const char* const rightArrowXpm[] = {
     "32 16 16 1",
     ". c #808000",
@@ -34,25 +34,25 @@ constexpr const char* const rightArrowXpm[] = {
     "b c #0000FF",
     "f c #FF00FF",
     "a c #00FFFF",
-    "....#...............g...........",
-    "....##..............gg..........",
-    "....#r#.............gwg.........",
-    "....#rr#............gw.g........",
-    "....#rrr#...........gw..g.......",
-    "....#rrrr#..........gw...g......",
-    "....#rrrrr#.........gw....g.....",
-    "....#rrrrrr##.......gw.....gg...",
-    "....#rrrrrr##.......gw.....ggw..",
-    "....#rrrrr#.........gw....g.ww..",
-    "....#rrrr#..........gw...g.w....",
-    "....#rrr#...........gw..g.w.....",
-    "....#rr#............gw.g.w......",
-    "....#r#.............gwg.w.......",
-    "....##..............gg.w........",
-    "....#...............gww........."
+    "....#...............w...........",
+    "....##..............ww..........",
+    "....#r#.............wgw.........",
+    "....#rr#............wg.w........",
+    "....#rrr#...........wg..w.......",
+    "....#rrrr#..........wg...w......",
+    "....#rrrrr#.........wg....w.....",
+    "....#rrrrrr##.......wg.....ww...",
+    "....#rrrrrr##.......wg.....wwg..",
+    "....#rrrrr#.........wg....w.gg..",
+    "....#rrrr#..........wg...w.g....",
+    "....#rrr#...........wg..w.g.....",
+    "....#rr#............wg.w.g......",
+    "....#r#.............wgw.g.......",
+    "....##..............ww.g........",
+    "....#...............wgg.........",
 };
 
-// leftArrow
+// Left arrow: base at column 11, tip at column 3.
 constexpr const char* const leftArrowXpm[] = {
     "32 16 16 1",
     ". c #808000",
@@ -71,25 +71,25 @@ constexpr const char* const leftArrowXpm[] = {
     "b c #0000FF",
     "f c #FF00FF",
     "a c #00FFFF",
-    "...........#...............g....",
-    "..........##..............ggw...",
-    ".........#r#.............g.gw...",
-    "........#rr#............g.wgw...",
-    ".......#rrr#...........g.w.gw...",
-    "......#rrrr#..........g.w..gw...",
-    ".....#rrrrr#.........g.w...gw...",
-    "...##rrrrrr#.......gg.w....gw...",
-    "...##rrrrrr#.......ggw.....gw...",
-    ".....#rrrrr#........wg.....gw...",
-    "......#rrrr#..........g....gw...",
-    ".......#rrr#...........g...gw...",
-    "........#rr#............g..gw...",
-    ".........#r#.............g.gw...",
-    "..........##..............ggw...",
-    "...........#...............gw..."
+    "...........#...............w....",
+    "..........##..............wwg...",
+    ".........#r#.............w.wg...",
+    "........#rr#............w.gwg...",
+    ".......#rrr#...........w.g.wg...",
+    "......#rrrr#..........w.g..wg...",
+    ".....#rrrrr#.........w.g...wg...",
+    "...##rrrrrr#.......ww.g....wg...",
+    "...##rrrrrr#.......wwg.....wg...",
+    ".....#rrrrr#........gw.....wg...",
+    "......#rrrr#..........w....wg...",
+    ".......#rrr#...........w...wg...",
+    "........#rr#............w..wg...",
+    ".........#r#.............w.wg...",
+    "..........##..............wwg...",
+    "...........#...............wg...",
 };
 
-// twoRightArrows
+// Two right arrows: bases at columns 1 and 7, the tip of the second at column 14.
 constexpr const char* const twoRightArrowsXpm[] = {
     "32 16 16 1",
     ". c #808000",
@@ -108,25 +108,25 @@ constexpr const char* const twoRightArrowsXpm[] = {
     "b c #0000FF",
     "f c #FF00FF",
     "a c #00FFFF",
-    ".#.....#.........g.....g........",
-    ".##....##........gg....gg.......",
-    ".#r#...#r#.......gwg...gwg......",
-    ".#rr#..#rr#......gw.g..gw.g.....",
-    ".#rrr#.#rrr#.....gw..g.gw..g....",
-    ".#rrrr##rrrr#....gw...ggw...g...",
-    ".#rrrrr#rrrrr#...gw....gw....g..",
-    ".#rrrrrr##rrrr#..gw.....gg....g.",
-    ".#rrrrrr##rrrr#..gw.....ggw...gw",
-    ".#rrrrr#rrrrr#...gw....g.ww..g.w",
-    ".#rrrr##rrrr#....gw...ggw...g.w.",
-    ".#rrr#.#rrr#.....gw..g.gw..g.w..",
-    ".#rr#..#rr#......gw.g.wgw.g.w...",
-    ".#r#...#r#.......gwg.w.gwg.w....",
-    ".##....##........gg.w..gg.w.....",
-    ".#.....#.........gww...gww......"
+    ".#.....#.........w.....w........",
+    ".##....##........ww....ww.......",
+    ".#r#...#r#.......wgw...wgw......",
+    ".#rr#..#rr#......wg.w..wg.w.....",
+    ".#rrr#.#rrr#.....wg..w.wg..w....",
+    ".#rrrr##rrrr#....wg...wwg...w...",
+    ".#rrrrr#rrrrr#...wg....wg....w..",
+    ".#rrrrrr##rrrr#..wg.....ww....w.",
+    ".#rrrrrr##rrrr#..wg.....wwg...wg",
+    ".#rrrrr#rrrrr#...wg....w.gg..w.g",
+    ".#rrrr##rrrr#....wg...wwg...w.g.",
+    ".#rrr#.#rrr#.....wg..w.wg..w.g..",
+    ".#rr#..#rr#......wg.w.gwg.w.g...",
+    ".#r#...#r#.......wgw.g.wgw.g....",
+    ".##....##........ww.g..ww.g.....",
+    ".#.....#.........wgg...wgg......",
 };
 
-// twoLeftArrows
+// Two left arrows: tips at columns 1 and 8, the base of the second at column 14.
 constexpr const char* const twoLeftArrowsXpm[] = {
     "32 16 16 1",
     ". c #808000",
@@ -145,25 +145,26 @@ constexpr const char* const twoLeftArrowsXpm[] = {
     "b c #0000FF",
     "f c #FF00FF",
     "a c #00FFFF",
-    ".........#....#..........g....g.",
-    "........##....#.........ggw...gw",
-    ".......#r#...##........g.gw..ggw",
-    "......#rr#..#r#.......g.wgw.g.gw",
-    ".....#rrr#.#rr#......g.w.gwg.wgw",
-    "....#rrrr##rrr#.....g.w..gg.w.gw",
-    "...#rrrrr#rrrr#....g.w...gww..gw",
-    ".##rrrrr#rrrrr#..gg.w...g.w...gw",
-    ".##rrrrr#rrrrr#..ggw....gw....gw",
-    "...#rrrrr#rrrr#...wg.....g....gw",
-    "....#rrrr##rrr#.....g....gg...gw",
-    ".....#rrr#.#rr#......g...gwg..gw",
-    "......#rr#..#r#.......g..gw.g.gw",
-    ".......#r#...##........g.gw..ggw",
-    "........##....#.........ggw...gw",
-    ".........#....#..........gw...gw"
+    ".........#....#..........w....w.",
+    "........##....#.........wwg...wg",
+    ".......#r#...##........w.wg..wwg",
+    "......#rr#..#r#.......w.gwg.w.wg",
+    ".....#rrr#.#rr#......w.g.wgw.gwg",
+    "....#rrrr##rrr#.....w.g..ww.g.wg",
+    "...#rrrrr#rrrr#....w.g...wgg..wg",
+    ".##rrrrr#rrrrr#..ww.g...w.g...wg",
+    ".##rrrrr#rrrrr#..wwg....wg....wg",
+    "...#rrrrr#rrrr#...gw.....w....wg",
+    "....#rrrr##rrr#.....w....ww...wg",
+    ".....#rrr#.#rr#......w...wgw..wg",
+    "......#rr#..#r#.......w..wg.w.wg",
+    ".......#r#...##........w.wg..wwg",
+    "........##....#.........wwg...wg",
+    ".........#....#..........wg...wg",
 };
 
-// barsAndLeftArrow
+// Double bar and left arrow: bars at columns 2 and 4, a left arrow with its tip
+// against the second bar (column 5) and its base at column 13.
 constexpr const char* const barsAndLeftArrowXpm[] = {
     "32 16 16 1",
     ". c #808000",
@@ -182,25 +183,26 @@ constexpr const char* const barsAndLeftArrowXpm[] = {
     "b c #0000FF",
     "f c #FF00FF",
     "a c #00FFFF",
-    "..#.#........#....g.g........g..",
-    "..#.#.......##....gwgw......ggw.",
-    "..#.#......#r#....gwgw.....g.gw.",
-    "..#.#.....#rr#....gwgw....g.wgw.",
-    "..#.#....#rrr#....gwgw...g.w.gw.",
-    "..#.#...#rrrr#....gwgw..g.w..gw.",
-    "..#.#..#rrrrr#....gwgw.g.w...gw.",
-    "..#.###rrrrrr#....gwggg.w....gw.",
-    "..#.###rrrrrr#....gwgggw.....gw.",
-    "..#.#..#rrrrr#....gwgwwg.....gw.",
-    "..#.#...#rrrr#....gwgw..g....gw.",
-    "..#.#....#rrr#....gwgw...g...gw.",
-    "..#.#.....#rr#....gwgw....g..gw.",
-    "..#.#......#r#....gwgw.....g.gw.",
-    "..#.#.......##....gwgw......ggw.",
-    "..#.#........#....gwgw.......gw."
+    "..#.#........#....w.w........w..",
+    "..#.#.......##....wgwg......wwg.",
+    "..#.#......#r#....wgwg.....w.wg.",
+    "..#.#.....#rr#....wgwg....w.gwg.",
+    "..#.#....#rrr#....wgwg...w.g.wg.",
+    "..#.#...#rrrr#....wgwg..w.g..wg.",
+    "..#.#..#rrrrr#....wgwg.w.g...wg.",
+    "..#.###rrrrrr#....wgwww.g....wg.",
+    "..#.###rrrrrr#....wgwwwg.....wg.",
+    "..#.#..#rrrrr#....wgwggw.....wg.",
+    "..#.#...#rrrr#....wgwg..w....wg.",
+    "..#.#....#rrr#....wgwg...w...wg.",
+    "..#.#.....#rr#....wgwg....w..wg.",
+    "..#.#......#r#....wgwg.....w.wg.",
+    "..#.#.......##....wgwg......wwg.",
+    "..#.#........#....wgwg.......wg.",
 };
 
-// rightArrowAndBars
+// Right arrow and double bar: a right arrow with its base at column 2 and its
+// tip against the first bar (column 10), bars at columns 11 and 13.
 constexpr const char* const rightArrowAndBarsXpm[] = {
     "32 16 16 1",
     ". c #808000",
@@ -219,22 +221,22 @@ constexpr const char* const rightArrowAndBarsXpm[] = {
     "b c #0000FF",
     "f c #FF00FF",
     "a c #00FFFF",
-    "..#........#.#....g........g.g..",
-    "..##.......#.#....gg.......gwgw.",
-    "..#r#......#.#....gwg......gwgw.",
-    "..#rr#.....#.#....gw.g.....gwgw.",
-    "..#rrr#....#.#....gw..g....gwgw.",
-    "..#rrrr#...#.#....gw...g...gwgw.",
-    "..#rrrrr#..#.#....gw....g..gwgw.",
-    "..#rrrrrr###.#....gw.....gggwgw.",
-    "..#rrrrrr###.#....gw.....gggwgw.",
-    "..#rrrrr#..#.#....gw....g.wgwgw.",
-    "..#rrrr#...#.#....gw...g.w.gwgw.",
-    "..#rrr#....#.#....gw..g.w..gwgw.",
-    "..#rr#.....#.#....gw.g.w...gwgw.",
-    "..#r#......#.#....gwg.w....gwgw.",
-    "..##.......#.#....gg.w.....gwgw.",
-    "..#........#.#....gww......gwgw."
+    "..#........#.#....w........w.w..",
+    "..##.......#.#....ww.......wgwg.",
+    "..#r#......#.#....wgw......wgwg.",
+    "..#rr#.....#.#....wg.w.....wgwg.",
+    "..#rrr#....#.#....wg..w....wgwg.",
+    "..#rrrr#...#.#....wg...w...wgwg.",
+    "..#rrrrr#..#.#....wg....w..wgwg.",
+    "..#rrrrrr###.#....wg.....wwwgwg.",
+    "..#rrrrrr###.#....wg.....wwwgwg.",
+    "..#rrrrr#..#.#....wg....w.gwgwg.",
+    "..#rrrr#...#.#....wg...w.g.wgwg.",
+    "..#rrr#....#.#....wg..w.g..wgwg.",
+    "..#rr#.....#.#....wg.w.g...wgwg.",
+    "..#r#......#.#....wgw.g....wgwg.",
+    "..##.......#.#....ww.g.....wgwg.",
+    "..#........#.#....wgg......wgwg.",
 };
 
 } // namespace

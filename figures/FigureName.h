@@ -21,4 +21,9 @@ QString figureName(const QString& text, int start);
 // The file name of a figure: its name followed by ".bmp".
 QString figureFileName(const QString& text, int start);
 
+// Whether a figure file name can only name a file directly inside the
+// Bitmaps folder: it holds no path separator ("/" or "\") and no "..". A
+// pool's text must not lead the program to a file anywhere else.
+bool figureNameStaysInFolder(const QString& fileName);
+
 } // namespace vel

@@ -42,7 +42,8 @@ class Panel : public QFrame {
 public:
     enum class Bevel { None, Raised, Lowered };
     explicit Panel(QWidget* parent = nullptr);
-    void setBevels(Bevel outer, Bevel inner, int bevelWidth, bool singleBorder, int borderWidth = 0);
+    void setBevels(Bevel outer, Bevel inner, int bevelWidth, bool singleBorder,
+                   int borderWidth = 0);
     void setColor(const QColor& color);
     // A caption drawn in the panel's centre, under its children.
     void setCaption(const QString& caption);

@@ -3,8 +3,8 @@
 // catches ends the command under way and is shown in a message box with the
 // error's own text; the program then goes on.
 
-#include <QApplication>
 #include <exception>
+#include <QApplication>
 #include <utility>
 
 namespace vel {

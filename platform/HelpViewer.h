@@ -3,6 +3,7 @@
 // Windows help viewer takes them. The help document is an HTML file looked
 // for, by its bare name and without regard to case, in the program's folder.
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,7 @@ class QTextBrowser;
 class QLineEdit;
 class QListWidget;
 class QLabel;
+class QPushButton;
 
 namespace vel {
 
@@ -26,6 +28,23 @@ QString helpFile();
 // the address of a zero-terminated macro text; "Search()" opens the search
 // over the help's topics. The result says whether the request was taken.
 bool winHelp(QWidget* owner, const QString& file, unsigned command, quintptr data);
+
+// A topic of the help document: a second-level heading and its anchor.
+struct HelpTopic {
+    QString anchor;
+    QString title;
+    bool operator==(const HelpTopic&) const = default;
+};
+
+// The topics of a help document in document order: every <h2> that carries
+// an id; the title is the heading's text without its markup.
+QList<HelpTopic> helpTopics(const QString& html);
+
+// The text the help window shows when the help file cannot be used.
+QString missingHelpText(const QString& fileName, const QString& folder, const QString& reason);
+
+// The page on how to use the help window.
+QString howToUseHelpHtml();
 
 class HelpViewer {
 public:
@@ -58,15 +77,55 @@ public:
     void openSearch();
 
     QTextBrowser* browser() const { return m_browser; }
-    class HelpSearchDialog* searchDialog() const { return m_search; }
+    QPushButton* contentsButton() const { return m_contentsButton; }
+    QPushButton* searchButton() const { return m_searchButton; }
+    QPushButton* backButton() const { return m_backButton; }
+    // The topics of the document shown, empty while the file is missing.
+    const QList<HelpTopic>& topics() const { return m_topics; }
+    // Scrolls the document to a topic's heading.
+    void showTopic(const QString& anchor);
+    class HelpSearchDialog* searchDialog() const {
+        return m_search;
+    }
     QString loadedPath() const { return m_path; }
     bool fileMissing() const { return m_missing; }
 
 private:
     QTextBrowser* m_browser;
+    QPushButton* m_contentsButton;
+    QPushButton* m_searchButton;
+    QPushButton* m_backButton;
+    QList<HelpTopic> m_topics;
     class HelpSearchDialog* m_search = nullptr;
     QString m_path;
     bool m_missing = false;
+};
+
+// The search over the help's topics: a line edit that filters the list of
+// topic titles; choosing one jumps to it in the help window.
+class HelpSearchDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit HelpSearchDialog(QWidget* parent = nullptr);
+    void setTopics(const QList<HelpTopic>& topics);
+    QLineEdit* filterEdit() const { return m_filter; }
+    QListWidget* topicList() const { return m_list; }
+    QPushButton* goToButton() const { return m_goTo; }
+    // The titles listed under the current filter.
+    QStringList visibleTitles() const;
+    // Chooses the selected topic, as Go To does.
+    void chooseCurrent();
+
+signals:
+    void topicChosen(const QString& anchor);
+
+private:
+    void applyFilter();
+    QLineEdit* m_filter;
+    QListWidget* m_list;
+    QPushButton* m_goTo;
+    QLabel* m_note;
+    QList<HelpTopic> m_topics;
 };
 
 } // namespace vel

@@ -10,11 +10,12 @@
 // answer queued by setNextAnswer() or, when none is queued, with the button
 // that Enter presses.
 
+#include <functional>
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <functional>
 
+class QLabel;
 class QPushButton;
 
 namespace vel {
@@ -29,6 +30,15 @@ int messageBox(const QString& text, MsgKind kind, MsgButtons buttons, int helpCo
 // The caption of a box of the given kind: "Information", "Confirm", or the
 // executable's file name for the custom and error kinds.
 QString messageCaption(MsgKind kind);
+
+// The result of the button that Enter presses (OK or Yes) and of the one
+// that Esc presses (Cancel or No, or OK when it is the only button).
+int enterResult(MsgButtons buttons);
+int escapeResult(MsgButtons buttons);
+
+// The text as the box shows it: each carriage return (or CR LF pair) breaks
+// the line.
+QString messageDisplayText(const QString& text);
 
 class MessageBox {
 public:
@@ -65,6 +75,7 @@ public:
     MessageDialog(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent = nullptr);
     int result() const { return m_result; }
     QList<QPushButton*> buttons() const { return m_buttons; }
+    QLabel* textLabel() const { return m_textLabel; }
     int exec() override;
 
 protected:
@@ -75,6 +86,8 @@ protected:
 private:
     void finishWith(int result);
     QList<QPushButton*> m_buttons;
+    QLabel* m_textLabel = nullptr;
+    bool m_finished = false;
     int m_result = mrCancel;
     int m_enterResult = mrOk;
     int m_escResult = mrCancel;

@@ -82,6 +82,8 @@ void TMainForm::ShowQuestion() {
     if (!Quiet)
         DText->setCaption(fromAnsi(PoolLines[LineIdx].mid(2)));
     ++LineIdx;
+    if (questionStepped)
+        questionStepped(QuestionNo, Quiet);
     if (Quiet)
         return;
     if (AnswerStatus[QuestionNo] != stUnanswered)

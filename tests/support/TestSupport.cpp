@@ -67,12 +67,15 @@ QStringList generatedPool(const QList<int>& groupsPerSub, int questionsPerGroup)
     QStringList lines;
     int q = 0;
     for (qsizetype s = 0; s < groupsPerSub.size(); ++s) {
-        lines << QStringLiteral("SUBELEMENT %1 Topic %1:generated").arg(s + 1, 2);
+        // The keyword and designator fill the 12 characters a title skips,
+        // "GROUP" and its designator the 8 of a group title.
+        lines << QStringLiteral("SUBELEMENT%1 Topic %2:generated").arg(s + 1, 2).arg(s + 1);
         lines << QString::number(groupsPerSub[s]);
         for (int g = 0; g < groupsPerSub[s]; ++g) {
-            lines << QStringLiteral("GROUP %1%2 Group %1%2:generated")
+            lines << QStringLiteral("GROUP%1%2 Group %3%2:generated")
                          .arg(s + 1, 2)
-                         .arg(QChar(u'A' + g));
+                         .arg(QChar(u'A' + g))
+                         .arg(s + 1);
             for (int k = 0; k < questionsPerGroup; ++k) {
                 ++q;
                 lines << QStringLiteral("%1 Question %2 of sub-element %3, group %4?")
@@ -115,12 +118,12 @@ Program::Program(const ProgramFolder& folder)
       m_form(std::make_unique<TMainForm>(folder.exePath())) {
     m_form->setPicForm(m_pic.get());
     m_pic->setMainWindow(m_form.get());
-    m_form->show();
 }
 
 Program::~Program() = default;
 
 void Program::activate() {
+    m_form->show();
     m_form->FormActivate();
 }
 

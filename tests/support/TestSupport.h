@@ -49,8 +49,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The program's two windows on a program folder: the main window shown but
-// not yet activated, and the hidden figure window.
+// The program's two windows on a program folder, not yet shown.
 class Program {
 public:
     explicit Program(const ProgramFolder& folder);
@@ -58,8 +57,8 @@ public:
     TMainForm& form() { return *m_form; }
     TPicForm& pic() { return *m_pic; }
     TMainForm* operator->() { return m_form.get(); }
-    // The first activation: the About box is answered (recorded) and the
-    // lowest pool present is opened.
+    // Shows the main window and runs its first activation: the About box is
+    // answered (recorded) and the lowest pool present is opened.
     void activate();
 
 private:

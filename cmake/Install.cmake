@@ -1,0 +1,66 @@
+# The program folder. `cmake --install build --prefix <folder>` lays out a
+# self-contained Velmora at the root of <folder>:
+#
+#   <folder>/velmora                 the program
+#   <folder>/VELMORA.HLP             the help document
+#   <folder>/POOLS/*.TST             the question pools
+#   <folder>/Bitmaps/*.bmp           the figures
+#   <folder>/share/applications/velmora.desktop
+#   <folder>/share/icons/hicolor/{48x48,scalable}/apps/velmora.{png,svg}
+#
+# The program finds everything it reads below its own folder and writes its
+# review files there, so the folder runs wherever it is copied, as long as
+# the learner can write to it. Qt comes from the system: no RPATH is needed.
+
+set(VELMORA_RESOURCES "${CMAKE_CURRENT_SOURCE_DIR}/resources")
+
+install(TARGETS velmora RUNTIME DESTINATION .)
+
+# The help document is written beside the pools; a tree without it still
+# installs.
+install(FILES "${VELMORA_RESOURCES}/VELMORA.HLP" DESTINATION . OPTIONAL)
+
+install(DIRECTORY "${VELMORA_RESOURCES}/pools/" DESTINATION POOLS)
+install(DIRECTORY "${VELMORA_RESOURCES}/bitmaps/" DESTINATION Bitmaps)
+
+# The desktop's menu entry and icon. The entry in the tree starts "velmora"
+# from the PATH; the installed one names the program and icon by their full
+# paths in the install folder, so that it works from there as it is (copy it
+# to ~/.local/share/applications to see Velmora in the menu).
+install(FILES "${VELMORA_RESOURCES}/velmora.png" DESTINATION share/icons/hicolor/48x48/apps)
+install(FILES "${VELMORA_RESOURCES}/velmora.svg" DESTINATION share/icons/hicolor/scalable/apps)
+install(CODE "set(VELMORA_DESKTOP_SOURCE \"${VELMORA_RESOURCES}/velmora.desktop\")")
+install(CODE [[
+    # Where the folder will live (without DESTDIR) and where it is written now.
+    set(_velmora_prefix "${CMAKE_INSTALL_PREFIX}")
+    set(_velmora_dest "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications")
+    file(READ "${VELMORA_DESKTOP_SOURCE}" _velmora_entry)
+
+    # Values of the desktop entry format write a backslash as two. The Exec
+    # key also quotes its argument: inside the double quotes the characters
+    # " ` $ and \ take a backslash (before the first rule is applied), and %
+    # is written %%.
+    set(_velmora_exec "${_velmora_prefix}/velmora")
+    string(REPLACE "\\" "\\\\" _velmora_exec "${_velmora_exec}")
+    string(REPLACE "\"" "\\\"" _velmora_exec "${_velmora_exec}")
+    string(REPLACE "`" "\\`" _velmora_exec "${_velmora_exec}")
+    string(REPLACE "$" "\\$" _velmora_exec "${_velmora_exec}")
+    string(REPLACE "%" "%%" _velmora_exec "${_velmora_exec}")
+    string(REPLACE "\\" "\\\\" _velmora_exec "${_velmora_exec}")
+    set(_velmora_try "${_velmora_prefix}/velmora")
+    string(REPLACE "\\" "\\\\" _velmora_try "${_velmora_try}")
+    set(_velmora_icon "${_velmora_prefix}/share/icons/hicolor/48x48/apps/velmora.png")
+    string(REPLACE "\\" "\\\\" _velmora_icon "${_velmora_icon}")
+
+    # The keys that name files are taken out and written anew, by their full
+    # paths, at the head of the entry.
+    string(REGEX REPLACE "\n(Exec|TryExec|Icon|Path)=[^\n]*" "" _velmora_entry "${_velmora_entry}")
+    string(REPLACE "[Desktop Entry]\n"
+           "[Desktop Entry]\nExec=\"${_velmora_exec}\"\nTryExec=${_velmora_try}\nIcon=${_velmora_icon}\n"
+           _velmora_entry "${_velmora_entry}")
+
+    message(STATUS "Installing: ${_velmora_dest}/velmora.desktop")
+    file(MAKE_DIRECTORY "${_velmora_dest}")
+    file(WRITE "${_velmora_dest}/velmora.desktop" "${_velmora_entry}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_velmora_dest}/velmora.desktop")
+]])

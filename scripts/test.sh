@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Sets Velmora up as scripts/run.sh does (with the test tools on top) and runs
+# every test. Exits non-zero when the set-up fails or any test fails.
+#
+#   bash scripts/test.sh
+#
+# Settings (environment, all optional): those of scripts/setup.sh, and
+#   VELMORA_TEST_TIMEOUT  seconds one test may take before CTest stops it
+#                         (default: 600)
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+cd "$VELMORA_ROOT"
+
+VELMORA_TEST_TIMEOUT="${VELMORA_TEST_TIMEOUT:-600}"
+
+# The tests draw their windows on Qt's offscreen platform; no display needed.
+export QT_QPA_PLATFORM=offscreen
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    XDG_RUNTIME_DIR="$(mktemp -d)"
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+
+# Runs CTest on a build folder. A build that registers no test at all fails:
+# "nothing ran" is never reported as a pass.
+velmora_ctest() {
+    local build_dir="$1"
+    shift
+    ctest --test-dir "$build_dir" --output-on-failure -j"$VELMORA_JOBS" \
+        --no-tests=error --timeout "$VELMORA_TEST_TIMEOUT" "$@"
+}
+
+# Stage: the tests of the program's own build.
+velmora_stage_tests() {
+    velmora_log "Tests ($VELMORA_BUILD_DIR)"
+    velmora_ctest "$VELMORA_BUILD_DIR"
+}
+
+# HOOK: the sanitizer build and its test run. It is to configure its own
+# build folder (e.g. build-asan, with -DVELMORA_SANITIZE=ON and clang-14),
+# build it and run velmora_ctest on it. Returns non-zero on any failure.
+velmora_stage_sanitizer() {
+    velmora_log "Sanitizer build: none yet"
+}
+
+# HOOK: the bounded fuzzer runs (each one limited in time and runs, e.g.
+# -max_total_time=60), on the fuzz targets once they exist. Returns non-zero
+# when a fuzzer finds a fault.
+velmora_stage_fuzz() {
+    velmora_log "Fuzzer runs: none yet"
+}
+
+velmora_setup "${VELMORA_TEST_PACKAGES[@]}"
+
+# Every stage runs, each in a subshell of its own with errexit in force (an
+# "if" around a function would switch errexit off inside it), and each
+# failure is counted.
+failed=()
+for stage in tests sanitizer fuzz; do
+    set +e
+    (
+        set -e
+        "velmora_stage_$stage"
+    )
+    status=$?
+    set -e
+    if ((status != 0)); then
+        failed+=("$stage")
+    fi
+done
+
+if ((${#failed[@]} != 0)); then
+    printf '\nvelmora: FAILED stages: %s\n' "${failed[*]}" >&2
+    exit 1
+fi
+printf '\nvelmora: all test stages passed\n'
