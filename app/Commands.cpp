@@ -24,7 +24,6 @@ void TMainForm::SearchforHelpOn1Click() {
     winHelp(this, helpFile(), HELP_COMMAND, reinterpret_cast<quintptr>(searchMacro));
 }
 
-
 QString aboutText() {
     const QStringList lines = {
         QStringLiteral("Velmora 1.0 for Windows"),

@@ -37,8 +37,8 @@ QFont arialFont() {
     return font;
 }
 
-template <typename W> W* make(QWidget* parent, const char* name, int left, int top, int width,
-                              int height) {
+template <typename W>
+W* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
     auto* widget = new W(parent);
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(left, top, width, height);
@@ -53,8 +53,7 @@ Panel* makeBevelledPanel(QWidget* parent, const char* name, int left, int top, i
     return panel;
 }
 
-Panel* makePlainPanel(QWidget* parent, const char* name, int left, int top, int width,
-                      int height) {
+Panel* makePlainPanel(QWidget* parent, const char* name, int left, int top, int width, int height) {
     auto* panel = make<Panel>(parent, name, left, top, width, height);
     panel->setBevels(Panel::Bevel::None, Panel::Bevel::None, 1, false);
     panel->setColor(colors::white);
@@ -77,6 +76,45 @@ Label* makeCounter(QWidget* parent, const char* name, int left, int width) {
     label->setWordWrap(false);
     label->setCaption(QStringLiteral("000"));
     return label;
+}
+
+// Whether each word of the status line stands in the gap before its counter
+// box, with the font the label has.
+bool wordsClear(const Label* label, const QList<Label*>& boxes) {
+    const QFontMetrics metrics(label->font());
+    const QString text = label->caption();
+    const QStringList words = text.split(QStringLiteral("  "), Qt::SkipEmptyParts);
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < words.size() && k < boxes.size(); ++k) {
+        const QString word = words[k].trimmed();
+        from = text.indexOf(word, from);
+        const int start = label->x() + metrics.horizontalAdvance(text.left(from));
+        const int end = start + metrics.horizontalAdvance(word);
+        const int freeFrom = k == 0 ? 0 : boxes[k - 1]->geometry().right() + 1;
+        if (start < freeFrom || end > boxes[k]->x())
+            return false;
+        from += word.size();
+    }
+    return true;
+}
+
+// The counter boxes are drawn over the gaps between the words of the status
+// line. Faces other than the original's give blanks of other widths, so the
+// word spacing is moved until every word stands clear of the boxes.
+void fitStatusWords(Label* label, const QList<Label*>& boxes) {
+    QFont font = label->font();
+    for (int step = 0; step <= 32; ++step) {
+        const qreal spacing = (step % 2 ? 1 : -1) * ((step + 1) / 2) * 0.25;
+        font.setWordSpacing(spacing);
+        label->setFont(font);
+        if (wordsClear(label, boxes))
+            break;
+    }
+    if (!wordsClear(label, boxes)) {
+        font.setWordSpacing(0);
+        label->setFont(font);
+    }
+    label->resize(QFontMetrics(label->font()).horizontalAdvance(label->caption()), 16);
 }
 
 BitBtn* makeArrow(QWidget* parent, const char* name, int left, int top, int width, int height,
@@ -143,18 +181,18 @@ void TMainForm::buildWindow() {
                            "Previous sub-element");
     NSubBitBtn = makeArrow(TopOuterPanel, "NSubBitBtn", 35, 4, 30, 27, pictures::rightArrow(),
                            "Next sub-element");
-    PGroupBitBtn = makeArrow(TopOuterPanel, "PGroupBitBtn", 4, 31, 30, 48,
-                             pictures::leftArrow(), "Previous group");
-    NGroupBitBtn = makeArrow(TopOuterPanel, "NGroupBitBtn", 35, 31, 30, 48,
-                             pictures::rightArrow(), "Next group");
+    PGroupBitBtn = makeArrow(TopOuterPanel, "PGroupBitBtn", 4, 31, 30, 48, pictures::leftArrow(),
+                             "Previous group");
+    NGroupBitBtn = makeArrow(TopOuterPanel, "NGroupBitBtn", 35, 31, 30, 48, pictures::rightArrow(),
+                             "Next group");
     Panel1 = makePlainPanel(TopOuterPanel, "Panel1", 66, 4, 544, 75);
     SubEleText = makeTextLabel(Panel1, "SubEleText", 8, 6, 528, 20, systemFont(true));
     GroupText = makeTextLabel(Panel1, "GroupText", 8, 26, 528, 48, systemFont(true));
 
     // The middle band: the question and answer column and their texts.
     OuterPanel = makeBevelledPanel(client, "OuterPanel", 8, 92, 616, 298, colors::desktop);
-    NextBitBtn = makeArrow(OuterPanel, "NextBitBtn", 3, 3, 30, 27, pictures::rightArrow(),
-                           "Next question");
+    NextBitBtn =
+        makeArrow(OuterPanel, "NextBitBtn", 3, 3, 30, 27, pictures::rightArrow(), "Next question");
     PrevBitBtn = makeArrow(OuterPanel, "PrevBitBtn", 3, 31, 30, 26, pictures::leftArrow(),
                            "Previous question");
     ABitBtn = makeAnswerButton(OuterPanel, "ABitBtn", 58, 56, "&A");
@@ -173,10 +211,10 @@ void TMainForm::buildWindow() {
     StatusLabel = make<Label>(StatusPanel, "StatusLabel", 8, 7, 0, 16);
     StatusLabel->setWordWrap(false);
     StatusLabel->setCaption(QStringLiteral("Right             Wrong             To Go"));
-    StatusLabel->resize(StatusLabel->fontMetrics().horizontalAdvance(StatusLabel->caption()), 16);
     RightLabel = makeCounter(StatusPanel, "RightLabel", 52, 33);
     WrongLabel = makeCounter(StatusPanel, "WrongLabel", 144, 33);
     UnAnsLabel = makeCounter(StatusPanel, "UnAnsLabel", 232, 41);
+    fitStatusWords(StatusLabel, {RightLabel, WrongLabel, UnAnsLabel});
     FigButton = make<QPushButton>(client, "FigButton", 336, 396, 89, 33);
     FigButton->setText(QStringLiteral("&Figure"));
     FigButton->hide();
@@ -191,9 +229,9 @@ void TMainForm::buildWindow() {
 
     // Tab order, parent by parent: the window's own controls, and inside the
     // two bands their buttons.
-    QWidget* order[] = {CloseBitBtn,  PrevBitBtn,   NextBitBtn, ABitBtn,    BBitBtn,
-                        CBitBtn,      DBitBtn,      FigButton,  NSubBitBtn, PSubBitBtn,
-                        PGroupBitBtn, NGroupBitBtn};
+    QWidget* order[] = {CloseBitBtn, PrevBitBtn, NextBitBtn,   ABitBtn,
+                        BBitBtn,     CBitBtn,    DBitBtn,      FigButton,
+                        NSubBitBtn,  PSubBitBtn, PGroupBitBtn, NGroupBitBtn};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -311,21 +349,31 @@ void TMainForm::addToCounter(Label* label, int delta) {
 
 BitBtn* TMainForm::answerButton(int n) const {
     switch (n) {
-    case 1: return ABitBtn;
-    case 2: return BBitBtn;
-    case 3: return CBitBtn;
-    case 4: return DBitBtn;
-    default: return nullptr;
+    case 1:
+        return ABitBtn;
+    case 2:
+        return BBitBtn;
+    case 3:
+        return CBitBtn;
+    case 4:
+        return DBitBtn;
+    default:
+        return nullptr;
     }
 }
 
 Label* TMainForm::answerLabel(int n) const {
     switch (n) {
-    case 1: return AText;
-    case 2: return BText;
-    case 3: return CText;
-    case 4: return DText;
-    default: return nullptr;
+    case 1:
+        return AText;
+    case 2:
+        return BText;
+    case 3:
+        return CText;
+    case 4:
+        return DText;
+    default:
+        return nullptr;
     }
 }
 

@@ -11,9 +11,9 @@
 #include "platform/Controls.h"
 #include "review/ReviewState.h"
 
+#include <functional>
 #include <QMainWindow>
 #include <QPushButton>
-#include <functional>
 
 class QMenuBar;
 

@@ -7,11 +7,11 @@
 
 namespace vel::pictures {
 
-Glyph rightArrow();       // NextBitBtn, NSubBitBtn, NGroupBitBtn
-Glyph leftArrow();        // PrevBitBtn, PSubBitBtn, PGroupBitBtn
-Glyph twoRightArrows();   // FFBitBtn
-Glyph twoLeftArrows();    // RewBitBtn
-Glyph barsAndLeftArrow(); // FirstBitBtn
+Glyph rightArrow();        // NextBitBtn, NSubBitBtn, NGroupBitBtn
+Glyph leftArrow();         // PrevBitBtn, PSubBitBtn, PGroupBitBtn
+Glyph twoRightArrows();    // FFBitBtn
+Glyph twoLeftArrows();     // RewBitBtn
+Glyph barsAndLeftArrow();  // FirstBitBtn
 Glyph rightArrowAndBars(); // LastBitBtn
 
 } // namespace vel::pictures

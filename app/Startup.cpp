@@ -42,7 +42,8 @@ void TMainForm::FormActivate() {
                               "If these files (NOVICE.TST, TECH.TST, etc.)\r"
                               "aren't in the POOLS subdirectory of the program,\r"
                               "directory (i.e. ") +
-                   ProgramDir + QStringLiteral("POOLS),") + QStringLiteral("\rthe program can't run."),
+                   ProgramDir + QStringLiteral("POOLS),") +
+                   QStringLiteral("\rthe program can't run."),
                MsgKind::Information, MsgButtons::OK);
     Tag = 0;
     close();

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     // The first activation starts the discovery. Where no window manager
     // activates the window, this call stands in for it; the activation
     // handler runs its work only once.
-    QTimer::singleShot(0, &mainForm, [&mainForm] { vel::runCommand([&] { mainForm.FormActivate(); }); });
+    QTimer::singleShot(0, &mainForm,
+                       [&mainForm] { vel::runCommand([&] { mainForm.FormActivate(); }); });
     return app.exec();
 }

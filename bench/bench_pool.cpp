@@ -5,10 +5,10 @@
 
 #include "support/TestSupport.h"
 
-#include <QApplication>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <QApplication>
+#include <QFile>
 
 using namespace vel;
 

@@ -2,11 +2,11 @@
 
 #include "platform/FileIO.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <QBuffer>
+#include <QImageReader>
 #include <sys/stat.h>
 
 namespace vel {
@@ -178,7 +178,8 @@ BitmapLayout checkBitmap(QByteArrayView bytes) {
     layout.problem = BitmapProblem::BadHeader;
     const int bits = layout.bitCount;
     const quint32 comp = quint32(layout.compression);
-    if (planes != 1 || !(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32))
+    if (planes != 1 ||
+        !(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32))
         return layout;
     if (!(comp == biRgb || (comp == biRle8 && bits == 8) || (comp == biRle4 && bits == 4) ||
           (comp == biBitfields && (bits == 16 || bits == 32))))

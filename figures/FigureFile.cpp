@@ -23,7 +23,8 @@ QString figureOpenFailedText(const QString& error) {
 }
 
 QString figureMangledText(const QString& error) {
-    return QStringLiteral("Sorry--") + error + QStringLiteral("\rThis picture file must have gotten") +
+    return QStringLiteral("Sorry--") + error +
+           QStringLiteral("\rThis picture file must have gotten") +
            QStringLiteral("\rmangled.  Try re-installing the program.");
 }
 
@@ -37,9 +38,15 @@ FigureLoad loadFigureFile(const QString& programDir, const QString& text, int st
     }
     const BitmapLoad load = loadBitmap(matchCase(programDir, relative));
     switch (load.outcome) {
-    case BitmapLoad::Outcome::Loaded: result.image = load.image; break;
-    case BitmapLoad::Outcome::CannotOpen: result.message = figureOpenFailedText(load.error); break;
-    case BitmapLoad::Outcome::NotValid: result.message = figureMangledText(load.error); break;
+    case BitmapLoad::Outcome::Loaded:
+        result.image = load.image;
+        break;
+    case BitmapLoad::Outcome::CannotOpen:
+        result.message = figureOpenFailedText(load.error);
+        break;
+    case BitmapLoad::Outcome::NotValid:
+        result.message = figureMangledText(load.error);
+        break;
     }
     return result;
 }

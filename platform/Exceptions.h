@@ -3,9 +3,9 @@
 // command under way and reaches the user through the general error report
 // (ErrorReport.h), which shows its text.
 
+#include <exception>
 #include <QByteArray>
 #include <QString>
-#include <exception>
 
 namespace vel {
 

@@ -2,8 +2,8 @@
 // The five question pools: their menu arguments, files, titles and the
 // order in which they are looked for at start-up.
 
-#include <QString>
 #include <array>
+#include <QString>
 
 namespace vel {
 

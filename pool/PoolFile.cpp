@@ -19,7 +19,8 @@ QList<QByteArray> splitPoolText(QByteArrayView bytes) {
     while (i < n) {
         const char c = bytes[i];
         if (c == '\r' || c == '\n') {
-            lines.append(bytes.sliced(start, std::min<qsizetype>(i - start, maxLineLength)).toByteArray());
+            lines.append(
+                bytes.sliced(start, std::min<qsizetype>(i - start, maxLineLength)).toByteArray());
             if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
                 ++i;
             start = ++i;
@@ -29,7 +30,8 @@ QList<QByteArray> splitPoolText(QByteArrayView bytes) {
     }
     // A break after the last line is optional and adds no line.
     if (start < n)
-        lines.append(bytes.sliced(start, std::min<qsizetype>(n - start, maxLineLength)).toByteArray());
+        lines.append(
+            bytes.sliced(start, std::min<qsizetype>(n - start, maxLineLength)).toByteArray());
     return lines;
 }
 
@@ -77,6 +79,18 @@ bool isBlank(QByteArrayView line) {
     return true;
 }
 
+bool restIsBlank(const QList<QByteArray>& lines, int from, int end) {
+    for (int k = from; k < end; ++k) {
+        if (!isBlank(lines[k]))
+            return false;
+    }
+    return true;
+}
+
+PoolProblem tooManyEmptyLines(int index) {
+    return {index + 1, QStringLiteral("More than two empty lines follow the last question.")};
+}
+
 QString quoted(QByteArrayView line) {
     return fromAnsi(line);
 }
@@ -106,12 +120,8 @@ std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
             if (i == 0)
                 return P{1, QStringLiteral("The first line must be a sub-element header, a line "
                                            "beginning with SUBELEMENT.")};
-            bool allBlank = true;
-            for (int k = i; k < end; ++k)
-                allBlank = allBlank && isBlank(lines[k]);
-            if (allBlank)
-                return P{i + 1, QStringLiteral("More than two empty lines follow the last "
-                                               "question.")};
+            if (restIsBlank(lines, i, end))
+                return tooManyEmptyLines(i);
             return P{i + 1, QStringLiteral("A sub-element header (a line beginning with "
                                            "SUBELEMENT) must stand here.")};
         }
@@ -151,6 +161,8 @@ std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
             int blocks = 0;
             while (i < end && !isHeader(lines[i])) {
                 const int q = questions + 1;
+                if (restIsBlank(lines, i, end))
+                    return tooManyEmptyLines(i);
                 if (i + 6 > end)
                     return P{i + 1, QStringLiteral("The file ends inside the six-line block of "
                                                    "question %1.")

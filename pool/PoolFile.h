@@ -5,10 +5,10 @@
 
 #include "review/ReviewState.h"
 
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <optional>
 
 namespace vel {
 

@@ -8,8 +8,8 @@
 #include "platform/BoundedArray.h"
 #include "platform/StringList.h"
 
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 namespace vel {
 

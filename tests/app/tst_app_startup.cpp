@@ -49,12 +49,13 @@ void TestAppStartup::discovery_data() {
     QTest::newRow("General and Advanced")
         << QStringList{"ADVANCED.TST", "GENERAL.TST"} << QStringList{"General1", "Advanced1"}
         << "General - Element 3B";
-    QTest::newRow("all five")
-        << QStringList{"NOVICE.TST", "TECH.TST", "GENERAL.TST", "ADVANCED.TST", "EXTRA.TST"}
-        << QStringList{"Novice1", "Technician1", "General1", "Advanced1", "Extra1"}
-        << "Novice - Element 2";
-    QTest::newRow("lower-case names") << QStringList{"tech.tst"} << QStringList{"Technician1"}
-                                      << "Technician - Element 3A";
+    QTest::newRow("all five") << QStringList{"NOVICE.TST", "TECH.TST", "GENERAL.TST",
+                                             "ADVANCED.TST", "EXTRA.TST"}
+                              << QStringList{"Novice1", "Technician1", "General1", "Advanced1",
+                                             "Extra1"}
+                              << "Novice - Element 2";
+    QTest::newRow("lower-case names")
+        << QStringList{"tech.tst"} << QStringList{"Technician1"} << "Technician - Element 3A";
 }
 
 void TestAppStartup::discovery() {
@@ -91,12 +92,11 @@ void TestAppStartup::noPoolEndsTheProgram() {
     QCOMPARE(boxes[0].kind, MsgKind::Custom);
     QCOMPARE(boxes[1].kind, MsgKind::Information);
     QCOMPARE(boxes[1].buttons, MsgButtons::OK);
-    QCOMPARE(boxes[1].text,
-             QStringLiteral("Sorry--can't find any question pool files.\r"
-                            "If these files (NOVICE.TST, TECH.TST, etc.)\r"
-                            "aren't in the POOLS subdirectory of the program,\r"
-                            "directory (i.e. ") +
-                 folder.path() + QStringLiteral("POOLS),\rthe program can't run."));
+    QCOMPARE(boxes[1].text, QStringLiteral("Sorry--can't find any question pool files.\r"
+                                           "If these files (NOVICE.TST, TECH.TST, etc.)\r"
+                                           "aren't in the POOLS subdirectory of the program,\r"
+                                           "directory (i.e. ") +
+                                folder.path() + QStringLiteral("POOLS),\rthe program can't run."));
     QCOMPARE(program->Tag, 0);
     QCOMPARE(closed.size(), 1);
     QVERIFY(!program->isVisible());
@@ -174,11 +174,13 @@ void TestAppStartup::itemsThatDoNothing() {
 
 void TestAppStartup::aboutBox() {
     const QStringList lines = aboutText().split(QLatin1Char('\r'));
-    QCOMPARE(lines.size(), 13); // twelve lines, the text ends with a break
+    // Twelve lines, the last of them empty: the text ends with a break.
+    QCOMPARE(lines.size(), 12);
+    QVERIFY(aboutText().endsWith(QLatin1Char('\r')));
     QCOMPARE(lines[0], QStringLiteral("Velmora 1.0 for Windows"));
     QVERIFY(lines[1].startsWith(QStringLiteral("by ")));
-    for (int empty : {3, 6, 9, 11, 12})
-        QVERIFY(lines[empty].isEmpty());
+    for (int k = 0; k < 12; ++k)
+        QCOMPARE(lines[k].isEmpty(), k == 3 || k == 6 || k == 9 || k == 11);
     ProgramFolder folder;
     Program program(folder);
     program->About1->click();

@@ -102,8 +102,7 @@ void TestAppWindow::windowFrame() {
     QCOMPARE(f.minimumSize(), f.maximumSize());
     QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(f.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(f.StatusLabel->caption(),
-             QStringLiteral("Right             Wrong             To Go"));
+    QCOMPARE(f.StatusLabel->caption(), QStringLiteral("Right             Wrong             To Go"));
     QCOMPARE(f.StatusLabel->pos(), QPoint(8, 7));
     QCOMPARE(f.StatusLabel->width(),
              f.StatusLabel->fontMetrics().horizontalAdvance(f.StatusLabel->caption()));
@@ -119,14 +118,16 @@ void TestAppWindow::menuTree() {
     QCOMPARE(bar[1]->text(), QStringLiteral("&Help"));
     QStringList file;
     for (QAction* a : f.File1->actions())
-        file << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char('=') + a->text());
+        file << (a->isSeparator() ? QStringLiteral("-")
+                                  : a->objectName() + QLatin1Char('=') + a->text());
     QCOMPARE(file, (QStringList{"Novice1=&Novice", "Technician1=&Technician", "General1=&General",
                                 "Advanced1=&Advanced", "Extra1=&Extra", "-", "Save1=&Save",
                                 "SaveAs1=Save &As...", "-", "Print1=&Print...",
                                 "PrintSetup1=P&rint Setup...", "-", "Exit1=E&xit"}));
     QStringList help;
     for (QAction* a : f.Help1->actions())
-        help << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char('=') + a->text());
+        help << (a->isSeparator() ? QStringLiteral("-")
+                                  : a->objectName() + QLatin1Char('=') + a->text());
     QCOMPARE(help, (QStringList{"Contents1=&Contents", "SearchforHelpOn1=&Search for Help On...",
                                 "HowtoUseHelp1=&How to Use Help", "-", "About1=&About..."}));
     for (QAction* a : f.File1->actions() + f.Help1->actions())
@@ -158,8 +159,8 @@ void TestAppWindow::picturesOnButtons() {
     ProgramFolder folder;
     Program program(folder);
     TMainForm& f = program.form();
-    for (BitBtn* b : {f.NextBitBtn, f.PrevBitBtn, f.NSubBitBtn, f.PSubBitBtn, f.NGroupBitBtn,
-                      f.PGroupBitBtn}) {
+    for (BitBtn* b :
+         {f.NextBitBtn, f.PrevBitBtn, f.NSubBitBtn, f.PSubBitBtn, f.NGroupBitBtn, f.PGroupBitBtn}) {
         QVERIFY(!b->glyph().isNull());
         QVERIFY(b->text().isEmpty());
         QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
@@ -195,7 +196,11 @@ void TestAppWindow::statusWordsClearOfCounters() {
         const int end = start + m.horizontalAdvance(w.word);
         QVERIFY2(start >= w.before && end <= w.after,
                  qPrintable(QStringLiteral("%1 at %2..%3, free %4..%5")
-                                .arg(w.word).arg(start).arg(end).arg(w.before).arg(w.after)));
+                                .arg(w.word)
+                                .arg(start)
+                                .arg(end)
+                                .arg(w.before)
+                                .arg(w.after)));
     }
 }
 
@@ -228,10 +233,10 @@ void TestAppWindow::grabsWindow() {
     // The places of the panels and text areas show their colours.
     const int menu = f.centralWidget()->y();
     auto at = [&](int x, int y) { return image.pixelColor(x, y + menu); };
-    QCOMPARE(at(320, 410), colors::btnFace);     // between the status panel and Figure
-    QCOMPARE(at(78, 9), colors::white);          // the title area
+    QCOMPARE(at(320, 410), colors::btnFace);         // between the status panel and Figure
+    QCOMPARE(at(78, 9), colors::white);              // the title area
     QCOMPARE(at(8 + 33, 92 + 150), colors::desktop); // the strip behind the button column
-    QCOMPARE(at(342, 98), colors::white);        // the question area
+    QCOMPARE(at(342, 98), colors::white);            // the question area
 }
 
 QTEST_MAIN(TestAppWindow)

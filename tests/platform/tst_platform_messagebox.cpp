@@ -197,8 +197,8 @@ void TestMessageBox::buttonsInOrderWithTheirCaptions_data() {
     QTest::addColumn<MsgButtons>("buttons");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("OK alone") << MsgButtons::OK << QStringList{QStringLiteral("&OK")};
-    QTest::newRow("OK and Cancel") << MsgButtons::OKCancel
-                                   << QStringList{QStringLiteral("&OK"), QStringLiteral("&Cancel")};
+    QTest::newRow("OK and Cancel")
+        << MsgButtons::OKCancel << QStringList{QStringLiteral("&OK"), QStringLiteral("&Cancel")};
     QTest::newRow("Yes and No") << MsgButtons::YesNo
                                 << QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")};
 }
@@ -294,24 +294,27 @@ void TestMessageBox::clickingAButtonGivesItsResult() {
 void TestMessageBox::keysPressTheirButtons_data() {
     QTest::addColumn<MsgButtons>("buttons");
     QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("alt");
     QTest::addColumn<int>("result");
-    QTest::newRow("Enter, OK alone") << MsgButtons::OK << int(Qt::Key_Return) << int(mrOk);
-    QTest::newRow("keypad Enter, OK alone") << MsgButtons::OK << int(Qt::Key_Enter) << int(mrOk);
-    QTest::newRow("Esc, OK alone") << MsgButtons::OK << int(Qt::Key_Escape) << int(mrOk);
-    QTest::newRow("Enter, OK/Cancel") << MsgButtons::OKCancel << int(Qt::Key_Return) << int(mrOk);
-    QTest::newRow("Esc, OK/Cancel") << MsgButtons::OKCancel << int(Qt::Key_Escape)
-                                    << int(mrCancel);
-    QTest::newRow("Enter, Yes/No") << MsgButtons::YesNo << int(Qt::Key_Return) << int(mrYes);
-    QTest::newRow("Esc, Yes/No") << MsgButtons::YesNo << int(Qt::Key_Escape) << int(mrNo);
-    QTest::newRow("Alt+N, Yes/No") << MsgButtons::YesNo << int(Qt::AltModifier | Qt::Key_N)
-                                   << int(mrNo);
-    QTest::newRow("Alt+C, OK/Cancel")
-        << MsgButtons::OKCancel << int(Qt::AltModifier | Qt::Key_C) << int(mrCancel);
+    const MsgButtons ok = MsgButtons::OK;
+    const MsgButtons okCancel = MsgButtons::OKCancel;
+    const MsgButtons yesNo = MsgButtons::YesNo;
+    QTest::newRow("Enter, OK alone") << ok << int(Qt::Key_Return) << false << int(mrOk);
+    QTest::newRow("keypad Enter, OK alone") << ok << int(Qt::Key_Enter) << false << int(mrOk);
+    QTest::newRow("Esc, OK alone") << ok << int(Qt::Key_Escape) << false << int(mrOk);
+    QTest::newRow("Enter, OK/Cancel") << okCancel << int(Qt::Key_Return) << false << int(mrOk);
+    QTest::newRow("Esc, OK/Cancel") << okCancel << int(Qt::Key_Escape) << false << int(mrCancel);
+    QTest::newRow("Enter, Yes/No") << yesNo << int(Qt::Key_Return) << false << int(mrYes);
+    QTest::newRow("Esc, Yes/No") << yesNo << int(Qt::Key_Escape) << false << int(mrNo);
+    QTest::newRow("Alt+N, Yes/No") << yesNo << int(Qt::Key_N) << true << int(mrNo);
+    QTest::newRow("Alt+Y, Yes/No") << yesNo << int(Qt::Key_Y) << true << int(mrYes);
+    QTest::newRow("Alt+C, OK/Cancel") << okCancel << int(Qt::Key_C) << true << int(mrCancel);
 }
 
 void TestMessageBox::keysPressTheirButtons() {
     QFETCH(MsgButtons, buttons);
     QFETCH(int, key);
+    QFETCH(bool, alt);
     QFETCH(int, result);
     MessageDialog dialog(QStringLiteral("x"), MsgKind::Confirmation, buttons);
     QVERIFY(showActive(dialog));
@@ -319,8 +322,7 @@ void TestMessageBox::keysPressTheirButtons() {
     QWidget* target = QApplication::focusWidget();
     QVERIFY(target != nullptr);
     QVERIFY(target == &dialog || dialog.isAncestorOf(target));
-    const auto combination = QKeyCombination::fromCombined(key);
-    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    QTest::keyClick(target, static_cast<Qt::Key>(key), alt ? Qt::AltModifier : Qt::NoModifier);
     QCOMPARE(dialog.result(), result);
     QVERIFY(!dialog.isVisible());
 }
@@ -372,8 +374,9 @@ void TestMessageBox::realBoxIsModalCentredAndReturnsTheButton() {
         QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
         const QRect screen = dialog->screen()->availableGeometry();
         const QPoint offset = dialog->frameGeometry().center() - screen.center();
-        QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
-                 qPrintable(QStringLiteral("off centre by %1, %2").arg(offset.x()).arg(offset.y())));
+        QVERIFY2(
+            qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+            qPrintable(QStringLiteral("off centre by %1, %2").arg(offset.x()).arg(offset.y())));
         checked = true;
         QTest::keyClick(dialog, Qt::Key_Escape);
     });

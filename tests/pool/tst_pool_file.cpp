@@ -69,7 +69,9 @@ void TestPoolFile::splitsLines_data() {
     QTest::newRow("no break after last") << QByteArray("a\r\nb") << L{"a", "b"};
     QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\n\r\n") << L{"a", "", ""};
     QTest::newRow("ctrl-z ends the text") << QByteArray("a\r\nb\x1A\r\nc\r\n") << L{"a", "b"};
-    QTest::newRow("ctrl-z at once") << QByteArray("\x1A" "a\r\n") << L{};
+    QTest::newRow("ctrl-z at once") << QByteArray("\x1A"
+                                                  "a\r\n")
+                                    << L{};
     QTest::newRow("empty file") << QByteArray() << L{};
     QTest::newRow("long line cut at 255")
         << (QByteArray(300, 'x') + "\r\ny") << L{QByteArray(255, 'x'), "y"};
@@ -136,8 +138,10 @@ void TestPoolFile::refusesBrokenPools_data() {
         return test::poolText(lines);
     };
     QTest::newRow("empty file") << QByteArray() << 0 << "The file is empty.";
-    QTest::newRow("binary file") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10) << 1
-                                 << "NUL byte";
+    QTest::newRow("binary file") << QByteArray("\x7F"
+                                               "ELF\x02\x01\x01\0\0\0",
+                                               10)
+                                 << 1 << "NUL byte";
     QTest::newRow("no header first") << with(0, QStringLiteral("Questions")) << 1
                                      << "The first line must be a sub-element header";
     QTest::newRow("count zero") << with(1, QStringLiteral("0")) << 2 << "group count of 0";
@@ -268,8 +272,8 @@ void TestPoolFile::computesQuestionNumbers() {
         int16_t line, sub, group, question;
     };
     // The text line of each question of the worked example.
-    for (const Cursor c : {Cursor{3, 1, 1, 1}, Cursor{9, 1, 1, 2}, Cursor{16, 1, 2, 3},
-                           Cursor{25, 2, 1, 4}}) {
+    for (const Cursor c :
+         {Cursor{3, 1, 1, 1}, Cursor{9, 1, 1, 2}, Cursor{16, 1, 2, 3}, Cursor{25, 2, 1, 4}}) {
         s.LineIdx = c.line;
         s.SubIdx = c.sub;
         s.GroupIdx = c.group;
@@ -287,7 +291,8 @@ void TestPoolFile::splitsMenuArguments_data() {
         const qsizetype cut = argument.indexOf(QLatin1String("TST")) + 3;
         QTest::newRow(entry.item) << argument << argument.left(cut) << argument.mid(cut);
     }
-    QTest::newRow("technician") << "TECH.TSTTechnician - Element 3A" << "TECH.TST"
+    QTest::newRow("technician") << "TECH.TSTTechnician - Element 3A"
+                                << "TECH.TST"
                                 << "Technician - Element 3A";
 }
 

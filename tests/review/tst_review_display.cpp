@@ -146,7 +146,8 @@ void TestReviewDisplay::questionPrefix_data() {
     QTest::newRow("Technician") << "TECH.TST" << prefixCut;
     QTest::newRow("General") << "GENERAL.TST" << prefixCut;
     QTest::newRow("Advanced") << "ADVANCED.TST" << prefixCut;
-    QTest::newRow("Extra") << "EXTRA.TST" << "1. Which colour is the test lamp?";
+    QTest::newRow("Extra") << "EXTRA.TST"
+                           << "1. Which colour is the test lamp?";
 }
 
 void TestReviewDisplay::questionPrefix() {
@@ -178,8 +179,7 @@ void TestReviewDisplay::textIsShownAsPlainWindows1252() {
     open->program = std::make_unique<Program>(open->folder);
     open->program->activate();
     TMainForm& f = open->f();
-    QCOMPARE(f.QText->caption(),
-             QString::fromUtf8("“<b>Q&A” € café of sub-element 1, group 1?"));
+    QCOMPARE(f.QText->caption(), QString::fromUtf8("“<b>Q&A” € café of sub-element 1, group 1?"));
     QCOMPARE(f.QText->textFormat(), Qt::PlainText);
 }
 

@@ -89,7 +89,8 @@ void TestReviewNavigation::stepBack_data() {
     QTest::addColumn<int>("group");
     QTest::newRow("first question of a sub-element")
         << 4 << Steps{{1, false}, {3, false}, {3, false}} << 22 << 1 << 2;
-    QTest::newRow("first question of group 2") << 3 << Steps{{1, false}, {2, false}} << 15 << 1 << 1;
+    QTest::newRow("first question of group 2")
+        << 3 << Steps{{1, false}, {2, false}} << 15 << 1 << 1;
     QTest::newRow("inside a group") << 2 << Steps{{1, false}} << 9 << 1 << 1;
 }
 
@@ -167,19 +168,17 @@ void TestReviewNavigation::jumps_data() {
     QTest::newRow("last unanswered across two headers")
         << four << 1 << QList<int>{4} << "BBitBtn" << Steps{{2, true}, {3, true}, {4, false}};
     QTest::newRow("first unanswered across two headers")
-        << four << 4 << QList<int>{1} << "DBitBtn" << Steps{{1, true}, {3, true}, {3, true},
-                                                             {1, true}, {2, true}, {1, false}};
+        << four << 4 << QList<int>{1} << "DBitBtn"
+        << Steps{{1, true}, {3, true}, {3, true}, {1, true}, {2, true}, {1, false}};
     QTest::newRow("next unanswered is the neighbour")
         << four << 1 << QList<int>{2, 4} << "ABitBtn" << Steps{{2, false}};
     QTest::newRow("previous unanswered is the neighbour")
-        << four << 4 << QList<int>{1, 3} << "CBitBtn"
-        << Steps{{1, false}, {3, false}, {3, false}};
+        << four << 4 << QList<int>{1, 3} << "CBitBtn" << Steps{{1, false}, {3, false}, {3, false}};
     QTest::newRow("next unanswered five from one")
         << eight << 1 << QList<int>{5} << "ABitBtn"
         << Steps{{2, true}, {3, true}, {4, true}, {5, false}};
     QTest::newRow("previous unanswered skips answered")
-        << eight << 8 << QList<int>{2, 6} << "CBitBtn"
-        << Steps{{7, true}, {5, false}, {6, false}};
+        << eight << 8 << QList<int>{2, 6} << "CBitBtn" << Steps{{7, true}, {5, false}, {6, false}};
 }
 
 void TestReviewNavigation::jumps() {
@@ -257,8 +256,8 @@ void TestReviewNavigation::everyMoveKeepsTheCursorInvariant() {
             TMainForm& g = local.f();
             const QByteArray text = g.PoolLines[g.LineIdx - 6];
             QVERIFY2(text.contains(QByteArray("Question ") + QByteArray::number(g.QuestionNo) +
-                                   " of sub-element " + QByteArray::number(g.SubIdx) +
-                                   ", group " + QByteArray::number(g.GroupIdx) + "?"),
+                                   " of sub-element " + QByteArray::number(g.SubIdx) + ", group " +
+                                   QByteArray::number(g.GroupIdx) + "?"),
                      qPrintable(QStringLiteral("%1 from %2: %3").arg(name).arg(q).arg(text)));
         }
     }
@@ -275,8 +274,8 @@ void TestReviewNavigation::longJumpMakesOneVisibleStep() {
     fx.steps.clear();
     f.BBitBtn->click();
     QCOMPARE(fx.steps.size(), 699);
-    QCOMPARE(std::count_if(fx.steps.begin(), fx.steps.end(), [](const Step& s) { return !s.quiet; }),
-             1);
+    QCOMPARE(
+        std::count_if(fx.steps.begin(), fx.steps.end(), [](const Step& s) { return !s.quiet; }), 1);
     QCOMPARE(f.QuestionNo, int16_t(700));
     QCOMPARE(f.LineIdx, int16_t(f.PoolLines.count()));
 }

@@ -85,7 +85,9 @@ QStringList generatedPool(const QList<int>& groupsPerSub, int questionsPerGroup)
                              .arg(g + 1);
                 lines << QString::number((q - 1) % 4 + 1);
                 for (const char* letter : {"A", "B", "C", "D"})
-                    lines << QStringLiteral("%1.Answer %1 of question %2").arg(QLatin1String(letter)).arg(q);
+                    lines << QStringLiteral("%1.Answer %1 of question %2")
+                                 .arg(QLatin1String(letter))
+                                 .arg(q);
             }
         }
     }
@@ -114,8 +116,7 @@ QByteArray ProgramFolder::read(const QString& relative) const {
 }
 
 Program::Program(const ProgramFolder& folder)
-    : m_pic(std::make_unique<TPicForm>()),
-      m_form(std::make_unique<TMainForm>(folder.exePath())) {
+    : m_pic(std::make_unique<TPicForm>()), m_form(std::make_unique<TMainForm>(folder.exePath())) {
     m_form->setPicForm(m_pic.get());
     m_pic->setMainWindow(m_form.get());
 }

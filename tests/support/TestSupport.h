@@ -8,11 +8,11 @@
 #include "figures/PicForm.h"
 #include "platform/MessageBox.h"
 
+#include <memory>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace vel::test {
 

@@ -1,0 +1,369 @@
+// The checked BMP loader: pictures decoded whole, and every other file
+// refused with the file layer's or the picture layer's text.
+
+#include "BmpFixtures.h"
+#include "figures/Bitmap.h"
+#include "platform/FileIO.h"
+
+#include <cerrno>
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vel;
+using namespace vel::test;
+
+Q_DECLARE_METATYPE(vel::BitmapProblem)
+
+namespace {
+
+// An 8-bit picture's run-length data: each row a list of (count, index)
+// runs, bottom row first, ended by an end-of-row mark; then the end mark.
+QByteArray rle8Rows(const QList<QList<QPair<int, int>>>& rows, bool endMark = true) {
+    QByteArray data;
+    for (const auto& row : rows) {
+        for (const auto& [count, index] : row) {
+            data.append(char(count));
+            data.append(char(index));
+        }
+        data.append('\0');
+        data.append('\0');
+    }
+    if (endMark) {
+        data.append('\0');
+        data.append('\1');
+    }
+    return data;
+}
+
+BmpSpec rle8Spec(int width, int height, const QByteArray& data) {
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = 8;
+    spec.compression = 1;
+    spec.palette = {qRgb(0, 200, 0), qRgb(200, 0, 0), qRgb(0, 0, 200)};
+    spec.pixels = data;
+    return spec;
+}
+
+// The pattern picture with one field of its header or data changed.
+QByteArray withU32(QByteArray bytes, int at, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray pngBytes() {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestBitmap : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { fileio::FaultInjector::reset(); }
+    void cleanup() { fileio::FaultInjector::reset(); }
+
+    void decodesEveryPixelOfA24BitPicture_data();
+    void decodesEveryPixelOfA24BitPicture();
+    void decodesAPalettePicture();
+    void clearsPixelsTheRunLengthDataSkips();
+    void refusesBytesThatAreNoWholeBitmap_data();
+    void refusesBytesThatAreNoWholeBitmap();
+    void leavesTheAllocationLimitAsItWas();
+
+    void loadsAFile();
+    void reportsAFileThatCannotBeOpened();
+    void reportsAFolderAsAFileThatCannotBeOpened();
+    void reportsAFileWithoutReadPermission();
+    void reportsAReadError();
+    void refusesAHugeFileWithoutReadingIt();
+    void refusesAFileThatIsNoBitmap();
+};
+
+void TestBitmap::decodesEveryPixelOfA24BitPicture_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("topDown");
+
+    // Widths 3 and 5 need padding at the end of each row; 4 needs none.
+    QTest::newRow("3 x 2 bottom-up") << 3 << 2 << false;
+    QTest::newRow("5 x 7 bottom-up") << 5 << 7 << false;
+    QTest::newRow("4 x 3 top-down") << 4 << 3 << true;
+    QTest::newRow("1 x 1") << 1 << 1 << false;
+}
+
+void TestBitmap::decodesEveryPixelOfA24BitPicture() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, topDown);
+
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = topDown ? -height : height;
+    spec.pixels = rows24(width, height, patternColor, topDown);
+    const BitmapLoad load = decodeBitmap(bmpBytes(spec));
+
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::Loaded);
+    QCOMPARE(load.image.size(), QSize(width, height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(load.image.pixel(x, y), patternColor(x, y));
+    }
+}
+
+void TestBitmap::decodesAPalettePicture() {
+    // 8 bits per pixel, 3 x 2, rows padded to 4 bytes; pixel data placed
+    // beyond a gap after the colour table, where the header's offset says.
+    BmpSpec spec;
+    spec.width = 3;
+    spec.height = 2;
+    spec.bitCount = 8;
+    spec.palette = {qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(0, 255, 0)};
+    spec.pixels = QByteArray("\x01\x02\x00\x00\x00\x01\x02\x00", 8); // bottom row first
+    spec.dataOffset = 14 + 40 + 3 * 4 + 6;
+    const BitmapLoad load = decodeBitmap(bmpBytes(spec));
+
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::Loaded);
+    QCOMPARE(load.image.size(), QSize(3, 2));
+    QCOMPARE(load.image.pixel(0, 0), qRgb(10, 20, 30));
+    QCOMPARE(load.image.pixel(1, 0), qRgb(200, 100, 50));
+    QCOMPARE(load.image.pixel(2, 0), qRgb(0, 255, 0));
+    QCOMPARE(load.image.pixel(0, 1), qRgb(200, 100, 50));
+    QCOMPARE(load.image.pixel(2, 1), qRgb(10, 20, 30));
+}
+
+void TestBitmap::clearsPixelsTheRunLengthDataSkips() {
+    // A 64 x 64 picture whose data paints the bottom row red and then ends:
+    // the rest is colour 0 (green), not whatever the memory held. Memory of
+    // the picture's size is dirtied and freed first, so that a decoder
+    // writing into fresh memory shows it.
+    {
+        QByteArray dirt(64 * 64, '\x02');
+        QVERIFY(dirt.count('\x02') == 64 * 64);
+    }
+    const QByteArray data = rle8Rows({{{64, 1}}});
+    const BitmapLoad load = decodeBitmap(bmpBytes(rle8Spec(64, 64, data)));
+
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::Loaded);
+    QCOMPARE(load.image.size(), QSize(64, 64));
+    for (int x = 0; x < 64; ++x)
+        QCOMPARE(load.image.pixel(x, 63), qRgb(200, 0, 0));
+    for (int y = 0; y < 63; ++y) {
+        for (int x = 0; x < 64; ++x)
+            QCOMPARE(load.image.pixel(x, y), qRgb(0, 200, 0));
+    }
+}
+
+void TestBitmap::refusesBytesThatAreNoWholeBitmap_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<BitmapProblem>("problem");
+
+    const QByteArray whole = bmp24(5, 4);
+    // 5 pixels of 3 bytes, padded to 16 bytes a row.
+    QTest::newRow("24-bit missing its top row")
+        << whole.left(whole.size() - 16) << BitmapProblem::Truncated;
+    QTest::newRow("24-bit missing its last byte")
+        << whole.left(whole.size() - 1) << BitmapProblem::Truncated;
+    QTest::newRow("24-bit with only its headers") << whole.left(54) << BitmapProblem::Truncated;
+    QTest::newRow("cut inside the info header") << whole.left(30) << BitmapProblem::Truncated;
+    QTest::newRow("pixel offset beyond the end")
+        << withU32(whole, 10, quint32(whole.size())) << BitmapProblem::Truncated;
+
+    BmpSpec palette;
+    palette.width = 8;
+    palette.height = 8;
+    palette.bitCount = 8;
+    palette.palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    palette.pixels = QByteArray(64, '\1');
+    const QByteArray paletteBytes = bmpBytes(palette);
+    QTest::newRow("8-bit missing its top row")
+        << paletteBytes.left(paletteBytes.size() - 8) << BitmapProblem::Truncated;
+    QTest::newRow("colour table cut short")
+        << paletteBytes.left(14 + 40 + 5) << BitmapProblem::Truncated;
+    QTest::newRow("colour table of 257 entries")
+        << withU32(paletteBytes, 46, 257) << BitmapProblem::BadHeader;
+
+    QTest::newRow("run-length data without its end")
+        << bmpBytes(rle8Spec(4, 3, rle8Rows({{{4, 1}}, {{4, 2}}}, false)))
+        << BitmapProblem::Truncated;
+    QTest::newRow("run-length data cut inside a run")
+        << bmpBytes(rle8Spec(4, 3, QByteArray("\x04", 1))) << BitmapProblem::Truncated;
+    QTest::newRow("run-length run beyond its row")
+        << bmpBytes(rle8Spec(4, 3, rle8Rows({{{3, 1}, {2, 1}}}))) << BitmapProblem::BadData;
+    QTest::newRow("run-length jump beyond the top")
+        << bmpBytes(rle8Spec(4, 3, QByteArray("\x00\x02\x01\x05\x00\x01", 6)))
+        << BitmapProblem::BadData;
+
+    // Announced sizes far beyond what a figure can be, in files of a few
+    // bytes: refused for their size before anything is allocated.
+    BmpSpec huge;
+    huge.width = 100000;
+    huge.height = 100000;
+    huge.pixels = QByteArray(16, '\0');
+    QTest::newRow("100000 x 100000 announced") << bmpBytes(huge) << BitmapProblem::TooLarge;
+    huge.width = 8000;
+    huge.height = 8000; // 256 MB of decoded pixels
+    QTest::newRow("8000 x 8000 at 24 bits announced") << bmpBytes(huge) << BitmapProblem::TooLarge;
+    huge.width = 1;
+    huge.height = -20000;
+    QTest::newRow("20000 rows top-down announced") << bmpBytes(huge) << BitmapProblem::TooLarge;
+    QTest::newRow("run-length 16000 x 16000 announced")
+        << bmpBytes(rle8Spec(16000, 16000, QByteArray("\x00\x01", 2))) << BitmapProblem::TooLarge;
+
+    QTest::newRow("zero width") << withU32(whole, 18, 0) << BitmapProblem::BadHeader;
+    QTest::newRow("zero height") << withU32(whole, 22, 0) << BitmapProblem::BadHeader;
+    QTest::newRow("negative width") << withU32(whole, 18, quint32(-5)) << BitmapProblem::BadHeader;
+    BmpSpec odd;
+    odd.pixels = rows24(1, 1, patternColor);
+    odd.bitCount = 2;
+    QTest::newRow("2 bits per pixel") << bmpBytes(odd) << BitmapProblem::BadHeader;
+    odd.bitCount = 24;
+    odd.planes = 2;
+    QTest::newRow("2 planes") << bmpBytes(odd) << BitmapProblem::BadHeader;
+    odd.planes = 1;
+    odd.infoSize = 56;
+    QTest::newRow("unknown info header size") << bmpBytes(odd) << BitmapProblem::BadHeader;
+    odd.infoSize = 40;
+    odd.compression = 4;
+    QTest::newRow("unknown compression") << bmpBytes(odd) << BitmapProblem::BadHeader;
+    odd.compression = 1;
+    QTest::newRow("run-length 8 on a 24-bit picture") << bmpBytes(odd) << BitmapProblem::BadHeader;
+
+    QTest::newRow("a PNG file") << pngBytes() << BitmapProblem::NotBitmap;
+    QTest::newRow("text") << QByteArray("This is not a picture.\r\n") << BitmapProblem::NotBitmap;
+    QTest::newRow("empty file") << QByteArray() << BitmapProblem::NotBitmap;
+    QTest::newRow("BM alone") << QByteArray("BM") << BitmapProblem::NotBitmap;
+}
+
+void TestBitmap::refusesBytesThatAreNoWholeBitmap() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(BitmapProblem, problem);
+
+    QCOMPARE(checkBitmap(bytes).problem, problem);
+    const BitmapLoad load = decodeBitmap(bytes);
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::NotValid);
+    QCOMPARE(load.problem, problem);
+    QCOMPARE(load.error, QStringLiteral("Bitmap image is not valid"));
+    QVERIFY(load.image.isNull());
+}
+
+void TestBitmap::leavesTheAllocationLimitAsItWas() {
+    QImageReader::setAllocationLimit(123);
+    QCOMPARE(decodeBitmap(bmp24(2, 2)).outcome, BitmapLoad::Outcome::Loaded);
+    QCOMPARE(QImageReader::allocationLimit(), 123);
+    QImageReader::setAllocationLimit(256);
+}
+
+void TestBitmap::loadsAFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QVERIFY(writeFile(path, bmp24(7, 3)));
+
+    const BitmapLoad load = loadBitmap(path);
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::Loaded);
+    QCOMPARE(load.image.size(), QSize(7, 3));
+    QCOMPARE(load.image.pixel(6, 2), patternColor(6, 2));
+}
+
+void TestBitmap::reportsAFileThatCannotBeOpened() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QVERIFY(writeFile(path, bmp24(2, 2)));
+
+    // As when another program holds the file.
+    fileio::FaultInjector::failNth(1, EACCES, fileio::Op::Open);
+    const BitmapLoad load = loadBitmap(path);
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::CannotOpen);
+    QCOMPARE(load.error, QStringLiteral("Cannot open file ") + path);
+    QVERIFY(load.image.isNull());
+
+    const QString gone = dir.filePath(QStringLiteral("gone.bmp"));
+    const BitmapLoad missing = loadBitmap(gone);
+    QCOMPARE(missing.outcome, BitmapLoad::Outcome::CannotOpen);
+    QCOMPARE(missing.error, QStringLiteral("Cannot open file ") + gone);
+}
+
+void TestBitmap::reportsAFolderAsAFileThatCannotBeOpened() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QVERIFY(QDir().mkpath(path));
+
+    const BitmapLoad load = loadBitmap(path);
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::CannotOpen);
+    QCOMPARE(load.error, QStringLiteral("Cannot open file ") + path);
+}
+
+void TestBitmap::reportsAFileWithoutReadPermission() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QVERIFY(writeFile(path, bmp24(2, 2)));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0) == 0);
+
+    // The superuser reads any file: the load then runs as an ordinary user,
+    // who may enter the folder but not read the file.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(::seteuid(65534) == 0);
+    }
+    const BitmapLoad load = loadBitmap(path);
+    if (root)
+        QVERIFY(::seteuid(0) == 0);
+
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::CannotOpen);
+    QCOMPARE(load.error, QStringLiteral("Cannot open file ") + path);
+}
+
+void TestBitmap::reportsAReadError() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QVERIFY(writeFile(path, bmp24(2, 2)));
+
+    fileio::FaultInjector::failNth(1, EIO, fileio::Op::Read);
+    const BitmapLoad load = loadBitmap(path);
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::CannotOpen);
+    QCOMPARE(load.error, ioErrorText(EIO));
+    QVERIFY(load.image.isNull());
+}
+
+void TestBitmap::refusesAHugeFileWithoutReadingIt() {
+    // A sparse file of a gigabyte behind a valid-looking header.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QVERIFY(writeFile(path, bmp24(2, 2)));
+    QVERIFY(QFile::resize(path, qint64(1) << 30));
+
+    const int before = fileio::FaultInjector::operations();
+    const BitmapLoad load = loadBitmap(path);
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::NotValid);
+    QCOMPARE(load.problem, BitmapProblem::TooLarge);
+    QCOMPARE(load.error, QStringLiteral("Bitmap image is not valid"));
+    // Opened and closed, never read.
+    QCOMPARE(fileio::FaultInjector::operations() - before, 2);
+}
+
+void TestBitmap::refusesAFileThatIsNoBitmap() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QVERIFY(writeFile(path, pngBytes()));
+
+    const BitmapLoad load = loadBitmap(path);
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::NotValid);
+    QCOMPARE(load.error, QStringLiteral("Bitmap image is not valid"));
+}
+
+QTEST_GUILESS_MAIN(TestBitmap)
+#include "tst_figures_bitmap.moc"
