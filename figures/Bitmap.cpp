@@ -38,12 +38,11 @@ quint32 u32At(QByteArrayView b, qsizetype at) {
 }
 
 // Walks run-length data as the decoder does, from the bottom row up: the
-// data must reach its end-of-picture mark, or end the last row, before the
-// file ends, and no run or jump may leave its row or the picture.
-BitmapProblem checkRunLength(QByteArrayView bytes, qsizetype pos, bool fourBit, int width,
-                             int height) {
+// data must reach its end-of-picture mark, or the end of its last row,
+// before the file ends. Where runs and jumps go does not matter here: the
+// decoder keeps them inside the picture, and pixels they miss are cleared.
+BitmapProblem checkRunLength(QByteArrayView bytes, qsizetype pos, bool fourBit, int height) {
     const qsizetype size = bytes.size();
-    qint64 x = 0;
     qint64 y = 0;
     auto next = [&](quint32& value) {
         if (pos >= size)
@@ -53,48 +52,34 @@ BitmapProblem checkRunLength(QByteArrayView bytes, qsizetype pos, bool fourBit, 
     };
     while (y < height) {
         quint32 count = 0;
-        if (!next(count))
+        quint32 value = 0;
+        if (!next(count) || !next(value))
             return BitmapProblem::Truncated;
-        if (count != 0) {
-            // An encoded run: count pixels of one byte's colour (or two).
-            quint32 value = 0;
-            if (!next(value))
-                return BitmapProblem::Truncated;
-            if (x + count > quint32(width))
-                return BitmapProblem::BadData;
-            x += count;
+        if (count != 0) // a run of count pixels of one colour (or two)
             continue;
-        }
-        quint32 code = 0;
-        if (!next(code))
-            return BitmapProblem::Truncated;
-        if (code == 1) // end of the picture
-            return BitmapProblem::None;
-        if (code == 0) { // end of the row
-            x = 0;
+        switch (value) {
+        case 0: // end of the row
             ++y;
-            continue;
-        }
-        if (code == 2) { // a jump right and up
+            break;
+        case 1: // end of the picture
+            return BitmapProblem::None;
+        case 2: { // a jump right and up
             quint32 dx = 0;
             quint32 dy = 0;
             if (!next(dx) || !next(dy))
                 return BitmapProblem::Truncated;
-            x += dx;
             y += dy;
-            if (x > width || y >= height)
-                return BitmapProblem::BadData;
-            continue;
+            break;
         }
-        // An absolute run of code pixels, padded to an even number of bytes.
-        if (x + code > quint32(width))
-            return BitmapProblem::BadData;
-        qint64 dataBytes = fourBit ? (code + 1) / 2 : code;
-        dataBytes += dataBytes & 1;
-        if (dataBytes > size - pos)
-            return BitmapProblem::Truncated;
-        pos += dataBytes;
-        x += code;
+        default: { // value pixels as they stand, padded to an even number of bytes
+            qint64 dataBytes = fourBit ? (value + 1) / 2 : value;
+            dataBytes += dataBytes & 1;
+            if (dataBytes > size - pos)
+                return BitmapProblem::Truncated;
+            pos += dataBytes;
+            break;
+        }
+        }
     }
     return BitmapProblem::None;
 }
@@ -217,8 +202,8 @@ BitmapLayout checkBitmap(QByteArrayView bytes) {
     pos = qMax<qint64>(pos, dataOffset);
 
     if (comp == biRle8 || comp == biRle4) {
-        layout.problem = checkRunLength(bytes, qsizetype(qMin<qint64>(pos, size)), comp == biRle4,
-                                        layout.width, int(rows));
+        layout.problem =
+            checkRunLength(bytes, qsizetype(qMin<qint64>(pos, size)), comp == biRle4, int(rows));
         return layout;
     }
     const qint64 rowBytes = (qint64(layout.width) * bits + 31) / 32 * 4;

@@ -28,7 +28,6 @@ enum class BitmapProblem {
     BadHeader,   // an info header, bit depth, compression or colour table the decoder cannot use
     TooLarge,    // a side beyond bitmapMaxSide or decoded pixels beyond the limit
     Truncated,   // the file ends inside a header, the colour table or the pixel data
-    BadData,     // run-length data whose runs or jumps leave their row or the picture
     DecodeFailed // the decoder refused what the checks let through
 };
 

@@ -7,13 +7,6 @@ namespace {
 
 constexpr int maxFigureNameLength = 8;
 
-// The 0-based index just after the first occurrence of phrase in upper, or
-// -1 when the phrase is absent.
-qsizetype after(QByteArrayView upper, QByteArrayView phrase) {
-    const qsizetype at = upper.indexOf(phrase);
-    return at < 0 ? -1 : at + phrase.size();
-}
-
 bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -21,24 +14,25 @@ bool isDigit(QChar c) {
 } // namespace
 
 int findFigureStart(QByteArrayView questionText, char titleLetter) {
+    // The title letter selects the first two phrases. The upper-cased copy
+    // lines up with the text, so its indexes are the text's.
     const QByteArray upper = ansiUpperCase(questionText);
     const char letter = ansiUpper(titleLetter);
-    const QByteArray figure = QByteArray("FIGURE ") + letter;
-    const QByteArray diagram = QByteArray("DIAGRAM ") + letter;
-
-    // The name begins at the letter that ends the first two phrases, and at
-    // the "4" of the third; the upper-cased copy lines up with the text, so
-    // the index found there is the position in the text.
-    qsizetype end = after(upper, figure);
-    if (end < 0)
-        end = after(upper, diagram);
-    if (end < 0)
-        end = after(upper, "FIGURE 4B") - 1;
-    if (end < 0)
-        return 0;
-    // end is the 0-based index just past the name's first character, which
-    // is its 1-based position.
-    return static_cast<int>(end);
+    struct Phrase {
+        QByteArray text;
+        qsizetype nameAt; // where the name begins within the phrase
+    };
+    const Phrase phrases[] = {
+        {QByteArray("FIGURE ") + letter, 7},
+        {QByteArray("DIAGRAM ") + letter, 8},
+        {QByteArray("FIGURE 4B"), 7},
+    };
+    for (const Phrase& phrase : phrases) {
+        const qsizetype at = upper.indexOf(phrase.text);
+        if (at >= 0)
+            return static_cast<int>(at + phrase.nameAt + 1);
+    }
+    return 0;
 }
 
 QString figureName(const QString& text, int start) {

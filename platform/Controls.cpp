@@ -1,5 +1,6 @@
 #include "platform/Controls.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -15,6 +16,12 @@ Label::Label(QWidget* parent) : QLabel(parent) {
     setMargin(0);
     setIndent(0);
     setFontColor(colors::black);
+}
+
+bool Label::event(QEvent* event) {
+    if (event->type() == QEvent::Shortcut)
+        return true;
+    return QLabel::event(event);
 }
 
 void Label::setFontColor(const QColor& color) {

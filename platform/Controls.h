@@ -33,6 +33,10 @@ public:
     void setFontColor(const QColor& color);
     void setBackground(const QColor& color);
 
+protected:
+    // A caption's "&" is never an access key, not even with a buddy set.
+    bool event(QEvent* event) override;
+
 private:
     QColor m_fontColor = colors::black;
 };

@@ -1,32 +1,41 @@
 #include "platform/FileIO.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vel {
 
 QString ioErrorText(int error) {
     switch (error) {
-    case ioErrEndOfFile: return QStringLiteral("Read beyond end of file");
-    case ENOENT: return QStringLiteral("File not found");
+    case ioErrEndOfFile:
+        return QStringLiteral("Read beyond end of file");
+    case ENOENT:
+        return QStringLiteral("File not found");
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ: return QStringLiteral("Invalid filename");
+    case EILSEQ:
+        return QStringLiteral("Invalid filename");
     case EMFILE:
-    case ENFILE: return QStringLiteral("Too many open files");
+    case ENFILE:
+        return QStringLiteral("Too many open files");
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return QStringLiteral("File access denied");
+    case ETXTBSY:
+        return QStringLiteral("File access denied");
     case ENXIO:
-    case ENODEV: return QStringLiteral("Invalid drive");
+    case ENODEV:
+        return QStringLiteral("Invalid drive");
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return QStringLiteral("Disk full");
-    default: return QStringLiteral("I/O error %1").arg(error);
+    case EFBIG:
+        return QStringLiteral("Disk full");
+    default:
+        return QStringLiteral("I/O error %1").arg(error);
     }
 }
 
@@ -37,13 +46,18 @@ void raiseInOutError(int error) {
 namespace fileio {
 namespace {
 
-struct Plan {
-    int operations = 0;
+struct PlannedFault {
     int failAt = 0; // counted among the operations of `kind`, or all of them
     int err = 0;
     std::optional<Op> kind;
-    int seenOfKind = 0;
     bool shortOne = false;
+    int seen = 0;
+    bool struck = false;
+};
+
+struct Plan {
+    int operations = 0;
+    std::vector<PlannedFault> faults;
 };
 
 Plan& plan() {
@@ -55,16 +69,20 @@ Plan& plan() {
 
 void FaultInjector::failNth(int n, int err, std::optional<Op> kind) {
     plan() = Plan{};
-    plan().failAt = n;
-    plan().err = err;
-    plan().kind = kind;
+    alsoFailNth(n, err, kind);
 }
 
 void FaultInjector::shortNth(int n, Op kind) {
     plan() = Plan{};
-    plan().failAt = n;
-    plan().kind = kind;
-    plan().shortOne = true;
+    alsoShortNth(n, kind);
+}
+
+void FaultInjector::alsoFailNth(int n, int err, std::optional<Op> kind) {
+    plan().faults.push_back(PlannedFault{n, err, kind, false});
+}
+
+void FaultInjector::alsoShortNth(int n, Op kind) {
+    plan().faults.push_back(PlannedFault{n, 0, kind, true});
 }
 
 void FaultInjector::reset() {
@@ -78,15 +96,19 @@ int FaultInjector::operations() {
 FaultInjector::Fault FaultInjector::next(Op op, int& err) {
     Plan& p = plan();
     ++p.operations;
-    if (p.failAt <= 0)
-        return Fault::None;
-    if (p.kind && *p.kind != op)
-        return Fault::None;
-    if (++p.seenOfKind != p.failAt)
-        return Fault::None;
-    p.failAt = 0; // one fault per plan
-    err = p.err;
-    return p.shortOne ? Fault::Short : Fault::Fail;
+    Fault result = Fault::None;
+    for (PlannedFault& fault : p.faults) {
+        if (fault.struck || fault.failAt <= 0 || (fault.kind && *fault.kind != op))
+            continue;
+        if (++fault.seen != fault.failAt)
+            continue;
+        fault.struck = true;
+        if (result == Fault::None) {
+            err = fault.err;
+            result = fault.shortOne ? Fault::Short : Fault::Fail;
+        }
+    }
+    return result;
 }
 
 namespace {
@@ -100,6 +122,12 @@ template <typename Call> auto guarded(Op op, Call call) -> decltype(call()) {
     return call();
 }
 
+// A short transfer moves half of the bytes, but never none: a read of no
+// bytes would say "end of file" and a write of none "disk full".
+size_t shortSize(size_t size) {
+    return size > 1 ? size / 2 : size;
+}
+
 } // namespace
 
 int open(const QString& path, int flags, mode_t mode) {
@@ -110,9 +138,13 @@ int open(const QString& path, int flags, mode_t mode) {
 ssize_t read(int fd, void* buffer, size_t size) {
     int err = 0;
     switch (FaultInjector::next(Op::Read, err)) {
-    case FaultInjector::Fault::Fail: errno = err; return -1;
-    case FaultInjector::Fault::Short: return ::read(fd, buffer, size / 2);
-    case FaultInjector::Fault::None: break;
+    case FaultInjector::Fault::Fail:
+        errno = err;
+        return -1;
+    case FaultInjector::Fault::Short:
+        return ::read(fd, buffer, shortSize(size));
+    case FaultInjector::Fault::None:
+        break;
     }
     return ::read(fd, buffer, size);
 }
@@ -120,9 +152,13 @@ ssize_t read(int fd, void* buffer, size_t size) {
 ssize_t write(int fd, const void* buffer, size_t size) {
     int err = 0;
     switch (FaultInjector::next(Op::Write, err)) {
-    case FaultInjector::Fault::Fail: errno = err; return -1;
-    case FaultInjector::Fault::Short: return ::write(fd, buffer, size / 2);
-    case FaultInjector::Fault::None: break;
+    case FaultInjector::Fault::Fail:
+        errno = err;
+        return -1;
+    case FaultInjector::Fault::Short:
+        return ::write(fd, buffer, shortSize(size));
+    case FaultInjector::Fault::None:
+        break;
     }
     return ::write(fd, buffer, size);
 }

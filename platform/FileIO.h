@@ -5,8 +5,8 @@
 
 #include "platform/Exceptions.h"
 
-#include <QString>
 #include <optional>
+#include <QString>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -37,11 +37,17 @@ int unlink(const QString& path);
 // Makes the nth operation from now (counting from 1) fail with the host
 // error number err, or only the nth operation of one kind when kind is given.
 // A failing read or write may be a short one instead: it then moves part of
-// the bytes and reports success, as a full disk does at its last block.
+// the bytes (at least one) and reports success, as a full disk does at its
+// last block. failNth and shortNth start a new plan; alsoFailNth and
+// alsoShortNth add a further fault to it, counted from the same start, so
+// that a short write can be followed by the ENOSPC of the next one. Each
+// planned fault strikes once; the first planned wins where two meet.
 class FaultInjector {
 public:
     static void failNth(int n, int err, std::optional<Op> kind = std::nullopt);
     static void shortNth(int n, Op kind);
+    static void alsoFailNth(int n, int err, std::optional<Op> kind = std::nullopt);
+    static void alsoShortNth(int n, Op kind);
     static void reset();
     // The operations carried out since the last reset.
     static int operations();

@@ -97,8 +97,8 @@ QList<HelpTopic> helpTopics(const QString& html) {
 QString missingHelpText(const QString& fileName, const QString& folder, const QString& reason) {
     return QStringLiteral("<html><body><h1>Help is not available</h1>"
                           "<p>The help file <b>%1</b> %2 in the folder <b>%3</b>.</p>"
-                          "<p>Velmora looks for its help file beside the program. Put the "
-                          "file %1 into that folder and choose Contents again.</p>"
+                          "<p>Put the file %1 into that folder and choose Contents "
+                          "again.</p>"
                           "<p>Velmora itself goes on working without it.</p></body></html>")
         .arg(fileName.toHtmlEscaped(), reason.toHtmlEscaped(), folder.toHtmlEscaped());
 }
@@ -302,7 +302,7 @@ HelpSearchDialog::HelpSearchDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HelpSearchDialog"));
     setWindowTitle(QStringLiteral("Search"));
     auto* layout = new QVBoxLayout(this);
-    auto* prompt = new QLabel(QStringLiteral("&Type the first letters of a topic:"), this);
+    auto* prompt = new QLabel(QStringLiteral("&Type a word from the topic you want:"), this);
     layout->addWidget(prompt);
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("FilterEdit"));

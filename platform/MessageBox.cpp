@@ -21,13 +21,13 @@ QList<int> g_answers;
 QList<MessageBox::Record> g_records;
 std::function<void(const MessageBox::Record&)> g_onShow;
 
-struct ButtonSpec {
+struct ButtonDef {
     const char* caption;
     int result;
 };
 
 // The buttons of a set, left to right in the order Yes, No, OK, Cancel.
-QList<ButtonSpec> buttonSpecs(MsgButtons buttons) {
+QList<ButtonDef> buttonDefs(MsgButtons buttons) {
     switch (buttons) {
     case MsgButtons::OK:
         return {{"&OK", mrOk}};
@@ -170,18 +170,27 @@ MessageDialog::MessageDialog(const QString& text, MsgKind kind, MsgButtons butto
     m_textLabel->setObjectName(QStringLiteral("TextLabel"));
     m_textLabel->setTextFormat(Qt::PlainText);
     m_textLabel->setText(messageDisplayText(text));
+    // A line too long for the screen wraps, so that the box and its buttons
+    // stay on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int widest = screen->availableGeometry().width() * 2 / 3;
+        if (m_textLabel->sizeHint().width() > widest) {
+            m_textLabel->setWordWrap(true);
+            m_textLabel->setFixedWidth(widest);
+        }
+    }
     top->addWidget(m_textLabel, 1);
     outer->addLayout(top);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
-    for (const ButtonSpec& spec : buttonSpecs(buttons)) {
-        auto* button = new QPushButton(QLatin1String(spec.caption), this);
-        button->setObjectName(QLatin1String(spec.caption).mid(1) + QLatin1String("Button"));
+    for (const ButtonDef& def : buttonDefs(buttons)) {
+        auto* button = new QPushButton(QLatin1String(def.caption), this);
+        button->setObjectName(QLatin1String(def.caption).mid(1) + QLatin1String("Button"));
         button->setAutoDefault(false);
         button->setMinimumWidth(75);
-        const int result = spec.result;
+        const int result = def.result;
         if (result == m_enterResult) {
             button->setDefault(true);
             button->setFocus();

@@ -3,11 +3,12 @@
 #include "platform/FileIO.h"
 #include "platform/FileNames.h"
 
-#include <QFile>
-#include <QStringList>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <QFile>
+#include <QStringList>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +24,8 @@ QString relativeName(const QString& letters) {
 int writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = fileio::write(fd, bytes.constData() + done,
-                                        static_cast<size_t>(bytes.size() - done));
+        const ssize_t n =
+            fileio::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -41,6 +42,29 @@ int writeAll(int fd, const QByteArray& bytes) {
 QString temporaryName(const QString& target) {
     static std::atomic<unsigned> serial{0};
     return target + QStringLiteral(".new-%1-%2").arg(::getpid()).arg(serial++);
+}
+
+// Creates the file for the new bytes beside the review file. A name left
+// behind by an earlier run that was cut short is passed over.
+int createTemporary(const QString& target, QString& fresh) {
+    for (int attempt = 0;; ++attempt) {
+        fresh = temporaryName(target);
+        const int fd = fileio::open(fresh, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST || attempt == 99)
+            return fd;
+    }
+}
+
+// The file a name leads to: a symbolic link is followed, so that the file it
+// leads to is the one replaced and the link stays. A name that leads nowhere
+// is kept as it is.
+QString resolvedName(const QString& name) {
+    char* real = ::realpath(QFile::encodeName(name).constData(), nullptr);
+    if (real == nullptr)
+        return name;
+    const QString resolved = QFile::decodeName(real);
+    ::free(real);
+    return resolved;
 }
 
 void syncFolder(const QString& folder) {
@@ -63,23 +87,23 @@ bool reviewFileExists(const QString& dir, const QString& letters) {
 
 int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses) {
     // The file that lies there under any spelling is the one replaced.
-    const QString target = matchCase(dir, relativeName(letters));
+    const QString target = resolvedName(matchCase(dir, relativeName(letters)));
     struct stat old {};
     bool replacing = false;
     if (fileio::statFile(target, &old) == 0) {
-        // Only a regular file is ever replaced; a read-only one is refused
-        // as its replacement by rewriting would be.
+        // Only a regular file is ever replaced. A file that may not be
+        // written is refused, as rewriting it in place would be.
         if (!S_ISREG(old.st_mode))
             return EACCES;
-        if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) != 0)
             return errno;
         replacing = true;
     } else if (errno != ENOENT) {
         return errno;
     }
 
-    const QString fresh = temporaryName(target);
-    const int fd = fileio::open(fresh, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    QString fresh;
+    const int fd = createTemporary(target, fresh);
     if (fd < 0)
         return errno;
     int error = writeAll(fd, statuses);
@@ -95,6 +119,8 @@ int saveReviewFile(const QString& dir, const QString& letters, const QByteArray&
         fileio::unlink(fresh);
         return error;
     }
+    // The new file is in place; a folder that cannot be synced changes
+    // nothing of that, so it is not reported.
     syncFolder(extractFilePath(target));
     return 0;
 }
@@ -116,8 +142,7 @@ int loadReviewFile(const QString& dir, const QString& letters, int count, QByteA
     QByteArray bytes(count, '\0');
     qsizetype done = 0;
     while (!error && done < count) {
-        const ssize_t n =
-            fileio::read(fd, bytes.data() + done, static_cast<size_t>(count - done));
+        const ssize_t n = fileio::read(fd, bytes.data() + done, static_cast<size_t>(count - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -4,9 +4,9 @@
 // name "review." and three letters of the pool. Names are matched without
 // regard to case, so review.Nov, review.NOV and REVIEW.NOV are one file.
 
+#include <cstdint>
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
 
 namespace vel {
 
@@ -17,14 +17,19 @@ QString reviewFileName(const QString& dir, const QString& letters);
 bool reviewFileExists(const QString& dir, const QString& letters);
 
 // Writes the statuses as the review file for the letters, replacing the file
-// that lies there under any spelling of its name. The bytes go to a new file
-// beside it that replaces the old one only once it is whole on disk, so a
-// failed save leaves the previous review as it was. Returns 0, or the error
-// (a host error number) that stopped the save.
+// that lies there under any spelling of its name (or the file a symbolic
+// link there leads to). The bytes go to a new file beside it that replaces
+// the old one only once it is whole on disk, so a failed save leaves the
+// previous review as it was and no new file behind. Only a regular file is
+// ever replaced: anything else at the name (a folder, a FIFO, a device) and a
+// file that may not be written are refused with EACCES. Returns 0, or the
+// error (a host error number) that stopped the save.
 int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses);
 
-// Reads the first count bytes of the review file for the letters. Returns 0,
-// or the error: ioErrEndOfFile for a file shorter than count bytes.
+// Reads the first count bytes of the review file for the letters, opened for
+// reading and writing. Returns 0 with all count bytes in statuses, or the
+// error with statuses untouched: ioErrEndOfFile for a file shorter than count
+// bytes, EACCES for anything at the name that is not a regular file.
 int loadReviewFile(const QString& dir, const QString& letters, int count, QByteArray& statuses);
 
 // The counts a review's statuses give: 255 unanswered, 0 right, any other

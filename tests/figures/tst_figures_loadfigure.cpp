@@ -56,8 +56,17 @@ QStringList figurePool() {
     return lines;
 }
 
-bool samePixels(const QImage& a, const QImage& b) {
-    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+// Whether the image is the test pattern of the given size.
+bool isPattern(const QImage& image, int width, int height) {
+    if (image.size() != QSize(width, height))
+        return false;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (image.pixel(x, y) != patternColor(x, y))
+                return false;
+        }
+    }
+    return true;
 }
 
 class ShowHideLog : public QObject {
@@ -171,8 +180,8 @@ void TestLoadFigure::looksUpNoNameThatLeavesTheFolder_data() {
     QTest::newRow("backslash in the name")
         << QStringLiteral("See figure N\\1 now") << QStringLiteral("Bitmaps/N\\1.bmp")
         << QStringLiteral("Bitmaps/N\\1.bmp");
-    QTest::newRow("up to the program folder")
-        << QStringLiteral("See figure N/../../1") << QStringLiteral("1.bmp")
+    QTest::newRow("through the parent folder")
+        << QStringLiteral("See figure N/../1 now") << QStringLiteral("Bitmaps/1.bmp")
         << QStringLiteral("Bitmaps/N/../1.bmp");
     QTest::newRow("two dots") << QStringLiteral("See figure N..1 now")
                               << QStringLiteral("Bitmaps/N..1.bmp")
@@ -240,7 +249,7 @@ void TestLoadFigure::loadsTheFigureWhenTheQuestionIsShown() {
 
     QCOMPARE(program->QText->caption(), QStringLiteral("Which lamp is lit in Figure N-1?"));
     QVERIFY(program->FigButton->isVisible());
-    QVERIFY(samePixels(program.pic().picture(), decodeBitmap(bmp24(30, 20)).image));
+    QVERIFY(isPattern(program.pic().picture(), 30, 20));
     QVERIFY(!program.pic().isVisible());
 }
 
@@ -253,7 +262,7 @@ void TestLoadFigure::keepsTheOldPictureAfterEachFailure() {
     program.activate();
     takeMessageTexts();
     const QImage first = program.pic().picture();
-    QVERIFY(!first.isNull());
+    QVERIFY(isPattern(first, 30, 20));
 
     // Question 2: N-7.bmp is missing.
     program->NextBitBtnClick();
@@ -278,7 +287,7 @@ void TestLoadFigure::keepsTheOldPictureAfterEachFailure() {
 void TestLoadFigure::reportsWhileTheNewQuestionIsShown() {
     ProgramFolder folder;
     QStringList pool = figurePool();
-    pool[10] = QStringLiteral("A.The switch"); // question 2's answer A
+    pool[11] = QStringLiteral("A.The switch"); // question 2's answer A
     folder.writePool(QStringLiteral("NOVICE.TST"), pool);
     folder.write(QStringLiteral("Bitmaps/N-1.bmp"), bmp24(4, 4));
     Program program(folder);

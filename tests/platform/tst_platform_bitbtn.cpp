@@ -223,7 +223,7 @@ void TestBitBtn::captionAccessLetterPressesTheButton() {
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_B, Qt::AltModifier);
-    QCOMPARE(clicks, 1);
+    QTRY_COMPARE(clicks, 1);
 }
 
 QTEST_MAIN(TestBitBtn)

@@ -58,6 +58,7 @@ private slots:
     void errorEscapingAnEventHandlerIsReportedAndTheLoopGoesOn();
     void errorEscapingAQueuedCommandIsReported();
     void errorFromAButtonsCommandLeavesTheButtonUsable();
+    void errorWhileAReportIsUpOpensNoSecondBox();
 };
 
 void TestErrorReport::init() {
@@ -170,6 +171,31 @@ void TestErrorReport::errorFromAButtonsCommandLeavesTheButtonUsable() {
     QCOMPARE(clicks, 2);
     QVERIFY(!button.isDown());
     QVERIFY(MessageBox::records().isEmpty());
+}
+
+void TestErrorReport::errorWhileAReportIsUpOpensNoSecondBox() {
+    // A handler that fails each time it runs, and runs again while its
+    // report is up, as a failing repaint behind the box does.
+    Worker worker;
+    worker.raise = [] { throw Error(QStringLiteral("Range check error")); };
+    int shownWhileUp = 0;
+    MessageBox::setOnShow([&](const MessageBox::Record&) {
+        ++shownWhileUp;
+        QTest::ignoreMessage(QtWarningMsg, "Range check error");
+        QEvent again(failingEvent);
+        QCoreApplication::sendEvent(&worker, &again);
+    });
+    QEvent first(failingEvent);
+    QCoreApplication::sendEvent(&worker, &first);
+    QCOMPARE(worker.started, 2);
+    QCOMPARE(shownWhileUp, 1);
+    QCOMPARE(MessageBox::takeRecords().size(), 1);
+
+    // Once the box is closed, the next error is reported again.
+    MessageBox::setOnShow(nullptr);
+    QEvent later(failingEvent);
+    QCoreApplication::sendEvent(&worker, &later);
+    QCOMPARE(MessageBox::takeRecords().size(), 1);
 }
 
 // The test runs under the program's own application object, whose event

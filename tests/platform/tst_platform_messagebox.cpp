@@ -69,6 +69,7 @@ private slots:
     void iconOnlyWhereTheKindHasOne_data();
     void iconOnlyWhereTheKindHasOne();
     void textShownAsPlainText();
+    void longTextWrapsWithinTheScreen();
     void clickingAButtonGivesItsResult_data();
     void clickingAButtonGivesItsResult();
     void keysPressTheirButtons_data();
@@ -267,6 +268,19 @@ void TestMessageBox::textShownAsPlainText() {
     QCOMPARE(dialog.textLabel()->text(), QStringLiteral("<b>bold</b> & more"));
 }
 
+void TestMessageBox::longTextWrapsWithinTheScreen() {
+    QStringList words;
+    for (int i = 0; i < 120; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    MessageDialog dialog(words.join(QLatin1Char(' ')), MsgKind::Information, MsgButtons::OK);
+    QVERIFY(showActive(dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    QVERIFY(dialog.frameGeometry().width() <= screen.width());
+    QVERIFY(dialog.textLabel()->height() > 2 * dialog.textLabel()->fontMetrics().height());
+    // The buttons stay below the whole text.
+    QVERIFY(dialog.buttons().first()->geometry().top() > dialog.textLabel()->geometry().bottom());
+}
+
 void TestMessageBox::clickingAButtonGivesItsResult_data() {
     QTest::addColumn<MsgButtons>("buttons");
     QTest::addColumn<QString>("caption");
@@ -323,8 +337,10 @@ void TestMessageBox::keysPressTheirButtons() {
     QVERIFY(target != nullptr);
     QVERIFY(target == &dialog || dialog.isAncestorOf(target));
     QTest::keyClick(target, static_cast<Qt::Key>(key), alt ? Qt::AltModifier : Qt::NoModifier);
+    // An access key presses its button with a short animation, as a click
+    // with the mouse looks.
+    QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), result);
-    QVERIFY(!dialog.isVisible());
 }
 
 void TestMessageBox::enterPressesOkEvenWithFocusOnCancel() {
