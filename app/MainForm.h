@@ -128,6 +128,9 @@ public:
     void ShowSubelementHeader();
     void ShowGroupHeader();
     void ShowQuestion();
+    // Quiet steps leave the titles they cross to the end of the jump, which
+    // shows the last of them; nothing is drawn in between.
+    void ShowQuietTitles();
 
     // Answering (review/Answering.cpp).
     void ABitBtnClick();
@@ -194,6 +197,8 @@ private:
     void PoolItemClick(MenuItem* item, const char* argument);
     QString m_exePath;
     bool m_centred = false;
+    int m_quietSubTitleLine = -1;
+    int m_quietGroupTitleLine = -1;
 };
 
 } // namespace vel

@@ -34,9 +34,11 @@ struct Bench {
     TMainForm& f() { return program->form(); }
 };
 
+// Made in main() once the application object exists, and gone before it.
+Bench* theBench = nullptr;
+
 Bench& bench() {
-    static Bench b;
-    return b;
+    return *theBench;
 }
 
 void BM_PlainRead(benchmark::State& state) {
@@ -91,6 +93,7 @@ BENCHMARK(BM_JumpToLast);
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             times[run.benchmark_name()] = run.GetAdjustedRealTime();
@@ -105,9 +108,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    auto owned = std::make_unique<Bench>();
+    theBench = owned.get();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    owned.reset();
     const auto& t = reporter.times;
     if (t.count("BM_PlainRead") && t.count("BM_OpenPool") && t.count("BM_VisibleStep") &&
         t.count("BM_JumpToLast")) {

@@ -2,6 +2,7 @@
 # self-contained Velmora at the root of <folder>:
 #
 #   <folder>/velmora                 the program
+#   <folder>/velmora-import          the pool importer (where it is built)
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools
 #   <folder>/Bitmaps/*.bmp           the figures
@@ -15,9 +16,14 @@
 set(VELMORA_RESOURCES "${CMAKE_CURRENT_SOURCE_DIR}/resources")
 
 install(TARGETS velmora RUNTIME DESTINATION .)
+# The pool importer goes beside the program, so that it can write pools into
+# POOLS/ and figures into Bitmaps/ of the same folder.
+if(TARGET velmora-import)
+    install(TARGETS velmora-import RUNTIME DESTINATION .)
+endif()
 
-# The help document is written beside the pools; a tree without it still
-# installs.
+# The help document lives in resources/ beside the pools; a tree without it
+# still installs.
 install(FILES "${VELMORA_RESOURCES}/VELMORA.HLP" DESTINATION . OPTIONAL)
 
 install(DIRECTORY "${VELMORA_RESOURCES}/pools/" DESTINATION POOLS)

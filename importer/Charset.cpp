@@ -42,38 +42,149 @@ struct Spelling {
 // An empty spelling removes the character.
 constexpr Spelling spellings[] = {
     // Quotes and primes.
-    {0x2018, "'"}, {0x2019, "'"}, {0x201A, "'"}, {0x201B, "'"}, {0x2032, "'"}, {0x02BC, "'"},
-    {0x2035, "'"}, {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""},
-    {0x2033, "\""}, {0x2036, "\""}, {0x2039, "<"}, {0x203A, ">"},
+    {0x2018, "'"},
+    {0x2019, "'"},
+    {0x201A, "'"},
+    {0x201B, "'"},
+    {0x2032, "'"},
+    {0x02BC, "'"},
+    {0x2035, "'"},
+    {0x201C, "\""},
+    {0x201D, "\""},
+    {0x201E, "\""},
+    {0x201F, "\""},
+    {0x2033, "\""},
+    {0x2036, "\""},
+    {0x2039, "<"},
+    {0x203A, ">"},
     // Dashes and hyphens; the minus sign too.
-    {0x2010, "-"}, {0x2011, "-"}, {0x2012, "-"}, {0x2013, "-"}, {0x2212, "-"}, {0x2043, "-"},
-    {0x2014, "--"}, {0x2015, "--"}, {0x001E, "-"},
+    {0x2010, "-"},
+    {0x2011, "-"},
+    {0x2012, "-"},
+    {0x2013, "-"},
+    {0x2212, "-"},
+    {0x2043, "-"},
+    {0x2014, "--"},
+    {0x2015, "--"},
+    {0x001E, "-"},
     // Ellipsis, bullets, accents standing alone.
-    {0x2026, "..."}, {0x2022, "*"}, {0x2023, "*"}, {0x25CF, "*"}, {0x25E6, "*"}, {0x2219, "\xB7"},
-    {0x22C5, "\xB7"}, {0x02C6, "^"}, {0x02DC, "~"}, {0x2044, "/"}, {0x2215, "/"}, {0x2217, "*"},
+    {0x2026, "..."},
+    {0x2022, "*"},
+    {0x2023, "*"},
+    {0x25CF, "*"},
+    {0x25E6, "*"},
+    {0x2219, "\xB7"},
+    {0x22C5, "\xB7"},
+    {0x02C6, "^"},
+    {0x02DC, "~"},
+    {0x2044, "/"},
+    {0x2215, "/"},
+    {0x2217, "*"},
     // Spaces, and the characters that take no room.
-    {0x00A0, " "}, {0x2000, " "}, {0x2001, " "}, {0x2002, " "}, {0x2003, " "}, {0x2004, " "},
-    {0x2005, " "}, {0x2006, " "}, {0x2007, " "}, {0x2008, " "}, {0x2009, " "}, {0x200A, " "},
-    {0x202F, " "}, {0x205F, " "}, {0x3000, " "}, {0x200B, ""}, {0x200C, ""}, {0x200D, ""},
-    {0x2060, ""}, {0xFEFF, ""}, {0x00AD, ""}, {0x001F, ""},
+    {0x00A0, " "},
+    {0x2000, " "},
+    {0x2001, " "},
+    {0x2002, " "},
+    {0x2003, " "},
+    {0x2004, " "},
+    {0x2005, " "},
+    {0x2006, " "},
+    {0x2007, " "},
+    {0x2008, " "},
+    {0x2009, " "},
+    {0x200A, " "},
+    {0x202F, " "},
+    {0x205F, " "},
+    {0x3000, " "},
+    {0x200B, ""},
+    {0x200C, ""},
+    {0x200D, ""},
+    {0x2060, ""},
+    {0xFEFF, ""},
+    {0x00AD, ""},
+    {0x001F, ""},
     // Mathematics and arrows.
-    {0x2264, "<="}, {0x2265, ">="}, {0x2260, "!="}, {0x2248, "~"}, {0x223C, "~"}, {0x221D, "~"},
-    {0x2261, "=="}, {0x221E, "infinity"}, {0x221A, "sqrt"}, {0x2192, "->"}, {0x2190, "<-"},
-    {0x2194, "<->"}, {0x21D2, "=>"}, {0x21D0, "<="}, {0x21D4, "<=>"}, {0x2191, "^"},
-    {0x2193, "v"}, {0x2220, "angle "}, {0x2206, "Delta"}, {0x2211, "Sum"}, {0x220F, "Product"},
-    {0x2202, "d"}, {0x2207, "nabla"}, {0x2103, "\xB0" "C"}, {0x2109, "\xB0" "F"},
+    {0x2264, "<="},
+    {0x2265, ">="},
+    {0x2260, "!="},
+    {0x2248, "~"},
+    {0x223C, "~"},
+    {0x221D, "~"},
+    {0x2261, "=="},
+    {0x221E, "infinity"},
+    {0x221A, "sqrt"},
+    {0x2192, "->"},
+    {0x2190, "<-"},
+    {0x2194, "<->"},
+    {0x21D2, "=>"},
+    {0x21D0, "<="},
+    {0x21D4, "<=>"},
+    {0x2191, "^"},
+    {0x2193, "v"},
+    {0x2220, "angle "},
+    {0x2206, "Delta"},
+    {0x2211, "Sum"},
+    {0x220F, "Product"},
+    {0x2202, "d"},
+    {0x2207, "nabla"},
+    {0x2103, "\xB0"
+             "C"},
+    {0x2109, "\xB0"
+             "F"},
     // Units and Greek letters.
-    {0x2126, "ohm"}, {0x03A9, "ohm"}, {0x03BC, "\xB5"}, {0x212B, "\xC5"}, {0x0391, "Alpha"},
-    {0x0392, "Beta"}, {0x0393, "Gamma"}, {0x0394, "Delta"}, {0x0395, "Epsilon"},
-    {0x0396, "Zeta"}, {0x0397, "Eta"}, {0x0398, "Theta"}, {0x0399, "Iota"}, {0x039A, "Kappa"},
-    {0x039B, "Lambda"}, {0x039C, "Mu"}, {0x039D, "Nu"}, {0x039E, "Xi"}, {0x039F, "Omicron"},
-    {0x03A0, "Pi"}, {0x03A1, "Rho"}, {0x03A3, "Sigma"}, {0x03A4, "Tau"}, {0x03A5, "Upsilon"},
-    {0x03A6, "Phi"}, {0x03A7, "Chi"}, {0x03A8, "Psi"}, {0x03B1, "alpha"}, {0x03B2, "beta"},
-    {0x03B3, "gamma"}, {0x03B4, "delta"}, {0x03B5, "epsilon"}, {0x03B6, "zeta"}, {0x03B7, "eta"},
-    {0x03B8, "theta"}, {0x03B9, "iota"}, {0x03BA, "kappa"}, {0x03BB, "lambda"}, {0x03BD, "nu"},
-    {0x03BE, "xi"}, {0x03BF, "omicron"}, {0x03C0, "pi"}, {0x03C1, "rho"}, {0x03C2, "sigma"},
-    {0x03C3, "sigma"}, {0x03C4, "tau"}, {0x03C5, "upsilon"}, {0x03C6, "phi"}, {0x03D5, "phi"},
-    {0x03C7, "chi"}, {0x03C8, "psi"}, {0x03C9, "omega"}, {0x03D1, "theta"},
+    {0x2126, "ohm"},
+    {0x03A9, "ohm"},
+    {0x03BC, "\xB5"},
+    {0x212B, "\xC5"},
+    {0x0391, "Alpha"},
+    {0x0392, "Beta"},
+    {0x0393, "Gamma"},
+    {0x0394, "Delta"},
+    {0x0395, "Epsilon"},
+    {0x0396, "Zeta"},
+    {0x0397, "Eta"},
+    {0x0398, "Theta"},
+    {0x0399, "Iota"},
+    {0x039A, "Kappa"},
+    {0x039B, "Lambda"},
+    {0x039C, "Mu"},
+    {0x039D, "Nu"},
+    {0x039E, "Xi"},
+    {0x039F, "Omicron"},
+    {0x03A0, "Pi"},
+    {0x03A1, "Rho"},
+    {0x03A3, "Sigma"},
+    {0x03A4, "Tau"},
+    {0x03A5, "Upsilon"},
+    {0x03A6, "Phi"},
+    {0x03A7, "Chi"},
+    {0x03A8, "Psi"},
+    {0x03B1, "alpha"},
+    {0x03B2, "beta"},
+    {0x03B3, "gamma"},
+    {0x03B4, "delta"},
+    {0x03B5, "epsilon"},
+    {0x03B6, "zeta"},
+    {0x03B7, "eta"},
+    {0x03B8, "theta"},
+    {0x03B9, "iota"},
+    {0x03BA, "kappa"},
+    {0x03BB, "lambda"},
+    {0x03BD, "nu"},
+    {0x03BE, "xi"},
+    {0x03BF, "omicron"},
+    {0x03C0, "pi"},
+    {0x03C1, "rho"},
+    {0x03C2, "sigma"},
+    {0x03C3, "sigma"},
+    {0x03C4, "tau"},
+    {0x03C5, "upsilon"},
+    {0x03C6, "phi"},
+    {0x03D5, "phi"},
+    {0x03C7, "chi"},
+    {0x03C8, "psi"},
+    {0x03C9, "omega"},
+    {0x03D1, "theta"},
 };
 
 const char* spellingOf(char32_t u) {
@@ -88,18 +199,30 @@ const char* spellingOf(char32_t u) {
 // and its plain characters ("10⁻⁶" gives "10^-6").
 int superscriptPlain(char32_t u) {
     switch (u) {
-    case 0x2070: return '0';
-    case 0x00B9: return '1';
-    case 0x00B2: return '2';
-    case 0x00B3: return '3';
-    case 0x2071: return 'i';
-    case 0x207A: return '+';
-    case 0x207B: return '-';
-    case 0x207C: return '=';
-    case 0x207D: return '(';
-    case 0x207E: return ')';
-    case 0x207F: return 'n';
-    default: break;
+    case 0x2070:
+        return '0';
+    case 0x00B9:
+        return '1';
+    case 0x00B2:
+        return '2';
+    case 0x00B3:
+        return '3';
+    case 0x2071:
+        return 'i';
+    case 0x207A:
+        return '+';
+    case 0x207B:
+        return '-';
+    case 0x207C:
+        return '=';
+    case 0x207D:
+        return '(';
+    case 0x207E:
+        return ')';
+    case 0x207F:
+        return 'n';
+    default:
+        break;
     }
     if (u >= 0x2074 && u <= 0x2079)
         return '4' + int(u - 0x2074);
@@ -160,9 +283,12 @@ QList<char32_t> codePoints(const QString& text) {
 
 QString encodingName(TextEncoding encoding) {
     switch (encoding) {
-    case TextEncoding::Utf8: return QStringLiteral("UTF-8");
-    case TextEncoding::Utf16: return QStringLiteral("UTF-16");
-    case TextEncoding::Windows1252: return QStringLiteral("Windows-1252");
+    case TextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Utf16:
+        return QStringLiteral("UTF-16");
+    case TextEncoding::Windows1252:
+        return QStringLiteral("Windows-1252");
     }
     return QString();
 }
@@ -174,8 +300,7 @@ QChar fromWindows1252(unsigned char byte) {
 }
 
 bool decodeText(QByteArrayView bytes, DecodedText& out) {
-    auto decodeWith = [&](QStringConverter::Encoding encoding, qsizetype skip,
-                          TextEncoding kind) {
+    auto decodeWith = [&](QStringConverter::Encoding encoding, qsizetype skip, TextEncoding kind) {
         QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
         QString text = decoder(bytes.sliced(skip));
         if (decoder.hasError())

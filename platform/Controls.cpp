@@ -25,6 +25,9 @@ bool Label::event(QEvent* event) {
 }
 
 void Label::setFontColor(const QColor& color) {
+    // Every display resets the four answer colours; a palette change is dear.
+    if (color == m_fontColor && palette().color(QPalette::WindowText) == color)
+        return;
     m_fontColor = color;
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, color);

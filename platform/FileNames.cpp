@@ -1,7 +1,8 @@
 #include "platform/FileNames.h"
 
+#include <dirent.h>
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace vel {
@@ -25,20 +26,24 @@ namespace {
 QString matchEntry(const QString& dir, const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return name;
-    const QDir folder(dir.isEmpty() ? QStringLiteral(".") : dir);
-    const QStringList entries =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    DIR* folder =
+        ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
+    if (!folder)
+        return QString();
     QString best;
     QByteArray bestBytes;
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) != 0)
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
             continue;
-        const QByteArray bytes = QFile::encodeName(entry);
+        if (QFile::decodeName(bytes).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
         if (best.isNull() || bytes < bestBytes) {
-            best = entry;
+            best = QFile::decodeName(bytes);
             bestBytes = bytes;
         }
     }
+    ::closedir(folder);
     return best;
 }
 

@@ -45,7 +45,7 @@ bool TMainForm::OpenPool(const QString& argument) {
 
     const PoolArgument pool = splitPoolArgument(argument);
     const QString path = matchCase(ProgramDir, QStringLiteral("POOLS/") + pool.fileName);
-    QList<QByteArray> lines;
+    StringList lines;
     try {
         lines = loadPoolFile(path);
     } catch (const FileOpenError& error) {
@@ -72,7 +72,7 @@ bool TMainForm::OpenPool(const QString& argument) {
     setWindowTitle(pool.title);
     for (MenuItem* item : {Novice1, Technician1, General1, Advanced1, Extra1})
         item->setItemChecked(false);
-    PoolLines.assign(std::move(lines));
+    PoolLines = std::move(lines);
     scanPool(*this);
 
     // A fresh review.

@@ -4,52 +4,123 @@
 #include "platform/Convert.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <QFile>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vel {
 
-QList<QByteArray> splitPoolText(QByteArrayView bytes) {
-    const qsizetype ctrlZ = bytes.indexOf('\x1A');
-    if (ctrlZ >= 0)
-        bytes = bytes.first(ctrlZ);
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.append(
-                bytes.sliced(start, std::min<qsizetype>(i - start, maxLineLength)).toByteArray());
-            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-                ++i;
-            start = ++i;
-            continue;
+namespace {
+
+// Calls found(offset) for every CR, LF and Ctrl-Z of the bytes, in order,
+// until found returns false. The bytes are looked at 64 at a time: one
+// vector compare per 16 bytes gives a mask of the breaks in the block.
+template <typename Found> void forEachBreak(const char* data, qsizetype size, Found found) {
+    qsizetype block = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eof = _mm_set1_epi8('\x1A');
+    auto mask16 = [&](const char* p) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
+                         _mm_cmpeq_epi8(chunk, eof));
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+    };
+    for (; block + 64 <= size; block += 64) {
+        uint64_t mask = mask16(data + block) | mask16(data + block + 16) << 16 |
+                        mask16(data + block + 32) << 32 | mask16(data + block + 48) << 48;
+        while (mask != 0) {
+            if (!found(block + __builtin_ctzll(mask)))
+                return;
+            mask &= mask - 1;
         }
-        ++i;
     }
+#endif
+    for (qsizetype i = block; i < size; ++i) {
+        const char c = data[i];
+        if ((c == '\r' || c == '\n' || c == '\x1A') && !found(i))
+            return;
+    }
+}
+
+// The spans of the lines: a line ends at CR LF, a lone CR or a lone LF; a
+// Ctrl-Z ends the text; a line keeps its first 255 bytes.
+std::vector<StringList::Span> lineSpans(QByteArrayView bytes) {
+    const char* const data = bytes.data();
+    const qsizetype size = bytes.size();
+    std::vector<StringList::Span> spans;
+    spans.reserve(static_cast<size_t>(size / 40 + 1));
+    qsizetype line = 0;
+    bool ended = false;
+    forEachBreak(data, size, [&](qsizetype brk) {
+        if (brk < line) // the LF of a CR LF
+            return true;
+        if (data[brk] == '\x1A') {
+            ended = true;
+            if (brk > line)
+                spans.push_back({line, std::min<qsizetype>(brk - line, maxLineLength)});
+            return false;
+        }
+        spans.push_back({line, std::min<qsizetype>(brk - line, maxLineLength)});
+        line = brk + 1;
+        if (data[brk] == '\r' && line < size && data[line] == '\n')
+            ++line;
+        return true;
+    });
     // A break after the last line is optional and adds no line.
-    if (start < n)
-        lines.append(
-            bytes.sliced(start, std::min<qsizetype>(n - start, maxLineLength)).toByteArray());
+    if (!ended && line < size)
+        spans.push_back({line, std::min<qsizetype>(size - line, maxLineLength)});
+    return spans;
+}
+
+} // namespace
+
+QList<QByteArray> splitPoolText(QByteArrayView bytes) {
+    QList<QByteArray> lines;
+    for (const StringList::Span& span : lineSpans(bytes))
+        lines.append(bytes.sliced(span.start, span.length).toByteArray());
     return lines;
 }
 
-QList<QByteArray> loadPoolFile(const QString& path) {
+StringList poolLines(QByteArray bytes) {
+    // What follows a Ctrl-Z is no part of the text.
+    if (const qsizetype ctrlZ = bytes.indexOf('\x1A'); ctrlZ >= 0)
+        bytes.truncate(ctrlZ);
+    std::vector<StringList::Span> spans = lineSpans(bytes);
+    StringList lines;
+    lines.assign(std::move(bytes), std::move(spans));
+    return lines;
+}
+
+StringList loadPoolFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileOpenError(QStringLiteral("Cannot open file %1").arg(path));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileOpenError(QStringLiteral("Cannot open file %1").arg(path));
-    return splitPoolText(bytes);
+    return poolLines(std::move(bytes));
 }
 
 bool beginsWith(QByteArrayView line, QByteArrayView keyword) {
     if (line.size() < keyword.size())
         return false;
-    for (qsizetype i = 0; i < keyword.size(); ++i) {
-        if (ansiUpper(line[i]) != keyword[i])
+    // Most lines fail at once: only the capital and the small form of the
+    // keyword's first letter upper-case to it.
+    if ((line[0] | 0x20) != (keyword[0] | 0x20))
+        return false;
+    for (qsizetype i = 1; i < keyword.size(); ++i) {
+        // The keywords are plain capitals; a byte that the ANSI upper-casing
+        // turns into one is that capital or its small letter.
+        const auto c = static_cast<unsigned char>(line[i]);
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32)
+                           : c < 0x80           ? static_cast<char>(c)
+                                                : ansiUpper(static_cast<char>(c));
+        if (upper != keyword[i])
             return false;
     }
     return true;
@@ -68,6 +139,12 @@ QString poolProblemText(const QString& path, const PoolProblem& problem) {
 namespace {
 
 bool isHeader(QByteArrayView line) {
+    // A header begins with S or G in either case; most lines stop here.
+    if (line.isEmpty())
+        return false;
+    const char first = static_cast<char>(line[0] | 0x20);
+    if (first != 's' && first != 'g')
+        return false;
     return beginsWith(line, "SUBELEMENT") || beginsWith(line, "GROUP");
 }
 
@@ -79,9 +156,9 @@ bool isBlank(QByteArrayView line) {
     return true;
 }
 
-bool restIsBlank(const QList<QByteArray>& lines, int from, int end) {
+bool restIsBlank(const StringList& lines, int from, int end) {
     for (int k = from; k < end; ++k) {
-        if (!isBlank(lines[k]))
+        if (!isBlank(lines.view(k)))
             return false;
     }
     return true;
@@ -98,24 +175,29 @@ QString quoted(QByteArrayView line) {
 } // namespace
 
 std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
+    StringList list;
+    list.assign(lines);
+    return checkPool(list);
+}
+
+std::optional<PoolProblem> checkPool(const StringList& lines) {
     using P = PoolProblem;
-    const int total = static_cast<int>(lines.size());
+    const int total = lines.count();
     if (total == 0)
         return P{0, QStringLiteral("The file is empty.")};
-    for (int k = 0; k < total; ++k) {
-        if (lines[k].contains('\0'))
-            return P{k + 1, QStringLiteral("The line holds a NUL byte: this is not a text file.")};
-    }
+    if (const qsizetype nul = lines.text().indexOf('\0'); nul >= 0)
+        return P{lines.lineAt(nul) + 1,
+                 QStringLiteral("The line holds a NUL byte: this is not a text file.")};
     // Up to two blank lines may follow the last question block.
     int end = total;
-    for (int k = 0; k < 2 && end > 0 && isBlank(lines[end - 1]); ++k)
+    for (int k = 0; k < 2 && end > 0 && isBlank(lines.view(end - 1)); ++k)
         --end;
 
     int i = 0;
     int subs = 0;
     int questions = 0;
     while (i < end) {
-        const QByteArray& header = lines[i];
+        const QByteArrayView header = lines.view(i);
         if (!beginsWith(header, "SUBELEMENT")) {
             if (i == 0)
                 return P{1, QStringLiteral("The first line must be a sub-element header, a line "
@@ -135,10 +217,10 @@ std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
                                            "before its group-count line.")
                                 .arg(subs)};
         int groups = 0;
-        if (!tryStrToInt(lines[i + 1], groups))
+        if (!tryStrToInt(lines.view(i + 1), groups))
             return P{i + 2, QStringLiteral("'%1' is not a valid integer value (the group count "
                                            "of sub-element %2).")
-                                .arg(quoted(lines[i + 1]))
+                                .arg(quoted(lines.view(i + 1)))
                                 .arg(subs)};
         if (groups < 1 || groups > maxGroups)
             return P{i + 2, QStringLiteral("Sub-element %1 has a group count of %2; it must be "
@@ -148,18 +230,18 @@ std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
                                 .arg(maxGroups)};
         i += 2;
         for (int g = 1; g <= groups; ++g) {
-            if (i >= end || beginsWith(lines[i], "SUBELEMENT"))
+            if (i >= end || beginsWith(lines.view(i), "SUBELEMENT"))
                 return P{std::min(i, end) + 1,
                          QStringLiteral("Sub-element %1 announces %2 groups but has only %3.")
                              .arg(subs)
                              .arg(groups)
                              .arg(g - 1)};
-            if (!beginsWith(lines[i], "GROUP"))
+            if (!beginsWith(lines.view(i), "GROUP"))
                 return P{i + 1, QStringLiteral("A group header (a line beginning with GROUP) "
                                                "must stand here.")};
             ++i;
             int blocks = 0;
-            while (i < end && !isHeader(lines[i])) {
+            while (i < end && !isHeader(lines.view(i))) {
                 const int q = questions + 1;
                 if (restIsBlank(lines, i, end))
                     return tooManyEmptyLines(i);
@@ -168,16 +250,16 @@ std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
                                                    "question %1.")
                                         .arg(q)};
                 for (int k = i + 1; k < i + 6; ++k) {
-                    if (isHeader(lines[k]))
+                    if (isHeader(lines.view(k)))
                         return P{k + 1, QStringLiteral("A header line stands inside the "
                                                        "six-line block of question %1.")
                                             .arg(q)};
                 }
                 int key = 0;
-                if (!tryStrToInt(lines[i + 1], key))
+                if (!tryStrToInt(lines.view(i + 1), key))
                     return P{i + 2, QStringLiteral("'%1' is not a valid integer value (the key "
                                                    "of question %2).")
-                                        .arg(quoted(lines[i + 1]))
+                                        .arg(quoted(lines.view(i + 1)))
                                         .arg(q)};
                 if (key < 1 || key > 4)
                     return P{i + 2, QStringLiteral("The key of question %1 is %2; it must be 1 "
@@ -198,7 +280,7 @@ std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
                                 .arg(g)
                                 .arg(subs)};
         }
-        if (i < end && beginsWith(lines[i], "GROUP"))
+        if (i < end && beginsWith(lines.view(i), "GROUP"))
             return P{i + 1, QStringLiteral("Sub-element %1 announces %2 groups but has more.")
                                 .arg(subs)
                                 .arg(groups)};
@@ -216,17 +298,17 @@ void scanPool(ReviewState& s) {
     while (i < n - 4) {
         ++s.SubIdx;
         s.SubStartLine[s.SubIdx] = static_cast<int16_t>(i);
-        const int8_t groups = static_cast<int8_t>(strToInt(s.PoolLines[i + 1]));
+        const int8_t groups = static_cast<int8_t>(strToInt(s.PoolLines.view(i + 1)));
         s.GroupCount[s.SubIdx] = groups;
         for (int j = 1; j <= groups; ++j) {
-            while (!beginsWith(s.PoolLines[i], "GROUP"))
+            while (!beginsWith(s.PoolLines.view(i), "GROUP"))
                 ++i;
             s.GroupIdx = static_cast<int16_t>(j);
             s.GroupStartLine[s.SubIdx][j] = static_cast<int16_t>(i);
             ++i;
         }
         for (;;) {
-            if (beginsWith(s.PoolLines[i], "SUBELEMENT"))
+            if (beginsWith(s.PoolLines.view(i), "SUBELEMENT"))
                 break;
             if (i >= n - 2)
                 break;

@@ -16,10 +16,12 @@ constexpr int maxLineLength = 255;
 
 // The lines of a pool file's bytes.
 QList<QByteArray> splitPoolText(QByteArrayView bytes);
+// The same lines as spans of the bytes, kept in one list.
+StringList poolLines(QByteArray bytes);
 
 // Reads a pool file whole; a file that cannot be opened or read raises
 // FileOpenError "Cannot open file <path>".
-QList<QByteArray> loadPoolFile(const QString& path);
+StringList loadPoolFile(const QString& path);
 
 // Whether the line, upper-cased, has the keyword at its first character.
 bool beginsWith(QByteArrayView line, QByteArrayView keyword);
@@ -38,6 +40,7 @@ struct PoolProblem {
 // that many group headers each followed by one or more six-line question
 // blocks with a key of 1 to 4, at most 10 sub-elements and 700 questions,
 // and nothing after the last block but up to two blank lines.
+std::optional<PoolProblem> checkPool(const StringList& lines);
 std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines);
 
 // The report of a pool refused by checkPool: it begins "Sorry--", names the

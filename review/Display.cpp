@@ -18,6 +18,13 @@ QString headerTitle(const QByteArray& line, int dropped) {
     return fromAnsi(title);
 }
 
+// Changing a control's enabling costs a walk over its children; most steps
+// leave it as it was.
+void setEnabledState(QWidget* control, bool enabled) {
+    if (control->isEnabled() != enabled)
+        control->setEnabled(enabled);
+}
+
 } // namespace
 
 void TMainForm::StepForward() {
@@ -34,28 +41,43 @@ void TMainForm::StepForward() {
 }
 
 void TMainForm::ShowSubelementHeader() {
-    SubEleText->setCaption(headerTitle(PoolLines[LineIdx], 12));
+    if (Quiet)
+        m_quietSubTitleLine = LineIdx;
+    else
+        SubEleText->setCaption(headerTitle(PoolLines[LineIdx], 12));
     LineIdx += 2;
-    PSubBitBtn->setEnabled(SubIdx != 1);
-    NSubBitBtn->setEnabled(SubStartLine[SubIdx + 1] != -1);
+    setEnabledState(PSubBitBtn, SubIdx != 1);
+    setEnabledState(NSubBitBtn, SubStartLine[SubIdx + 1] != -1);
 }
 
 void TMainForm::ShowGroupHeader() {
-    GroupText->setCaption(headerTitle(PoolLines[LineIdx], 8));
+    if (Quiet)
+        m_quietGroupTitleLine = LineIdx;
+    else
+        GroupText->setCaption(headerTitle(PoolLines[LineIdx], 8));
     LineIdx += 1;
-    PGroupBitBtn->setEnabled(!(SubIdx == 1 && GroupIdx == 1));
+    setEnabledState(PGroupBitBtn, !(SubIdx == 1 && GroupIdx == 1));
     // Disabled only in the last group of the last sub-element.
-    NGroupBitBtn->setEnabled(NSubBitBtn->isEnabled() || GroupIdx != GroupCount[SubIdx]);
+    setEnabledState(NGroupBitBtn, NSubBitBtn->isEnabled() || GroupIdx != GroupCount[SubIdx]);
+}
+
+void TMainForm::ShowQuietTitles() {
+    if (m_quietSubTitleLine >= 0)
+        SubEleText->setCaption(headerTitle(PoolLines[m_quietSubTitleLine], 12));
+    if (m_quietGroupTitleLine >= 0)
+        GroupText->setCaption(headerTitle(PoolLines[m_quietGroupTitleLine], 8));
+    m_quietSubTitleLine = -1;
+    m_quietGroupTitleLine = -1;
 }
 
 void TMainForm::ShowQuestion() {
     ComputeQuestionNo();
-    // Only the Extra pool has no prefix on its question lines.
-    const bool wholeLine = titleLetter() == QLatin1Char('E');
     QByteArray question;
+    const char letter = Quiet ? '\0' : titleLetter().toLatin1();
     if (!Quiet) {
         ResetAnswerButtons();
-        question = wholeLine ? PoolLines[LineIdx] : PoolLines[LineIdx].mid(3);
+        // Only the Extra pool has no prefix on its question lines.
+        question = letter == 'E' ? PoolLines[LineIdx] : PoolLines[LineIdx].mid(3);
         QText->setCaption(fromAnsi(question));
     }
     ++LineIdx;
@@ -63,7 +85,7 @@ void TMainForm::ShowQuestion() {
         CorrectAnswer = static_cast<int16_t>(strToInt(PoolLines[LineIdx]));
     ++LineIdx;
     if (!Quiet) {
-        const int start = findFigureStart(question, titleLetter().toLatin1());
+        const int start = findFigureStart(question, letter);
         if (start > 0) {
             FigButton->setVisible(true);
             LoadFigure(fromAnsi(question), start);
@@ -89,8 +111,8 @@ void TMainForm::ShowQuestion() {
     if (AnswerStatus[QuestionNo] != stUnanswered)
         SetNavigationButtons();
     // A cursor at 9 stands behind the first question of the pool.
-    PrevBitBtn->setEnabled(LineIdx != 9);
-    NextBitBtn->setEnabled(LineIdx <= PoolLines.count() - 3);
+    setEnabledState(PrevBitBtn, LineIdx != 9);
+    setEnabledState(NextBitBtn, LineIdx <= PoolLines.count() - 3);
 }
 
 } // namespace vel

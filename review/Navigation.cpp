@@ -10,16 +10,24 @@
 namespace vel {
 namespace {
 
-// Quiet is on only for the quiet steps of a jump, also when one of them fails.
+// Quiet is on only for the quiet steps of a jump, also when one of them
+// fails; the titles they crossed are shown as they end.
 class QuietSteps {
 public:
-    explicit QuietSteps(bool& quiet) : m_quiet(quiet) { m_quiet = true; }
-    ~QuietSteps() { m_quiet = false; }
+    explicit QuietSteps(TMainForm& form) : m_form(form) { m_form.Quiet = true; }
+    ~QuietSteps() {
+        m_form.Quiet = false;
+        try {
+            m_form.ShowQuietTitles();
+        } catch (...) {
+            // The lines noted were read once already; nothing to report.
+        }
+    }
     QuietSteps(const QuietSteps&) = delete;
     QuietSteps& operator=(const QuietSteps&) = delete;
 
 private:
-    bool& m_quiet;
+    TMainForm& m_form;
 };
 
 // A jump to question target: quiet steps over every question in between, the
@@ -27,7 +35,7 @@ private:
 void jump(TMainForm& form, int16_t target, void (TMainForm::*step)(), int direction) {
     const int between = std::max(0, direction * (target - form.QuestionNo) - 1);
     {
-        QuietSteps quiet(form.Quiet);
+        QuietSteps quiet(form);
         for (int k = 0; k < between; ++k)
             (form.*step)();
     }

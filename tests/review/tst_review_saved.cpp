@@ -75,7 +75,7 @@ void TestReviewSaved::nothingAnsweredAsksNothing() {
     const QByteArray unanswered = statusFile(noviceCount);
     if (loaded)
         QVERIFY(writeFile(fx.dir() + QStringLiteral("review.Nov"), unanswered));
-    fx.start({mrYes});
+    fx.start(loaded ? QList<int>{mrYes} : QList<int>{});
     const QStringList before = folderEntries(fx.dir());
     // Moving about answers nothing.
     fx.f().NextBitBtn->click();

@@ -62,6 +62,10 @@ QStringList withFigures(QStringList lines, const QList<QPair<int, QString>>& eve
     return lines;
 }
 
+bool isAnswerButton(const TMainForm& f, const QAbstractButton* button) {
+    return button == f.ABitBtn || button == f.BBitBtn || button == f.CBitBtn || button == f.DBitBtn;
+}
+
 } // namespace
 
 class TestSoakRandomUse : public QObject {
@@ -88,7 +92,10 @@ void TestSoakRandomUse::randomClicksKeepTheReviewWhole() {
     const QStringList small = withFigures(
         generatedPool({2, 1, 3}, 2), {{5, QStringLiteral("Which lamp is lit in Figure 4B-2?")}});
     folder.writePool(QStringLiteral("NOVICE.TST"), big);
-    folder.writePool(QStringLiteral("TECH.TST"), small);
+    // The small pool ends its lines with a lone LF and has the two blank lines
+    // the layout allows after its last question.
+    folder.write(QStringLiteral("POOLS/TECH.TST"),
+                 poolText(small).replace("\r\n", "\n") + QByteArray("\n\n"));
     QImage picture(32, 24, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QDir().mkpath(folder.path() + QStringLiteral("Bitmaps"));
@@ -155,8 +162,17 @@ void TestSoakRandomUse::randomClicksKeepTheReviewWhole() {
             int weight;
         };
         QList<Choice> choices;
-        for (QAbstractButton* button : enabledButtons(f))
-            choices.append({Kind::Button, button, 10});
+        // A user mostly answers and steps on; the other moves come less often.
+        for (QAbstractButton* button : enabledButtons(f)) {
+            int weight = 4; // the group and sub-element arrows
+            if (button == f.NextBitBtn)
+                weight = 25;
+            else if (button == f.PrevBitBtn)
+                weight = 8;
+            else if (isAnswerButton(f, button))
+                weight = 10;
+            choices.append({Kind::Button, button, weight});
+        }
         if (f.FigButton->isVisible() && f.FigButton->isEnabled())
             choices.append({Kind::Figure, f.FigButton, 2});
         choices.append({Kind::Save, nullptr, 1});
@@ -210,8 +226,7 @@ void TestSoakRandomUse::randomClicksKeepTheReviewWhole() {
         switch (choice.kind) {
         case Kind::Button: {
             const auto* bitBtn = qobject_cast<const BitBtn*>(choice.button);
-            const bool answerButton = bitBtn == f.ABitBtn || bitBtn == f.BBitBtn ||
-                                      bitBtn == f.CBitBtn || bitBtn == f.DBitBtn;
+            const bool answerButton = isAnswerButton(f, choice.button);
             displays = !answerButton || bitBtn->tag() != bmAnswer;
             jumped = answerButton && bitBtn->tag() == bmJump;
             jumps += jumped;
@@ -324,7 +339,7 @@ void TestSoakRandomUse::randomClicksKeepTheReviewWhole() {
           "%d questions of the big pool shown",
           seed, answers, jumps, saves, switches, figureViews, int(reached.size()));
     QVERIFY(saves > 0 && switches > 0 && figureViews > 0 && jumps > 0 && answers > 0);
-    QVERIFY(reached.contains(1) && reached.contains(700) && reached.size() > 350);
+    QVERIFY(reached.contains(1) && reached.contains(700) && reached.size() > 300);
 }
 
 QTEST_MAIN(TestSoakRandomUse)

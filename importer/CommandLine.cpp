@@ -1,0 +1,185 @@
+#include "importer/CommandLine.h"
+
+namespace vel::importer {
+
+QString helpText() {
+    return QStringLiteral(
+        "Usage: velmora-import [OPTION]... INPUT...\n"
+        "\n"
+        "Imports published question pools of the amateur-radio licence examinations\n"
+        "into a Velmora program folder: each pool becomes POOLS/<NAME>.TST in the\n"
+        "layout Velmora reads, and its figures become Bitmaps/<figure>.bmp.\n"
+        "\n"
+        "INPUT is one of:\n"
+        "  a .docx file     a pool as its publisher releases it (Word document)\n"
+        "  a text file      the same text exported as plain text, UTF-8 or\n"
+        "                   Windows-1252, with any line ending\n"
+        "  a folder         the layout of Debian's hamexam package (/usr/share/hamexam):\n"
+        "                   folders T, G and E with one file per question, or one of\n"
+        "                   those folders\n"
+        "The question ids decide the pool: T gives TECH.TST, G GENERAL.TST and\n"
+        "E EXTRA.TST (N NOVICE.TST, A ADVANCED.TST).\n"
+        "\n"
+        "Options:\n"
+        "  -o, --output DIR        the program folder to write into (default: the\n"
+        "                          current folder); POOLS/ and Bitmaps/ are made there\n"
+        "  -p, --pool LETTERS      import only these pools of the inputs (--pool TG)\n"
+        "  -f, --figure [NAME=]FILE\n"
+        "                          a picture (PNG, JPEG, BMP, GIF) for figure NAME;\n"
+        "                          without NAME the file's name without its extension\n"
+        "                          (T1.png is figure T1); it replaces the picture a\n"
+        "                          .docx holds for that figure; may be repeated\n"
+        "      --strict            refuse a question or answer line longer than 255\n"
+        "                          characters instead of shortening it\n"
+        "      --check             check and report only; write nothing\n"
+        "  -h, --help              show this help and exit\n"
+        "\n"
+        "The pool file is Windows-1252 text with CR LF line ends; quotes, dashes and\n"
+        "characters the character set lacks get plain forms. Errata, the syllabus and\n"
+        "deleted questions are skipped; sub-elements and groups come from the question\n"
+        "ids, their titles from the header lines (or the ids where those are missing).\n"
+        "A title longer than the 255 characters of a line is shortened at a blank and\n"
+        "ended with \"...\"; so is a question or answer line, which is also listed as a\n"
+        "warning (see --strict).\n"
+        "\n"
+        "A pool is refused, naming the question and the rule, when Velmora could not\n"
+        "read it right: a key other than A to D, a question without four answers A to\n"
+        "D, an Extra question whose text begins with SUBELEMENT or GROUP, more than 10\n"
+        "sub-elements, 11 groups in a sub-element or 700 questions. Nothing at all is\n"
+        "written then.\n"
+        "\n"
+        "Figures: the pictures after the end of a .docx text are taken, in document\n"
+        "order, for the figure names the questions use, in the order of those names.\n"
+        "Each is scaled down to fit the figure window's 512 x 320 pixels, keeping its\n"
+        "aspect ratio, and written as a BMP file named as the questions refer to it.\n"
+        "A reference that lacks only a figure's hyphen (Figure E73 for E7-3) gets a\n"
+        "copy under its own name. A warning lists each reference that names no figure,\n"
+        "and each question Velmora takes for a figure reference though it names none.\n"
+        "\n"
+        "One summary line per pool is printed: questions, sub-elements, groups,\n"
+        "figures and warnings. Warnings and refusals go to standard error.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the pools were written (with or without warnings)\n"
+        "  1  a pool was refused, or there was no pool to import; nothing was written\n"
+        "  2  the command line is wrong\n"
+        "  3  an input could not be read, or a file could not be written\n"
+        "\n"
+        "Examples:\n"
+        "  velmora-import -o ~/velmora technician-2022-2026.docx general-2023-2027.docx\n"
+        "  velmora-import -o ~/velmora --pool TG \\\n"
+        "      --figure /usr/share/hamexam/Tpngs/T1.png \\\n"
+        "      --figure /usr/share/hamexam/Tpngs/T2.png \\\n"
+        "      --figure /usr/share/hamexam/Tpngs/T3.png \\\n"
+        "      --figure G7-1=/usr/share/hamexam/Gpngs/G1.png /usr/share/hamexam\n");
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine out;
+    ImportOptions& o = out.options;
+    bool optionsEnded = false;
+    bool outputGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (optionsEnded || !arg.startsWith(u'-') || arg == u"-") {
+            o.inputs.append(arg);
+            continue;
+        }
+        if (arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        QString name = arg;
+        QString value;
+        bool hasValue = false;
+        if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
+            name = arg.section(u'=', 0, 0);
+            value = arg.section(u'=', 1);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue)
+                return true;
+            if (i + 1 >= arguments.size()) {
+                out.error = QStringLiteral("option %1 needs a value").arg(name);
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+        auto noValue = [&]() -> bool {
+            if (hasValue)
+                out.error = QStringLiteral("option %1 takes no value").arg(name);
+            return !hasValue;
+        };
+        if (name == u"-h" || name == u"--help") {
+            if (noValue())
+                out.help = true;
+        } else if (name == u"--strict") {
+            if (noValue())
+                o.strict = true;
+        } else if (name == u"--check") {
+            if (noValue())
+                o.checkOnly = true;
+        } else if (name == u"-o" || name == u"--output") {
+            if (!takeValue())
+                return out;
+            if (outputGiven) {
+                out.error = QStringLiteral("the output folder is given twice");
+                return out;
+            }
+            if (value.isEmpty()) {
+                out.error = QStringLiteral("option %1 needs a folder").arg(name);
+                return out;
+            }
+            outputGiven = true;
+            o.outputDir = value;
+        } else if (name == u"-p" || name == u"--pool") {
+            if (!takeValue())
+                return out;
+            for (QChar c : value) {
+                if (c == u',' || c == u' ')
+                    continue;
+                const QChar letter = c.toUpper();
+                if (!QStringLiteral("NTGAE").contains(letter)) {
+                    out.error = QStringLiteral("--pool takes the letters N, T, G, A and E, not "
+                                               "\"%1\"")
+                                    .arg(value);
+                    return out;
+                }
+                if (!o.pools.contains(letter))
+                    o.pools += letter;
+            }
+            if (o.pools.isEmpty()) {
+                out.error = QStringLiteral("--pool needs at least one letter");
+                return out;
+            }
+        } else if (name == u"-f" || name == u"--figure") {
+            if (!takeValue())
+                return out;
+            FigureOption figure;
+            const qsizetype eq = value.indexOf(u'=');
+            if (eq > 0 && !value.left(eq).contains(u'/')) {
+                figure.name = value.left(eq);
+                figure.path = value.mid(eq + 1);
+            } else {
+                figure.path = value;
+            }
+            if (figure.path.isEmpty()) {
+                out.error = QStringLiteral("--figure needs a picture file: --figure "
+                                           "[NAME=]FILE");
+                return out;
+            }
+            o.figures.append(figure);
+        } else {
+            out.error = QStringLiteral("unknown option %1").arg(name);
+        }
+        if (!out.error.isEmpty())
+            return out;
+    }
+    if (!out.help && o.inputs.isEmpty())
+        out.error = QStringLiteral("no input given");
+    return out;
+}
+
+} // namespace vel::importer

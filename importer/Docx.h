@@ -1,0 +1,56 @@
+#pragma once
+// Reading a Word document (.docx): its paragraphs become lines and its
+// embedded pictures are kept in document order with the place where they
+// stand among the lines. Only the archive's own members are read: the
+// document's text, its relationships and the pictures they name.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vel::importer {
+
+// A picture embedded in the document.
+struct DocxImage {
+    QString relId; // the relationship id that embeds it
+    // The number of lines before it: the picture stands after line
+    // position - 1 and before line position.
+    int position = 0;
+    QString member; // its name in the archive ("word/media/image1.png")
+    QByteArray bytes;
+};
+
+struct DocxText {
+    QStringList lines;
+    QList<DocxImage> images;
+    // Symbol-font characters with no Unicode counterpart the reader knows,
+    // written as U+FFFD.
+    int unknownSymbols = 0;
+};
+
+// The largest archive member read, in bytes; a larger one is refused.
+constexpr qint64 maxDocxMemberSize = 64 * 1024 * 1024;
+
+// Whether bytes begin like a zip archive.
+bool looksLikeZip(const QByteArray& head);
+
+// Reads the document at path. Returns false with a message on a file that
+// cannot be opened or is no readable Word document.
+bool readDocx(const QString& path, DocxText& out, QString& error);
+
+// The lines of the text part of a document (word/document.xml) and its
+// pictures, by relationship id, without their bytes. Returns false with a
+// message on text that is not well-formed.
+bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error);
+
+// The character a Symbol-font character code (w:sym, 0x20-0xFE or
+// 0xF020-0xF0FE) stands for, or U+FFFD.
+char32_t symbolFontCharacter(unsigned code);
+
+// The member a relationship target names, relative to word/: "media/a.png"
+// gives "word/media/a.png", "/word/media/a.png" gives the same, and a target
+// that climbs out of the archive gives an empty name.
+QString relationshipMember(const QString& target);
+
+} // namespace vel::importer

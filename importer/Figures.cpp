@@ -1,0 +1,241 @@
+#include "importer/Figures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QSet>
+
+#include <algorithm>
+
+namespace vel::importer {
+namespace {
+
+constexpr int maxFigureNameLength = 8;
+
+// Upper-cases ASCII letters only: the phrases are ASCII, and upper-casing in
+// the pool's character set never turns another character into one of them,
+// so positions line up with the text.
+QString asciiUpper(const QString& text) {
+    QString upper = text;
+    for (QChar& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    }
+    return upper;
+}
+
+QChar asciiUpper(QChar c) {
+    return (c >= u'a' && c <= u'z') ? QChar(char16_t(c.unicode() - 32)) : c;
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+struct Phrase {
+    QString text;
+    int nameOffset; // from the phrase's first character to the name's
+};
+
+QList<Phrase> phrases(QChar titleLetter) {
+    const QChar letter = asciiUpper(titleLetter);
+    return {
+        {QStringLiteral("FIGURE ") + letter, 7},
+        {QStringLiteral("DIAGRAM ") + letter, 8},
+        {QStringLiteral("FIGURE 4B"), 7},
+    };
+}
+
+} // namespace
+
+FigurePhrase findFigurePhrase(const QString& text, QChar titleLetter) {
+    const QString upper = asciiUpper(text);
+    for (const Phrase& p : phrases(titleLetter)) {
+        const qsizetype at = upper.indexOf(p.text);
+        if (at >= 0)
+            return {int(at) + 1, int(at) + 1 + p.nameOffset};
+    }
+    return {};
+}
+
+QString figureNameAt(const QString& text, int start) {
+    if (start < 1 || start > text.size())
+        return QString();
+    QString name = text.mid(start - 1, maxFigureNameLength);
+    while (!name.isEmpty() && !isDigit(name.back()))
+        name.chop(1);
+    return name;
+}
+
+QList<FigureReference> figureReferences(const Pool& pool) {
+    QList<FigureReference> references;
+    for (const Subelement& sub : pool.subelements) {
+        for (const Group& group : sub.groups) {
+            for (const Question& q : group.questions) {
+                const FigurePhrase found = findFigurePhrase(q.text, pool.letter);
+                if (!found.phrase)
+                    continue;
+                const QString name = figureNameAt(q.text, found.name);
+                // The phrase up to the name's end, or with the 8 characters
+                // that hold no digit.
+                const int length = found.name - found.phrase +
+                                   (name.isEmpty() ? maxFigureNameLength : int(name.size()));
+                references.append({q.id, q.text.mid(found.phrase - 1, length).trimmed(), name});
+            }
+        }
+    }
+    return references;
+}
+
+QStringList figureMentions(const Pool& pool) {
+    QStringList names;
+    const QList<Phrase> all = phrases(pool.letter);
+    for (const Subelement& sub : pool.subelements) {
+        for (const Group& group : sub.groups) {
+            for (const Question& q : group.questions) {
+                const QString upper = asciiUpper(q.text);
+                QList<std::pair<qsizetype, QString>> found;
+                for (const Phrase& p : all) {
+                    for (qsizetype at = upper.indexOf(p.text); at >= 0;
+                         at = upper.indexOf(p.text, at + 1)) {
+                        const QString name = figureNameAt(q.text, int(at + p.nameOffset + 1));
+                        if (!name.isEmpty())
+                            found.append({at, name});
+                    }
+                }
+                std::stable_sort(found.begin(), found.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (const auto& f : found)
+                    names.append(f.second);
+            }
+        }
+    }
+    return names;
+}
+
+QString hyphenless(const QString& name) {
+    QString out = name.toUpper();
+    out.remove(u'-');
+    return out;
+}
+
+bool figureNameLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && isDigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && isDigit(b[ej]))
+                ++ej;
+            // Compare the values: without leading zeros, the longer run is
+            // the larger number.
+            QStringView da = QStringView(a).sliced(i, ei - i);
+            QStringView db = QStringView(b).sliced(j, ej - j);
+            while (da.size() > 1 && da.front() == u'0')
+                da = da.sliced(1);
+            while (db.size() > 1 && db.front() == u'0')
+                db = db.sliced(1);
+            if (da.size() != db.size())
+                return da.size() < db.size();
+            if (const int c = da.compare(db); c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a[i].toUpper();
+        const QChar cb = b[j].toUpper();
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+QStringList figureOrder(const QStringList& mentions) {
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString& name : mentions) {
+        if (seen.contains(name.toUpper()))
+            continue;
+        seen.insert(name.toUpper());
+        names.append(name);
+    }
+    QSet<QString> hyphenated;
+    for (const QString& name : names) {
+        if (name.contains(u'-'))
+            hyphenated.insert(hyphenless(name));
+    }
+    names.removeIf([&](const QString& name) {
+        return !name.contains(u'-') && hyphenated.contains(hyphenless(name));
+    });
+    std::stable_sort(names.begin(), names.end(), figureNameLess);
+    return names;
+}
+
+bool isFigureFileName(const QString& name) {
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
+        name.contains(QStringLiteral("..")))
+        return false;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+FigureBitmap figureBitmap(const QByteArray& picture) {
+    FigureBitmap out;
+    QBuffer buffer;
+    buffer.setData(picture);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize announced = reader.size();
+    if (announced.isValid() &&
+        (announced.width() > maxPictureSide || announced.height() > maxPictureSide ||
+         qint64(announced.width()) * announced.height() > maxPicturePixels)) {
+        out.error = QStringLiteral("the picture is %1 x %2 pixels, larger than the importer takes")
+                        .arg(announced.width())
+                        .arg(announced.height());
+        return out;
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        out.error = reader.errorString();
+        return out;
+    }
+    out.original = image.size();
+    // Transparent parts would turn black in a BMP: lay the picture on white.
+    if (image.hasAlphaChannel()) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = row[x];
+                const int a = qAlpha(p);
+                auto blend = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+                row[x] = qRgb(blend(qRed(p)), blend(qGreen(p)), blend(qBlue(p)));
+            }
+        }
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (image.width() > figureAreaWidth || image.height() > figureAreaHeight)
+        image = image.scaled(figureAreaWidth, figureAreaHeight, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    out.size = image.size();
+    QBuffer bmp(&out.bmp);
+    bmp.open(QIODevice::WriteOnly);
+    if (!image.save(&bmp, "BMP")) {
+        out.bmp.clear();
+        out.error = QStringLiteral("the picture cannot be written as a BMP file");
+    }
+    return out;
+}
+
+} // namespace vel::importer

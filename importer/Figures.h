@@ -1,0 +1,75 @@
+#pragma once
+// Figures: which texts the program takes for figure references, the names
+// they give, the order of a pool's figures, and the pictures written as
+// BMP files the figure window can show.
+
+#include "importer/Pool.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QStringList>
+
+namespace vel::importer {
+
+// A figure phrase in a question text as the program searches for it: "FIGURE
+// " followed by the title letter, then "DIAGRAM " followed by it, then
+// "FIGURE 4B", without regard to case; the first phrase found decides.
+struct FigurePhrase {
+    int phrase = 0; // 1-based position of the phrase, 0 when there is none
+    int name = 0;   // 1-based position where the figure name begins
+};
+FigurePhrase findFigurePhrase(const QString& text, QChar titleLetter);
+
+// The figure name at a 1-based position: at most 8 characters, with
+// everything after the last digit among them dropped; empty without a digit.
+QString figureNameAt(const QString& text, int start);
+
+// What the program makes of one question that it takes for a figure
+// reference.
+struct FigureReference {
+    QString id;
+    QString phrase; // the text from the phrase to the end of the 8 name characters
+    QString name;   // empty when no digit follows
+};
+QList<FigureReference> figureReferences(const Pool& pool);
+
+// The names of every figure phrase in the questions (not only the first of
+// each question), in text order, without empty ones.
+QStringList figureMentions(const Pool& pool);
+
+// The name with its hyphens removed, upper-cased: "Figure E73" names E7-3
+// with its hyphen lost.
+QString hyphenless(const QString& name);
+
+// Natural order of figure names: digit runs compare by value, other text
+// without regard to case ("E6-2" < "E6-10" < "E7-1").
+bool figureNameLess(const QString& a, const QString& b);
+
+// The pool's figures in order: each name once (letter case aside), a name
+// that differs from a hyphenated one only by lacking the hyphens dropped,
+// in natural order. A .docx holds one picture per name in this order.
+QStringList figureOrder(const QStringList& mentions);
+
+// Whether a name can be a file directly in the Bitmaps folder.
+bool isFigureFileName(const QString& name);
+
+// The figure window shows pictures at natural size within this area.
+constexpr int figureAreaWidth = 512;
+constexpr int figureAreaHeight = 320;
+// Pictures larger than this on a side, or holding more pixels, are refused.
+constexpr int maxPictureSide = 16384;
+constexpr qint64 maxPicturePixels = qint64(64) * 1024 * 1024;
+
+struct FigureBitmap {
+    QByteArray bmp; // empty on failure
+    QSize original;
+    QSize size;
+    QString error;
+};
+
+// Decodes a picture (any format Qt reads), lays it on white where it is
+// transparent, scales it down to fit 512 x 320 with its aspect ratio kept
+// (never up) and encodes it as a 24-bit Windows BMP.
+FigureBitmap figureBitmap(const QByteArray& picture);
+
+} // namespace vel::importer

@@ -1,0 +1,81 @@
+#pragma once
+// One run of the importer: read the inputs, build each pool, check it
+// against what the program can read, place its figures, and write the pool
+// files and BMP files into a program folder (POOLS/ and Bitmaps/). Every
+// check comes before the first byte is written: on any refusal nothing is
+// written, and the files that are written replace their old versions only
+// once all of them are complete.
+
+#include "importer/Pool.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vel::importer {
+
+enum ExitCode : int {
+    ExitWritten = 0, // everything was imported (warnings aside)
+    ExitRefused = 1, // a pool breaks a rule the program needs: nothing was written
+    ExitUsage = 2,   // the command line is wrong
+    ExitFailed = 3,  // an input could not be read, or an output not written
+};
+
+// A picture given on the command line for a figure name.
+struct FigureOption {
+    QString name; // empty: the file's name without its extension
+    QString path;
+};
+
+struct ImportOptions {
+    QStringList inputs;
+    QString outputDir = QStringLiteral(".");
+    QString pools; // the letters of the pools to import (of a hamexam folder); empty: all
+    QList<FigureOption> figures;
+    bool strict = false;    // refuse a question or answer line that is too long
+    bool checkOnly = false; // check and report, write nothing
+};
+
+// A BMP file to write into Bitmaps/.
+struct FigureOutput {
+    QString name; // the file is name + ".bmp"
+    QByteArray bmp;
+    QString from;    // the picture it was made from
+    QString aliasOf; // the figure it copies, when a reference lacks the hyphen
+};
+
+struct PoolReport {
+    QString source;
+    QString note;
+    Pool pool; // as written
+    QList<Finding> refusals;
+    QList<Finding> warnings;
+    int deleted = 0;
+    QList<FigureOutput> figures;
+    QString fileName() const { return poolFileName(pool.letter); }
+    bool refused() const { return !refusals.isEmpty(); }
+    int figureCount() const;
+};
+
+struct ImportReport {
+    QList<PoolReport> pools;
+    QStringList errors;            // inputs that cannot be read, outputs not written
+    QList<Finding> warnings;       // of the run as a whole
+    QList<FigureOutput> unclaimed; // given pictures no imported pool names
+    QStringList written;           // files written, relative to the output folder
+    int exitCode = ExitWritten;
+};
+
+ImportReport runImport(const ImportOptions& options);
+
+// "TECH.TST from t.docx: 411 questions, 10 sub-elements, 35 groups, 3
+// figures, 1 warning", with the refusal or the deleted questions after it.
+QString summaryLine(const PoolReport& report);
+
+// The lines a run prints: summaries on standard output, and on standard
+// error the refusals, warnings and errors, each beginning "velmora-import:".
+QStringList outputLines(const ImportReport& report);
+QStringList errorLines(const ImportReport& report);
+
+} // namespace vel::importer

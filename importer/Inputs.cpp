@@ -1,0 +1,152 @@
+#include "importer/Inputs.h"
+
+#include "importer/Charset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace vel::importer {
+namespace {
+
+const QString examLetters = QStringLiteral("NTGAE");
+const QRegularExpression questionFileName(QStringLiteral("^[NTGAE][0-9][A-Z][0-9]{2}$"));
+constexpr qint64 maxQuestionFileSize = 1024 * 1024;
+
+bool readFile(const QString& path, qint64 limit, QByteArray& bytes, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot open %1 (%2)").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > limit) {
+        error = QStringLiteral("%1 is larger than %2 MB").arg(path).arg(limit >> 20);
+        return false;
+    }
+    bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("cannot read %1 (%2)").arg(path, file.errorString());
+        return false;
+    }
+    if (bytes.size() > limit) {
+        error = QStringLiteral("%1 is larger than %2 MB").arg(path).arg(limit >> 20);
+        return false;
+    }
+    return true;
+}
+
+// The questions of one folder of the hamexam layout.
+PoolSource readQuestionFolder(const QDir& dir) {
+    PoolSource source;
+    source.source = QDir::toNativeSeparators(dir.path());
+    source.order = QuestionOrder::ById;
+    source.note = QStringLiteral("hamexam folder");
+    ParsedText& all = source.parsed;
+    QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    names.removeIf([](const QString& n) { return !questionFileName.match(n).hasMatch(); });
+    for (const QString& name : names) {
+        QByteArray bytes;
+        QString error;
+        DecodedText decoded;
+        if (!readFile(dir.filePath(name), maxQuestionFileSize, bytes, error)) {
+            all.refusals.append({name, error});
+            continue;
+        }
+        if (!decodeText(bytes, decoded)) {
+            all.refusals.append({name, QStringLiteral("the question file is no text file")});
+            continue;
+        }
+        const ParsedText one = parsePublishedText(splitLines(decoded.text));
+        all.refusals += one.refusals;
+        all.warnings += one.warnings;
+        if (!one.refusals.isEmpty())
+            continue;
+        if (one.questions.isEmpty()) {
+            all.refusals.append({name, QStringLiteral("the question file holds no question: its "
+                                                      "first line must be the id and the key, "
+                                                      "\"%1 (A)\"")
+                                           .arg(name)});
+        } else if (one.questions.size() > 1) {
+            all.refusals.append({name, QStringLiteral("the question file holds %1 questions; "
+                                                      "the hamexam layout keeps one a file")
+                                           .arg(one.questions.size())});
+        } else if (one.questions.first().id != name) {
+            all.refusals.append({name, QStringLiteral("the question file holds question %1")
+                                           .arg(one.questions.first().id)});
+        } else {
+            all.questions.append(one.questions.first());
+        }
+    }
+    return source;
+}
+
+} // namespace
+
+InputRead readHamexamFolder(const QString& path, const QString& letters) {
+    InputRead out;
+    const QDir dir(path);
+    // The pools' folders, in the order of the licence classes.
+    const QStringList subdirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    bool any = false;
+    for (QChar letter : examLetters) {
+        for (const QString& sub : subdirs) {
+            if (sub.size() != 1 || sub[0].toUpper() != letter)
+                continue;
+            any = true;
+            if (!letters.isEmpty() && !letters.contains(letter, Qt::CaseInsensitive))
+                continue;
+            out.pools.append(readQuestionFolder(QDir(dir.filePath(sub))));
+        }
+    }
+    if (any)
+        return out;
+    QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    names.removeIf([](const QString& n) { return !questionFileName.match(n).hasMatch(); });
+    if (names.isEmpty()) {
+        out.error = QStringLiteral("%1 holds no question files: a folder in the hamexam layout "
+                                   "holds folders T, G and E, or is one of them, with one file "
+                                   "per question named by its id")
+                        .arg(QDir::toNativeSeparators(path));
+        return out;
+    }
+    out.pools.append(readQuestionFolder(dir));
+    return out;
+}
+
+InputRead readInput(const QString& path, const QString& letters) {
+    InputRead out;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        out.error = QStringLiteral("cannot find %1").arg(path);
+        return out;
+    }
+    if (info.isDir())
+        return readHamexamFolder(path, letters);
+    QByteArray bytes;
+    if (!readFile(path, maxTextFileSize, bytes, out.error))
+        return out;
+    PoolSource source;
+    source.source = QDir::toNativeSeparators(path);
+    if (looksLikeZip(bytes.left(4))) {
+        DocxText docx;
+        if (!readDocx(path, docx, out.error))
+            return out;
+        source.parsed = parsePublishedText(docx.lines);
+        source.images = docx.images;
+        source.note = QStringLiteral("Word document");
+    } else {
+        DecodedText decoded;
+        if (!decodeText(bytes, decoded)) {
+            out.error =
+                QStringLiteral("%1 is neither a Word document (.docx) nor a text file").arg(path);
+            return out;
+        }
+        source.parsed = parsePublishedText(splitLines(decoded.text));
+        source.note = encodingName(decoded.encoding) + QStringLiteral(" text");
+    }
+    out.pools.append(source);
+    return out;
+}
+
+} // namespace vel::importer

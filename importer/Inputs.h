@@ -1,0 +1,41 @@
+#pragma once
+// The three kinds of input: a published pool as a Word document (.docx), the
+// same text exported as plain text (UTF-8 or Windows-1252, any line ending),
+// and a folder in the layout of Debian's hamexam package: one file per
+// question, named by its id, in folders T/, G/ and E/ (or the questions'
+// folder itself), with no header lines.
+
+#include "importer/Docx.h"
+#include "importer/PublishedText.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vel::importer {
+
+// One pool read from an input.
+struct PoolSource {
+    QString source; // the file or folder it came from
+    ParsedText parsed;
+    QuestionOrder order = QuestionOrder::AsGiven;
+    QList<DocxImage> images; // the pictures of a .docx, in document order
+    QString note;            // how it was read ("Windows-1252 text"), for messages
+};
+
+struct InputRead {
+    QList<PoolSource> pools;
+    QString error; // the input cannot be read at all
+};
+
+// The largest text or question file read, in bytes.
+constexpr qint64 maxTextFileSize = 64 * 1024 * 1024;
+
+// Reads one input. letters selects the pools of a hamexam folder ("TG");
+// empty selects them all.
+InputRead readInput(const QString& path, const QString& letters = QString());
+
+// Reads a folder in the hamexam layout.
+InputRead readHamexamFolder(const QString& path, const QString& letters = QString());
+
+} // namespace vel::importer

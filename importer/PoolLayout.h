@@ -1,0 +1,51 @@
+#pragma once
+// Writing a pool in the layout the program reads by counting lines:
+//
+//   SUBELEMENT 1 title     "SUBELEMENT" and the sub-element digit fill the
+//                          12 characters the program drops
+//   6                      the number of groups
+//   GROUP 1A title         "GROUP", digit and letter fill the 8 dropped
+//   01 question            the question's number and a blank fill the 3
+//                          dropped characters (the Extra pool shows the
+//                          whole line: no prefix there)
+//   3                      the key, 1 to 4 for A to D
+//   A.answer               "A." to "D." fill the 2 dropped characters
+//   B.answer ...
+//
+// The title keeps the blank in front of it, as the program shows it.
+
+#include "importer/Pool.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace vel::importer {
+
+// The lines of the pool file, as pool characters.
+QString subelementLine(const Subelement& sub);
+QString groupLine(const Group& group);
+QString questionLine(QChar letter, const Question& q);
+QString answerLine(int answer, const QString& text); // answer 0 to 3
+QStringList poolLines(const Pool& pool);
+
+// The file: the lines in Windows-1252, each ended with CR LF.
+QByteArray poolFileBytes(const Pool& pool);
+
+// The text shortened so that prefix + text holds at most maxLength
+// characters: cut at the last blank that leaves room for "..." and ended
+// with it (cut within a word only when there is no such blank). Text that
+// fits is returned as it is.
+QString shortenedToFit(const QString& prefix, const QString& text, int maxLength = maxLineLength);
+
+// Shortens the lines that would pass maxLineLength: titles without a word;
+// question and answer lines with a warning each, or, when strict, with a
+// refusal each instead (the pool keeps its texts then).
+void fitPool(Pool& pool, bool strict, QList<Finding>& refusals, QList<Finding>& warnings);
+
+// What the program's tables and its two keyword tests could not take: more
+// than 10 sub-elements, 11 groups in a sub-element or 700 questions, and an
+// Extra question whose text (the whole line there) begins with SUBELEMENT or
+// GROUP. Each refusal names the first id past the limit or the question.
+QList<Finding> checkPoolLimits(const Pool& pool);
+
+} // namespace vel::importer

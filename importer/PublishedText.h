@@ -1,0 +1,49 @@
+#pragma once
+// Reading a published pool from its lines: the text of the .docx, its plain
+// text export, or one question file of the hamexam layout.
+//
+// What the text holds, in order: errata (lines that begin with question ids
+// but are no questions), a syllabus of sub-element and group headers, then
+// the body: "SUBELEMENT T1 - title" headers, "T1A - title" (or "E1A title")
+// group headers, question blocks "T1A01 (C) [97.1]", the question, the
+// answers "A." to "D." and a "~~" line; a deleted question stays as
+// "G1C08 Question Deleted". The text ends with "~~~~End of question pool
+// text~~~~", after which come a note and the figures.
+
+#include "importer/Pool.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace vel::importer {
+
+struct ParsedText {
+    QList<Question> questions; // in text order, with their texts in plain form
+    // Titles of sub-elements ("T1") and groups ("T1A"): the last header seen
+    // before the first question of each.
+    QHash<QString, QString> titles;
+    QStringList deleted; // ids of the questions the body marks as deleted
+    QList<Finding> refusals;
+    QList<Finding> warnings;
+    int endLine = -1; // index of the line that ends the pool's text, or -1
+};
+
+ParsedText parsePublishedText(const QStringList& lines);
+
+// The order of the questions in the pool file: as the text gives them, or by
+// id as the published pools order them (sub-elements 1 to 9, then 0).
+enum class QuestionOrder { AsGiven, ById };
+
+struct AssembledPool {
+    Pool pool;
+    QList<Finding> refusals;
+};
+
+// Sorts questions into sub-elements and groups by their ids, each in the
+// order of its first question; titles missing from titles fall back to the
+// ids. The pool letter is the first question's; a question of another
+// letter, or one whose id comes twice, is refused.
+AssembledPool assemblePool(const QList<Question>& questions, const QHash<QString, QString>& titles,
+                           QuestionOrder order);
+
+} // namespace vel::importer

@@ -1,0 +1,39 @@
+// velmora-import: writes Velmora pool files and figures from published pools.
+
+#include "importer/CommandLine.h"
+#include "importer/Import.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    using namespace vel::importer;
+    const CommandLine command = parseCommandLine(QCoreApplication::arguments().mid(1));
+    if (!command.error.isEmpty()) {
+        print(stderr, QStringLiteral("velmora-import: ") + command.error);
+        print(stderr, QStringLiteral("Try 'velmora-import --help' for more information."));
+        return ExitUsage;
+    }
+    if (command.help) {
+        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        return ExitWritten;
+    }
+    const ImportReport report = runImport(command.options);
+    for (const QString& line : outputLines(report))
+        print(stdout, line);
+    std::fflush(stdout);
+    for (const QString& line : errorLines(report))
+        print(stderr, line);
+    return report.exitCode;
+}

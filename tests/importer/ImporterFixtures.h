@@ -1,0 +1,151 @@
+#pragma once
+// What the importer's tests share: where the published pools are, small
+// pools in the published text layout, files written into a temporary
+// folder, and a run of the importer on them.
+
+#include "importer/Import.h"
+#include "importer/PoolLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace vel::importertest {
+
+using namespace vel::importer;
+
+// The folder of the three published pools: $VELMORA_SHARED_POOLS, or the one
+// the build was configured with (../shared/pools beside the project).
+inline QString sharedPoolsDir() {
+    const QByteArray env = qgetenv("VELMORA_SHARED_POOLS");
+    return env.isEmpty() ? QStringLiteral(VELMORA_SHARED_POOLS_DIR) : QString::fromLocal8Bit(env);
+}
+
+inline QString sharedPool(const QString& file) {
+    return QDir(sharedPoolsDir()).filePath(file);
+}
+
+#define SKIP_WITHOUT_SHARED_POOLS()                                                                \
+    do {                                                                                           \
+        if (!QFileInfo(vel::importertest::sharedPoolsDir()).isDir())                               \
+            QSKIP(qPrintable(QStringLiteral("the published pools are not there: %1 (set "          \
+                                            "VELMORA_SHARED_POOLS to their folder)")               \
+                                 .arg(vel::importertest::sharedPoolsDir())));                      \
+    } while (false)
+
+// Writes a file below dir, making its folders; returns its path.
+inline QString writeFile(const QString& dir, const QString& relative, const QByteArray& bytes) {
+    const QString path = QDir(dir).filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file %s", qPrintable(path));
+    return path;
+}
+
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A text's lines joined with LF, in UTF-8.
+inline QByteArray utf8Text(const QStringList& lines) {
+    return lines.join(u'\n').toUtf8() + '\n';
+}
+
+// One question block as the published pools write it.
+inline QStringList block(const QString& id, const QString& key, const QString& text,
+                         const QStringList& answers = {QStringLiteral("A. One"),
+                                                       QStringLiteral("B. Two"),
+                                                       QStringLiteral("C. Three"),
+                                                       QStringLiteral("D. Four")}) {
+    return QStringList{id + QStringLiteral(" (") + key + QStringLiteral(") [97.1]"), text} +
+           answers + QStringList{QStringLiteral("~~"), QString()};
+}
+
+// A pool in the published layout: sub-elements 1 to subs of the letter, each
+// with the groups, each with the questions; keys run A, B, C, D, A ...
+inline QStringList generatedText(QChar letter, int subs, int groups, int questions) {
+    QStringList lines;
+    int n = 0;
+    for (int s = 0; s < subs; ++s) {
+        const QString sub = letter + QString::number((s + 1) % 10);
+        lines << QStringLiteral("SUBELEMENT %1 - Topic %1 - [1 Exam Question - 1 Group]").arg(sub)
+              << QString();
+        for (int g = 0; g < groups; ++g) {
+            const QString group = sub + QChar(u'A' + g);
+            lines << QStringLiteral("%1 - Group %1: generated").arg(group) << QString();
+            for (int q = 1; q <= questions; ++q) {
+                const QString id = group + QStringLiteral("%1").arg(q, 2, 10, QLatin1Char('0'));
+                lines << block(id, QString(QChar(u'A' + n % 4)),
+                               QStringLiteral("What is asked in question %1?").arg(id));
+                ++n;
+            }
+        }
+    }
+    lines << QStringLiteral("~~~~End of question pool text~~~~");
+    return lines;
+}
+
+// A picture file of the given size, half red, half blue.
+inline QByteArray pictureBytes(int width, int height, const char* format = "PNG") {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < height; ++y) {
+        for (int x = width / 2; x < width; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 255));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The names in a folder, sorted; empty when it does not exist.
+inline QStringList entries(const QString& dir) {
+    QStringList names;
+    QDir d(dir);
+    for (const QString& sub : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                          QDir::Name)) {
+        if (QFileInfo(d.filePath(sub)).isDir()) {
+            for (const QString& inner : entries(d.filePath(sub)))
+                names << sub + u'/' + inner;
+        } else {
+            names << sub;
+        }
+    }
+    return names;
+}
+
+// Imports inputs into out with the options given.
+inline ImportReport importInto(const QString& out, const QStringList& inputs,
+                               ImportOptions options = {}) {
+    options.inputs = inputs;
+    options.outputDir = out;
+    return runImport(options);
+}
+
+// Every message a run prints on standard error, one string.
+inline QString errors(const ImportReport& report) {
+    return errorLines(report).join(u'\n');
+}
+
+// The question of a pool by its id.
+inline const Question* findQuestion(const Pool& pool, const QString& id) {
+    for (const Subelement& s : pool.subelements) {
+        for (const Group& g : s.groups) {
+            for (const Question& q : g.questions) {
+                if (q.id == id)
+                    return &q;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace vel::importertest
