@@ -70,12 +70,25 @@ bool checkReader(QByteArrayView bytes) {
                 .arg(lines.count())
                 .arg(expected.size()));
 
+    // A NUL byte anywhere in the text, also in the part of a line beyond its
+    // 255 bytes, refuses the file at the line that holds it; a NUL after the
+    // Ctrl-Z is not part of the text. The check of split lines cannot see
+    // the cut parts, so the two forms of the check agree only without one.
     const std::optional<PoolProblem> problem = checkPool(lines);
-    const std::optional<PoolProblem> ofList = checkPool(split);
-    require(problem.has_value() == ofList.has_value() &&
-                (!problem || (problem->line == ofList->line && problem->what == ofList->what)),
-            QStringLiteral("the check of the loaded lines says '%1', of the split lines '%2'")
-                .arg(problemText(problem), problemText(ofList)));
+    const qsizetype textEnd = bytes.indexOf('\x1A') < 0 ? bytes.size() : bytes.indexOf('\x1A');
+    const qsizetype nul = bytes.first(textEnd).indexOf('\0');
+    if (nul >= 0) {
+        const int holder = static_cast<int>(plainLines(bytes.first(nul + 1)).size());
+        require(
+            problem && problem->line == holder && problem->what.contains(QLatin1String("NUL")),
+            QStringLiteral("a NUL in line %1 gives '%2'").arg(holder).arg(problemText(problem)));
+    } else {
+        const std::optional<PoolProblem> ofList = checkPool(split);
+        require(problem.has_value() == ofList.has_value() &&
+                    (!problem || (problem->line == ofList->line && problem->what == ofList->what)),
+                QStringLiteral("the check of the loaded lines says '%1', of the split lines '%2'")
+                    .arg(problemText(problem), problemText(ofList)));
+    }
     if (problem) {
         require(problem->line >= 0 && problem->line <= lines.count() + 1 &&
                     !problem->what.isEmpty(),

@@ -6,6 +6,7 @@
 #   bash scripts/run.sh
 set -euo pipefail
 
+# shellcheck source=scripts/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$VELMORA_ROOT"
 

@@ -36,6 +36,7 @@ VELMORA_RUN_PACKAGES=(
 # What the tests need on top: a virtual X display for the window tests and
 # screenshots, ImageMagick to look at and compare pictures, and Clang with
 # its sanitizer and fuzzer runtimes.
+# shellcheck disable=SC2034 # used by scripts/test.sh
 VELMORA_TEST_PACKAGES=(
     "${VELMORA_RUN_PACKAGES[@]}"
     xvfb
@@ -77,16 +78,17 @@ velmora_install_packages() {
         return 0
     fi
     velmora_log "Debian packages to install: ${missing[*]}"
-    local -a sudo=()
+    # Never a question: CI runs this with no standard input.
+    export DEBIAN_FRONTEND=noninteractive
+    local -a apt=(apt-get)
     if ((EUID != 0)); then
         command -v sudo >/dev/null 2>&1 ||
             velmora_die "installing packages needs root: run this command as root"
-        sudo=(sudo)
+        apt=(sudo env DEBIAN_FRONTEND=noninteractive apt-get)
     fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y \
-        --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null
+    "${apt[@]}" update </dev/null
+    "${apt[@]}" install -y --no-install-recommends -o Dpkg::Use-Pty=0 \
+        "${missing[@]}" </dev/null
     mapfile -t missing < <(velmora_missing_packages "$@")
     if ((${#missing[@]} != 0)); then
         velmora_die "these packages are still not installed: ${missing[*]}"
@@ -94,7 +96,9 @@ velmora_install_packages() {
 }
 
 # Configures and builds the project in VELMORA_BUILD_DIR. Extra arguments go
-# to the configure step (-DVELMORA_SANITIZE=ON, ...).
+# to the configure step (-DVELMORA_SANITIZE=ON, ...); a second build folder is
+# one call away: VELMORA_BUILD_DIR="$VELMORA_ROOT/build-asan" velmora_build ...
+# shellcheck disable=SC2120 # the arguments are for other build folders
 velmora_build() {
     velmora_log "Configuring ($VELMORA_BUILD_TYPE) in $VELMORA_BUILD_DIR"
     cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD_DIR" \
@@ -116,6 +120,7 @@ velmora_install_layout() {
 # folder.
 velmora_setup() {
     velmora_install_packages "$@"
+    # shellcheck disable=SC2119 # the program's own build takes no options
     velmora_build
     velmora_install_layout
 }

@@ -9,6 +9,7 @@
 #                         (default: 600)
 set -euo pipefail
 
+# shellcheck source=scripts/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$VELMORA_ROOT"
 
@@ -39,7 +40,10 @@ velmora_stage_tests() {
 
 # HOOK: the sanitizer build and its test run. It is to configure its own
 # build folder (e.g. build-asan, with -DVELMORA_SANITIZE=ON and clang-14),
-# build it and run velmora_ctest on it. Returns non-zero on any failure.
+# build it and run velmora_ctest on it, for instance
+#   VELMORA_BUILD_DIR="$VELMORA_ROOT/build-asan" velmora_build -DVELMORA_SANITIZE=ON
+#   velmora_ctest "$VELMORA_ROOT/build-asan"
+# Returns non-zero on any failure (the stage runs with errexit on).
 velmora_stage_sanitizer() {
     velmora_log "Sanitizer build: none yet"
 }

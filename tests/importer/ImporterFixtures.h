@@ -6,6 +6,7 @@
 #include "importer/Import.h"
 #include "importer/PoolLayout.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,10 +60,9 @@ inline QByteArray utf8Text(const QStringList& lines) {
 
 // One question block as the published pools write it.
 inline QStringList block(const QString& id, const QString& key, const QString& text,
-                         const QStringList& answers = {QStringLiteral("A. One"),
-                                                       QStringLiteral("B. Two"),
-                                                       QStringLiteral("C. Three"),
-                                                       QStringLiteral("D. Four")}) {
+                         const QStringList& answers = {
+                             QStringLiteral("A. One"), QStringLiteral("B. Two"),
+                             QStringLiteral("C. Three"), QStringLiteral("D. Four")}) {
     return QStringList{id + QStringLiteral(" (") + key + QStringLiteral(") [97.1]"), text} +
            answers + QStringList{QStringLiteral("~~"), QString()};
 }
@@ -110,8 +110,8 @@ inline QByteArray pictureBytes(int width, int height, const char* format = "PNG"
 inline QStringList entries(const QString& dir) {
     QStringList names;
     QDir d(dir);
-    for (const QString& sub : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                          QDir::Name)) {
+    for (const QString& sub :
+         d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
         if (QFileInfo(d.filePath(sub)).isDir()) {
             for (const QString& inner : entries(d.filePath(sub)))
                 names << sub + u'/' + inner;

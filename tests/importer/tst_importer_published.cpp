@@ -1,0 +1,477 @@
+// The three published pools, imported from their .docx files: counted
+// exactly, spot-checked, read back with the program's own pool reader, and
+// their figures checked against the program's figure rule and BMP reader.
+
+#include "ImporterFixtures.h"
+
+#include "figures/Bitmap.h"
+#include "figures/FigureName.h"
+#include "importer/Charset.h"
+#include "importer/Docx.h"
+#include "importer/Figures.h"
+#include "importer/Inputs.h"
+#include "platform/Ansi.h"
+#include "pool/PoolFile.h"
+#include "review/ReviewState.h"
+
+using namespace vel;
+using namespace vel::importertest;
+
+namespace {
+
+struct Published {
+    QString docx;
+    QString poolFile;
+    int questions;
+    int subelements;
+    int groups;
+    int deleted;
+    QStringList figures;
+};
+
+QList<Published> publishedPools() {
+    return {
+        {QStringLiteral("technician-2022-2026.docx"),
+         QStringLiteral("TECH.TST"),
+         411,
+         10,
+         35,
+         1,
+         {QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")}},
+        {QStringLiteral("general-2023-2027.docx"),
+         QStringLiteral("GENERAL.TST"),
+         427,
+         10,
+         35,
+         5,
+         {QStringLiteral("G7-1")}},
+        {QStringLiteral("extra-2024-2028.docx"),
+         QStringLiteral("EXTRA.TST"),
+         603,
+         10,
+         50,
+         0,
+         {QStringLiteral("E5-1"), QStringLiteral("E6-1"), QStringLiteral("E6-2"),
+          QStringLiteral("E6-3"), QStringLiteral("E7-1"), QStringLiteral("E7-2"),
+          QStringLiteral("E7-3"), QStringLiteral("E9-1"), QStringLiteral("E9-2"),
+          QStringLiteral("E9-3")}},
+    };
+}
+
+void addPoolRows() {
+    QTest::addColumn<int>("index");
+    const QList<Published> pools = publishedPools();
+    for (int i = 0; i < pools.size(); ++i)
+        QTest::newRow(qPrintable(pools[i].poolFile)) << i;
+}
+
+QStringList figureNames(const PoolReport& report) {
+    QStringList names;
+    for (const FigureOutput& f : report.figures) {
+        if (f.aliasOf.isEmpty())
+            names << f.name;
+    }
+    return names;
+}
+
+// The display of a title: two blanks after its first colon, or in front.
+QString shownTitle(const QString& title) {
+    const qsizetype colon = title.indexOf(u':');
+    if (colon < 0)
+        return QStringLiteral("  ") + title;
+    return title.left(colon + 1) + QStringLiteral("  ") + title.mid(colon + 1);
+}
+
+} // namespace
+
+class TestImporterPublished : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SKIP_WITHOUT_SHARED_POOLS(); }
+    void countsExactly_data() { addPoolRows(); }
+    void countsExactly();
+    void fileFollowsThePoolLayout_data() { addPoolRows(); }
+    void fileFollowsThePoolLayout();
+    void figureReferencesAgreeWithTheProgram_data() { addPoolRows(); }
+    void figureReferencesAgreeWithTheProgram();
+    void figuresFitTheFigureWindow_data() { addPoolRows(); }
+    void figuresFitTheFigureWindow();
+    void textExportGivesTheSamePool_data();
+    void textExportGivesTheSamePool();
+    void spotChecks_data();
+    void spotChecks();
+    void titles_data();
+    void titles();
+    void warnings();
+};
+
+void TestImporterPublished::countsExactly() {
+    QFETCH(int, index);
+    const Published expected = publishedPools()[index];
+    QTemporaryDir out;
+    const ImportReport report = importInto(out.path(), {sharedPool(expected.docx)});
+    QCOMPARE(report.exitCode, int(ExitWritten));
+    QCOMPARE(report.pools.size(), 1);
+    const PoolReport& pool = report.pools.first();
+    QCOMPARE(pool.fileName(), expected.poolFile);
+    QCOMPARE(pool.pool.questionCount(), expected.questions);
+    QCOMPARE(pool.pool.subelements.size(), expected.subelements);
+    QCOMPARE(pool.pool.groupCount(), expected.groups);
+    QCOMPARE(pool.deleted, expected.deleted);
+    QCOMPARE(figureNames(pool), expected.figures);
+
+    QStringList files{QStringLiteral("POOLS/") + expected.poolFile};
+    for (const QString& f : expected.figures)
+        files << QStringLiteral("Bitmaps/") + f + QStringLiteral(".bmp");
+    files.sort();
+    QCOMPARE(entries(out.path()), files);
+    QVERIFY2(summaryLine(pool).contains(QStringLiteral(": %1 questions, %2 sub-elements, %3 "
+                                                       "groups, %4 figure")
+                                            .arg(expected.questions)
+                                            .arg(expected.subelements)
+                                            .arg(expected.groups)
+                                            .arg(expected.figures.size())),
+             qPrintable(summaryLine(pool)));
+}
+
+void TestImporterPublished::fileFollowsThePoolLayout() {
+    QFETCH(int, index);
+    const Published expected = publishedPools()[index];
+    QTemporaryDir out;
+    const ImportReport report = importInto(out.path(), {sharedPool(expected.docx)});
+    QCOMPARE(report.exitCode, int(ExitWritten));
+    const QByteArray bytes = readFile(out.filePath(QStringLiteral("POOLS/") + expected.poolFile));
+    QVERIFY(!bytes.isEmpty());
+
+    // Windows-1252 with CR LF after every line, nothing the program would
+    // stop at or cut, and no typographic quote or dash left.
+    QVERIFY(!bytes.contains('\x1A'));
+    QVERIFY(!bytes.contains('\0'));
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    for (const char typographic : {'\x91', '\x92', '\x93', '\x94', '\x96', '\x97', '\x85', '\xA0'})
+        QVERIFY2(!bytes.contains(typographic), qPrintable(QString::number(uchar(typographic), 16)));
+    const QList<QByteArray> raw = bytes.split('\n');
+    for (const QByteArray& line : raw)
+        QVERIFY2(line.size() <= importer::maxLineLength + 1, line.constData());
+
+    // The program's own reader and layout check take it, and its scan counts
+    // the questions the importer wrote.
+    ReviewState state;
+    state.PoolLines.assign(splitPoolText(bytes));
+    const std::optional<PoolProblem> problem = checkPool(state.PoolLines);
+    QVERIFY2(!problem, problem ? qPrintable(problem->message()) : "");
+    scanPool(state);
+    QCOMPARE(int(state.QuestionCount), expected.questions);
+    QCOMPARE(int(state.SubIdx), expected.subelements);
+
+    // The lines are the importer's own parse, byte for byte.
+    const QStringList lines = poolLines(report.pools.first().pool);
+    QCOMPARE(state.PoolLines.count(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(fromAnsi(state.PoolLines[int(i)]), lines[i]);
+}
+
+void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
+    QFETCH(int, index);
+    const Published expected = publishedPools()[index];
+    QTemporaryDir out;
+    const ImportReport report = importInto(out.path(), {sharedPool(expected.docx)});
+    const Pool& pool = report.pools.first().pool;
+    const char letter = char(pool.letter.unicode());
+    // For every question, the importer's reading of the figure phrase is the
+    // program's: same position, same name, and the file is there.
+    int referring = 0;
+    for (const Subelement& s : pool.subelements) {
+        for (const Group& g : s.groups) {
+            for (const Question& q : g.questions) {
+                const QByteArray shown = toWindows1252(q.text);
+                const int start = findFigureStart(shown, letter);
+                const FigurePhrase mine = findFigurePhrase(q.text, pool.letter);
+                QCOMPARE(mine.name, start);
+                if (!start)
+                    continue;
+                ++referring;
+                const QString name = figureName(fromAnsi(shown), start);
+                QCOMPARE(figureNameAt(q.text, mine.name), name);
+                if (name.isEmpty())
+                    continue;
+                QVERIFY2(QFileInfo::exists(out.filePath(QStringLiteral("Bitmaps/") + name +
+                                                        QStringLiteral(".bmp"))),
+                         qPrintable(q.id + u' ' + name));
+            }
+        }
+    }
+    QVERIFY(referring >= expected.figures.size());
+}
+
+void TestImporterPublished::figuresFitTheFigureWindow() {
+    QFETCH(int, index);
+    const Published expected = publishedPools()[index];
+    QTemporaryDir out;
+    const ImportReport report = importInto(out.path(), {sharedPool(expected.docx)});
+    QCOMPARE(report.exitCode, int(ExitWritten));
+
+    // The pictures after the text, in document order, are the figures in
+    // the order of their names.
+    DocxText docx;
+    QString error;
+    QVERIFY2(readDocx(sharedPool(expected.docx), docx, error), qPrintable(error));
+    const ParsedText parsed = parsePublishedText(docx.lines);
+    QVERIFY(parsed.endLine > 0);
+    QList<QImage> pictures;
+    for (const DocxImage& image : docx.images) {
+        if (image.position > parsed.endLine)
+            pictures << QImage::fromData(image.bytes);
+    }
+    QCOMPARE(pictures.size(), expected.figures.size());
+
+    for (int i = 0; i < expected.figures.size(); ++i) {
+        const QString path =
+            out.filePath(QStringLiteral("Bitmaps/") + expected.figures[i] + QStringLiteral(".bmp"));
+        const BitmapLoad load = loadBitmap(path);
+        QVERIFY2(load.outcome == BitmapLoad::Outcome::Loaded, qPrintable(path));
+        const QSize size = load.image.size();
+        const QSize original = pictures[i].size();
+        QVERIFY(size.width() <= 512 && size.height() <= 320);
+        // Scaled down to touch the area's limit on one side, keeping the
+        // aspect ratio to within a pixel.
+        QVERIFY(size.width() == 512 || size.height() == 320);
+        const double expectedWidth = double(original.width()) * size.height() / original.height();
+        QVERIFY2(qAbs(expectedWidth - size.width()) <= 1.0,
+                 qPrintable(QStringLiteral("%1: %2 x %3 from %4 x %5")
+                                .arg(expected.figures[i])
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(original.width())
+                                .arg(original.height())));
+        // The same picture, not another one: compare the scaled original.
+        const QImage reference = pictures[i]
+                                     .convertToFormat(QImage::Format_RGB32)
+                                     .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (pictures[i].hasAlphaChannel())
+            continue;
+        qint64 difference = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                difference += qAbs(qGray(reference.pixel(x, y)) - qGray(load.image.pixel(x, y)));
+        }
+        QVERIFY2(difference / (size.width() * size.height()) < 8, qPrintable(expected.figures[i]));
+    }
+}
+
+void TestImporterPublished::textExportGivesTheSamePool_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("lineEnd");
+    const QList<Published> pools = publishedPools();
+    for (int i = 0; i < pools.size(); ++i) {
+        QTest::newRow(qPrintable(pools[i].poolFile + QStringLiteral(" UTF-8 LF")))
+            << i << QStringLiteral("UTF-8") << QStringLiteral("\n");
+        QTest::newRow(qPrintable(pools[i].poolFile + QStringLiteral(" Windows-1252 CR")))
+            << i << QStringLiteral("Windows-1252") << QStringLiteral("\r");
+        QTest::newRow(qPrintable(pools[i].poolFile + QStringLiteral(" UTF-8 BOM CR LF")))
+            << i << QStringLiteral("UTF-8 BOM") << QStringLiteral("\r\n");
+    }
+}
+
+void TestImporterPublished::textExportGivesTheSamePool() {
+    QFETCH(int, index);
+    QFETCH(QString, encoding);
+    QFETCH(QString, lineEnd);
+    const Published expected = publishedPools()[index];
+    DocxText docx;
+    QString error;
+    QVERIFY2(readDocx(sharedPool(expected.docx), docx, error), qPrintable(error));
+    QByteArray bytes = encoding == u"UTF-8 BOM" ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (const QString& line : docx.lines) {
+        if (encoding == u"Windows-1252") {
+            for (QChar c : line)
+                QVERIFY2(isPoolCharacter(c), qPrintable(QString::number(c.unicode(), 16)));
+            bytes += toWindows1252(line);
+        } else {
+            bytes += line.toUtf8();
+        }
+        bytes += lineEnd.toLatin1();
+    }
+    QTemporaryDir work;
+    const QString file = writeFile(work.path(), QStringLiteral("pool.txt"), bytes);
+
+    QTemporaryDir fromDocx;
+    QTemporaryDir fromText;
+    const ImportReport a = importInto(fromDocx.path(), {sharedPool(expected.docx)});
+    const ImportReport b = importInto(fromText.path(), {file});
+    QCOMPARE(b.exitCode, int(ExitWritten));
+    QCOMPARE(b.pools.first().note, encoding.startsWith(QStringLiteral("UTF-8"))
+                                       ? QStringLiteral("UTF-8 text")
+                                       : QStringLiteral("Windows-1252 text"));
+    const QString poolPath = QStringLiteral("POOLS/") + expected.poolFile;
+    QCOMPARE(readFile(fromText.filePath(poolPath)), readFile(fromDocx.filePath(poolPath)));
+    // A text has no pictures: the references are reported instead.
+    QCOMPARE(b.pools.first().figureCount(), 0);
+    QVERIFY(b.pools.first().warnings.size() > a.pools.first().warnings.size() ||
+            expected.figures.isEmpty());
+}
+
+void TestImporterPublished::spotChecks_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("answerNo");
+    QTest::newRow("T1A01") << 0 << QStringLiteral("T1A01") << 3
+                           << QStringLiteral("Which of the following is part of the Basis and "
+                                             "Purpose of the Amateur Radio Service?")
+                           << QStringLiteral("All these choices are correct") << 4;
+    QTest::newRow("T6A12, key without a blank")
+        << 0 << QStringLiteral("T6A12") << 1
+        << QStringLiteral("What type of switch is represented by component 3 in figure T-2?")
+        << QStringLiteral("Single-pole single-throw") << 1;
+    QTest::newRow("T5C08, the Symbol font's times sign")
+        << 0 << QStringLiteral("T5C08") << 1 << QString() << QStringLiteral("P = I \u00D7 E") << 1;
+    QTest::newRow("T0C13, the last Technician question")
+        << 0 << QStringLiteral("T0C13") << 0 << QString() << QString() << 0;
+    QTest::newRow("G2E02, answer without a blank")
+        << 1 << QStringLiteral("G2E02") << 2 << QStringLiteral("What is VARA?")
+        << QStringLiteral("A DX spotting system using a network of software defined radios") << 4;
+    QTest::newRow("G2E12, errata applied")
+        << 1 << QStringLiteral("G2E12") << 4
+        << QStringLiteral("Which of the following describes Winlink?")
+        << QStringLiteral("All these choices are correct") << 4;
+    // The document writes these two references with Word's non-breaking
+    // hyphen, which is a hyphen: the questions name E7-3 and E9-2.
+    QTest::newRow("E7G07, non-breaking hyphen")
+        << 2 << QStringLiteral("E7G07") << 3
+        << QStringLiteral("What voltage gain can be expected from the circuit in Figure E7-3 "
+                          "when R1 is 10 ohms and RF is 470 ohms?")
+        << QString() << 0;
+    QTest::newRow("E9B04, non-breaking hyphen")
+        << 2 << QStringLiteral("E9B04") << 2
+        << QStringLiteral("What is the front-to-back ratio of the radiation pattern shown in "
+                          "Figure E9-2?")
+        << QString() << 0;
+    QTest::newRow("E4D12, shortened to the line")
+        << 2 << QStringLiteral("E4D12") << 3 << QString() << QStringLiteral("-8dB") << 1;
+}
+
+void TestImporterPublished::spotChecks() {
+    QFETCH(int, index);
+    QFETCH(QString, id);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, answer);
+    QFETCH(int, answerNo);
+    QTemporaryDir out;
+    const ImportReport report =
+        importInto(out.path(), {sharedPool(publishedPools()[index].docx)}, {});
+    const Question* q = findQuestion(report.pools.first().pool, id);
+    QVERIFY2(q, qPrintable(id));
+    if (key)
+        QCOMPARE(q->key, key);
+    if (!text.isEmpty())
+        QCOMPARE(q->text, text);
+    if (answerNo)
+        QCOMPARE(q->answers[answerNo - 1], answer);
+    if (id == u"E4D12") {
+        QVERIFY(q->text.size() <= importer::maxLineLength);
+        QVERIFY(q->text.endsWith(QStringLiteral(" of...")));
+        QVERIFY(q->text.startsWith(QStringLiteral("What is the link margin")));
+    }
+}
+
+void TestImporterPublished::titles_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("T1, curly apostrophe and dash made plain")
+        << 0 << QStringLiteral("T1")
+        << QStringLiteral("COMMISSION'S RULES - [6 Exam Questions - 6 Groups]")
+        << QStringLiteral("SUBELEMENT 1 COMMISSION'S RULES - [6 Exam Questions - 6 Groups]");
+    QTest::newRow("T0, the last sub-element")
+        << 0 << QStringLiteral("T0") << QStringLiteral("SAFETY - [3 Exam Questions - 3 Groups]")
+        << QStringLiteral("SUBELEMENT 0 SAFETY - [3 Exam Questions - 3 Groups]");
+    QTest::newRow("T9B, en dash after the id")
+        << 0 << QStringLiteral("T9B")
+        << QStringLiteral("Feed lines: types, attenuation vs frequency, selecting; SWR concepts; "
+                          "Antenna tuners (couplers); RF Connectors: selecting, weather protection")
+        << QString();
+    QTest::newRow("G1, the body's header rather than the errata's or the syllabus's")
+        << 1 << QStringLiteral("G1")
+        << QStringLiteral("COMMISSION'S RULES [5 Exam Questions - 5 Groups]") << QString();
+    QTest::newRow("E1A, no dash after the id")
+        << 2 << QStringLiteral("E1A")
+        << QStringLiteral("Frequency privileges; signal frequency range; automatic message "
+                          "forwarding; stations aboard ships or aircraft; power restriction on "
+                          "630- and 2200-meter bands")
+        << QStringLiteral("GROUP 1A Frequency privileges; signal frequency range; automatic "
+                          "message forwarding; stations aboard ships or aircraft; power "
+                          "restriction on 630- and 2200-meter bands");
+}
+
+void TestImporterPublished::titles() {
+    QFETCH(int, index);
+    QFETCH(QString, id);
+    QFETCH(QString, title);
+    QFETCH(QString, line);
+    QTemporaryDir out;
+    const ImportReport report = importInto(out.path(), {sharedPool(publishedPools()[index].docx)});
+    const Pool& pool = report.pools.first().pool;
+    for (const Subelement& s : pool.subelements) {
+        if (s.id == id) {
+            QCOMPARE(s.title, title);
+            if (!line.isEmpty())
+                QCOMPARE(subelementLine(s), line);
+            QCOMPARE(shownTitle(subelementLine(s).mid(12)), shownTitle(u' ' + title));
+            return;
+        }
+        for (const Group& g : s.groups) {
+            if (g.id == id) {
+                QCOMPARE(g.title, title);
+                if (!line.isEmpty())
+                    QCOMPARE(groupLine(g), line);
+                return;
+            }
+        }
+    }
+    QFAIL(qPrintable(id + QStringLiteral(" not found")));
+}
+
+void TestImporterPublished::warnings() {
+    QTemporaryDir out;
+    const ImportReport report =
+        importInto(out.path(), {sharedPool(QStringLiteral("technician-2022-2026.docx")),
+                                sharedPool(QStringLiteral("general-2023-2027.docx")),
+                                sharedPool(QStringLiteral("extra-2024-2028.docx"))});
+    QCOMPARE(report.exitCode, int(ExitWritten));
+    QCOMPARE(report.pools.size(), 3);
+    // The one Technician question the program takes for a figure reference
+    // without a figure, and the one Extra question longer than a line.
+    QCOMPARE(report.pools[0].warnings.size(), 1);
+    QCOMPARE(report.pools[0].warnings[0].id, QStringLiteral("T6C01"));
+    QVERIFY(report.pools[0].warnings[0].text.contains(QStringLiteral("\"diagram that use\"")));
+    QVERIFY(report.pools[1].warnings.isEmpty());
+    QCOMPARE(report.pools[2].warnings.size(), 1);
+    QCOMPARE(report.pools[2].warnings[0].id, QStringLiteral("E4D12"));
+    QVERIFY(report.pools[2].warnings[0].text.contains(QStringLiteral("258 characters")));
+
+    // With --strict the long Extra question is refused, and nothing at all
+    // is written, not even the other two pools.
+    QTemporaryDir strictOut;
+    ImportOptions strict;
+    strict.strict = true;
+    const ImportReport refused =
+        importInto(strictOut.path(),
+                   {sharedPool(QStringLiteral("technician-2022-2026.docx")),
+                    sharedPool(QStringLiteral("extra-2024-2028.docx"))},
+                   strict);
+    QCOMPARE(refused.exitCode, int(ExitRefused));
+    QCOMPARE(refused.pools[1].refusals.size(), 1);
+    QCOMPARE(refused.pools[1].refusals[0].id, QStringLiteral("E4D12"));
+    QVERIFY(entries(strictOut.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestImporterPublished)
+#include "tst_importer_published.moc"
