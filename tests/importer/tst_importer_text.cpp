@@ -235,7 +235,7 @@ void TestImporterText::figureOrder_data() {
 void TestImporterText::figureOrder() {
     QFETCH(QStringList, mentions);
     QFETCH(QStringList, order);
-    QCOMPARE(importer::figureOrder(mentions), order);
+    QCOMPARE(vel::importer::figureOrder(mentions), order);
 }
 
 void TestImporterText::readsASmallPublishedText() {
