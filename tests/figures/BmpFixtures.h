@@ -22,7 +22,7 @@ inline void putU32(QByteArray& b, quint32 v) {
     putU16(b, v >> 16);
 }
 
-struct BmpSpec {
+struct BmpLayout {
     qint32 width = 1;
     qint32 height = 1; // negative: rows stored top-down
     quint16 bitCount = 24;
@@ -36,40 +36,40 @@ struct BmpSpec {
 
 // A file header, a Windows 3 info header (padded with zeros to infoSize),
 // the colour table and the pixel data.
-inline QByteArray bmpBytes(const BmpSpec& spec) {
+inline QByteArray bmpBytes(const BmpLayout& layout) {
     QByteArray info;
-    putU32(info, spec.infoSize);
-    putU32(info, quint32(spec.width));
-    putU32(info, quint32(spec.height));
-    putU16(info, spec.planes);
-    putU16(info, spec.bitCount);
-    putU32(info, spec.compression);
-    putU32(info, quint32(spec.pixels.size()));
+    putU32(info, layout.infoSize);
+    putU32(info, quint32(layout.width));
+    putU32(info, quint32(layout.height));
+    putU16(info, layout.planes);
+    putU16(info, layout.bitCount);
+    putU32(info, layout.compression);
+    putU32(info, quint32(layout.pixels.size()));
     putU32(info, 2835);
     putU32(info, 2835);
-    putU32(info, quint32(spec.palette.size()));
+    putU32(info, quint32(layout.palette.size()));
     putU32(info, 0);
-    info.resize(spec.infoSize, '\0');
+    info.resize(layout.infoSize, '\0');
 
     QByteArray table;
-    for (QRgb c : spec.palette) {
+    for (QRgb c : layout.palette) {
         table.append(char(qBlue(c)));
         table.append(char(qGreen(c)));
         table.append(char(qRed(c)));
         table.append('\0');
     }
     const qint64 natural = 14 + info.size() + table.size();
-    const qint64 offset = spec.dataOffset < 0 ? natural : spec.dataOffset;
+    const qint64 offset = layout.dataOffset < 0 ? natural : layout.dataOffset;
 
     QByteArray bytes("BM");
-    putU32(bytes, quint32(offset + spec.pixels.size()));
+    putU32(bytes, quint32(offset + layout.pixels.size()));
     putU32(bytes, 0);
     putU32(bytes, quint32(offset));
     bytes += info;
     bytes += table;
     if (offset > natural)
         bytes += QByteArray(offset - natural, '\0');
-    bytes += spec.pixels;
+    bytes += layout.pixels;
     return bytes;
 }
 
@@ -102,11 +102,11 @@ inline QByteArray rows24(int width, int height, const std::function<QRgb(int, in
 // A whole 24-bit bitmap of the pattern, or of one colour.
 inline QByteArray bmp24(int width, int height,
                         const std::function<QRgb(int, int)>& color = patternColor) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = rows24(width, height, color);
-    return bmpBytes(spec);
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.pixels = rows24(width, height, color);
+    return bmpBytes(layout);
 }
 
 inline QByteArray solidBmp24(int width, int height, QRgb color) {

@@ -40,27 +40,27 @@ QByteArray rle8Rows(const QList<QList<QPair<int, int>>>& rows, bool endMark = tr
     return data;
 }
 
-BmpSpec rleSpec(int width, int height, int bits, const QByteArray& data) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = quint16(bits);
-    spec.compression = bits == 8 ? 1 : 2;
-    spec.palette = {qRgb(0, 200, 0),  qRgb(200, 0, 0),   qRgb(0, 0, 200),
+BmpLayout rleSpec(int width, int height, int bits, const QByteArray& data) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = quint16(bits);
+    layout.compression = bits == 8 ? 1 : 2;
+    layout.palette = {qRgb(0, 200, 0),  qRgb(200, 0, 0),   qRgb(0, 0, 200),
                     qRgb(90, 90, 90), qRgb(250, 250, 0), qRgb(0, 250, 250)};
-    spec.pixels = data;
-    return spec;
+    layout.pixels = data;
+    return layout;
 }
 
-BmpSpec rle8Spec(int width, int height, const QByteArray& data) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = 8;
-    spec.compression = 1;
-    spec.palette = {qRgb(0, 200, 0), qRgb(200, 0, 0), qRgb(0, 0, 200)};
-    spec.pixels = data;
-    return spec;
+BmpLayout rle8Spec(int width, int height, const QByteArray& data) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 8;
+    layout.compression = 1;
+    layout.palette = {qRgb(0, 200, 0), qRgb(200, 0, 0), qRgb(0, 0, 200)};
+    layout.pixels = data;
+    return layout;
 }
 
 // The pattern picture with one field of its header or data changed.
@@ -124,11 +124,11 @@ void TestBitmap::decodesEveryPixelOfA24BitPicture() {
     QFETCH(int, height);
     QFETCH(bool, topDown);
 
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = topDown ? -height : height;
-    spec.pixels = rows24(width, height, patternColor, topDown);
-    const BitmapLoad load = decodeBitmap(bmpBytes(spec));
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = topDown ? -height : height;
+    layout.pixels = rows24(width, height, patternColor, topDown);
+    const BitmapLoad load = decodeBitmap(bmpBytes(layout));
 
     QCOMPARE(load.outcome, BitmapLoad::Outcome::Loaded);
     QCOMPARE(load.image.size(), QSize(width, height));
@@ -141,14 +141,14 @@ void TestBitmap::decodesEveryPixelOfA24BitPicture() {
 void TestBitmap::decodesAPalettePicture() {
     // 8 bits per pixel, 3 x 2, rows padded to 4 bytes; pixel data placed
     // beyond a gap after the colour table, where the header's offset says.
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bitCount = 8;
-    spec.palette = {qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(0, 255, 0)};
-    spec.pixels = QByteArray("\x01\x02\x00\x00\x00\x01\x02\x00", 8); // bottom row first
-    spec.dataOffset = 14 + 40 + 3 * 4 + 6;
-    const BitmapLoad load = decodeBitmap(bmpBytes(spec));
+    BmpLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.bitCount = 8;
+    layout.palette = {qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(0, 255, 0)};
+    layout.pixels = QByteArray("\x01\x02\x00\x00\x00\x01\x02\x00", 8); // bottom row first
+    layout.dataOffset = 14 + 40 + 3 * 4 + 6;
+    const BitmapLoad load = decodeBitmap(bmpBytes(layout));
 
     QCOMPARE(load.outcome, BitmapLoad::Outcome::Loaded);
     QCOMPARE(load.image.size(), QSize(3, 2));
@@ -197,13 +197,13 @@ void TestBitmap::decodesRunLengthData() {
     QFETCH(QByteArray, data);
     QFETCH(QList<QList<int>>, indexes);
 
-    const BmpSpec spec = rleSpec(width, int(indexes.size()), bits, data);
-    const BitmapLoad load = decodeBitmap(bmpBytes(spec));
+    const BmpLayout layout = rleSpec(width, int(indexes.size()), bits, data);
+    const BitmapLoad load = decodeBitmap(bmpBytes(layout));
     QCOMPARE(load.outcome, BitmapLoad::Outcome::Loaded);
     QCOMPARE(load.image.size(), QSize(width, int(indexes.size())));
     for (int y = 0; y < indexes.size(); ++y) {
         for (int x = 0; x < width; ++x)
-            QCOMPARE(load.image.pixel(x, y), spec.palette[indexes[y][x]]);
+            QCOMPARE(load.image.pixel(x, y), layout.palette[indexes[y][x]]);
     }
 }
 
@@ -244,7 +244,7 @@ void TestBitmap::refusesBytesThatAreNoWholeBitmap_data() {
     QTest::newRow("pixel offset beyond the end")
         << withU32(whole, 10, quint32(whole.size())) << BitmapProblem::Truncated;
 
-    BmpSpec palette;
+    BmpLayout palette;
     palette.width = 8;
     palette.height = 8;
     palette.bitCount = 8;
@@ -265,7 +265,7 @@ void TestBitmap::refusesBytesThatAreNoWholeBitmap_data() {
         << bmpBytes(rle8Spec(4, 3, QByteArray("\x04", 1))) << BitmapProblem::Truncated;
     // Announced sizes far beyond what a figure can be, in files of a few
     // bytes: refused for their size before anything is allocated.
-    BmpSpec huge;
+    BmpLayout huge;
     huge.width = 100000;
     huge.height = 100000;
     huge.pixels = QByteArray(16, '\0');
@@ -282,7 +282,7 @@ void TestBitmap::refusesBytesThatAreNoWholeBitmap_data() {
     QTest::newRow("zero width") << withU32(whole, 18, 0) << BitmapProblem::BadHeader;
     QTest::newRow("zero height") << withU32(whole, 22, 0) << BitmapProblem::BadHeader;
     QTest::newRow("negative width") << withU32(whole, 18, quint32(-5)) << BitmapProblem::BadHeader;
-    BmpSpec odd;
+    BmpLayout odd;
     odd.pixels = rows24(1, 1, patternColor);
     odd.bitCount = 2;
     QTest::newRow("2 bits per pixel") << bmpBytes(odd) << BitmapProblem::BadHeader;

@@ -210,7 +210,7 @@ void TestLoadFigure::reportsAFileThatIsNoValidBitmap_data() {
     QTest::newRow("text") << QByteArray("Not a picture at all\r\n");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("truncated rows") << whole.left(whole.size() - 20);
-    BmpSpec huge;
+    BmpLayout huge;
     huge.width = 30000;
     huge.height = 30000;
     huge.pixels = QByteArray(12, '\0');
