@@ -14,8 +14,25 @@ void fail(const QString& what) {
     std::abort();
 }
 
+namespace {
+
+Application* g_app = nullptr;
+Session* g_session = nullptr;
+
+// The windows and the application go before the process ends, as they do
+// at the end of the program, so that nothing they hold is left to the leak
+// check at exit.
+void tearDown() {
+    delete g_session;
+    g_session = nullptr;
+    delete g_app;
+    g_app = nullptr;
+}
+
+} // namespace
+
 void ensureApplication() {
-    if (QCoreApplication::instance() != nullptr)
+    if (g_app != nullptr)
         return;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,9 +43,9 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "velmora_fuzz";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: the process ends inside libFuzzer.
-    new Application(argc, argv);
+    g_app = new Application(argc, argv);
     test::recordPlatform();
+    std::atexit(tearDown);
 }
 
 Session::Session() : program(folder) {
@@ -39,8 +56,9 @@ Session::Session() : program(folder) {
 
 Session& session() {
     ensureApplication();
-    static Session* s = new Session; // lives until the process ends
-    return *s;
+    if (g_session == nullptr)
+        g_session = new Session;
+    return *g_session;
 }
 
 void takeFigureReportsOnly(const char* during) {

@@ -145,7 +145,10 @@ void figureSeeds() {
     put("figure", QStringLiteral("path"), "NFigure N/../../secret1");
     put("figure", QStringLiteral("dots"), "NFigure N..1");
     put("figure", QStringLiteral("empty-text"), "N");
-    put("figure", QStringLiteral("high-letter"), "\xe9" "Figure \xc9" "-1");
+    put("figure", QStringLiteral("high-letter"),
+        "\xe9"
+        "Figure \xc9"
+        "-1");
 }
 
 } // namespace

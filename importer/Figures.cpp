@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vel::importer {
 namespace {
@@ -225,9 +226,15 @@ FigureBitmap figureBitmap(const QByteArray& picture) {
         }
     }
     image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.width() > figureAreaWidth || image.height() > figureAreaHeight)
-        image = image.scaled(figureAreaWidth, figureAreaHeight, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
+    if (image.width() > figureAreaWidth || image.height() > figureAreaHeight) {
+        // The larger of the two scales that fit, each side rounded.
+        const double scale = std::min(double(figureAreaWidth) / image.width(),
+                                      double(figureAreaHeight) / image.height());
+        const int width = std::clamp(int(std::lround(image.width() * scale)), 1, figureAreaWidth);
+        const int height =
+            std::clamp(int(std::lround(image.height() * scale)), 1, figureAreaHeight);
+        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     out.size = image.size();
     QBuffer bmp(&out.bmp);
     bmp.open(QIODevice::WriteOnly);

@@ -101,10 +101,18 @@ void placeFigures(PoolReport& report, const PoolSource& source, QList<GivenFigur
         if (!named)
             continue;
         g.claimed = true;
-        if (FigureOutput* existing = findFigure(figures, g.output.name))
-            *existing = g.output;
+        // The file is named as the questions write the name.
+        FigureOutput figure = g.output;
+        for (const QString& m : mentions) {
+            if (sameName(m, figure.name)) {
+                figure.name = m;
+                break;
+            }
+        }
+        if (FigureOutput* existing = findFigure(figures, figure.name))
+            *existing = figure;
         else
-            figures.append(g.output);
+            figures.append(figure);
     }
 
     QSet<QString> shown;

@@ -14,6 +14,9 @@
 #include "pool/PoolFile.h"
 #include "review/ReviewState.h"
 
+#include <map>
+#include <memory>
+
 using namespace vel;
 using namespace vel::importertest;
 
@@ -82,6 +85,12 @@ QString shownTitle(const QString& title) {
     return title.left(colon + 1) + QStringLiteral("  ") + title.mid(colon + 1);
 }
 
+// A pool imported once for all the tests that only read the result.
+struct Imported {
+    QTemporaryDir out;
+    ImportReport report;
+};
+
 } // namespace
 
 class TestImporterPublished : public QObject {
@@ -103,13 +112,26 @@ private slots:
     void titles_data();
     void titles();
     void warnings();
+    void cleanupTestCase() { m_imported.clear(); }
+
+private:
+    const Imported& imported(int index) {
+        std::unique_ptr<Imported>& slot = m_imported[index];
+        if (!slot) {
+            slot = std::make_unique<Imported>();
+            slot->report = importInto(slot->out.path(), {sharedPool(publishedPools()[index].docx)});
+        }
+        return *slot;
+    }
+    std::map<int, std::unique_ptr<Imported>> m_imported;
 };
 
 void TestImporterPublished::countsExactly() {
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
-    QTemporaryDir out;
-    const ImportReport report = importInto(out.path(), {sharedPool(expected.docx)});
+    const Imported& done = imported(index);
+    const ImportReport& report = done.report;
+    const QTemporaryDir& out = done.out;
     QCOMPARE(report.exitCode, int(ExitWritten));
     QCOMPARE(report.pools.size(), 1);
     const PoolReport& pool = report.pools.first();
@@ -137,8 +159,9 @@ void TestImporterPublished::countsExactly() {
 void TestImporterPublished::fileFollowsThePoolLayout() {
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
-    QTemporaryDir out;
-    const ImportReport report = importInto(out.path(), {sharedPool(expected.docx)});
+    const Imported& done = imported(index);
+    const ImportReport& report = done.report;
+    const QTemporaryDir& out = done.out;
     QCOMPARE(report.exitCode, int(ExitWritten));
     const QByteArray bytes = readFile(out.filePath(QStringLiteral("POOLS/") + expected.poolFile));
     QVERIFY(!bytes.isEmpty());
@@ -176,8 +199,9 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
 void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
-    QTemporaryDir out;
-    const ImportReport report = importInto(out.path(), {sharedPool(expected.docx)});
+    const Imported& done = imported(index);
+    const ImportReport& report = done.report;
+    const QTemporaryDir& out = done.out;
     const Pool& pool = report.pools.first().pool;
     const char letter = char(pool.letter.unicode());
     // For every question, the importer's reading of the figure phrase is the
@@ -209,8 +233,9 @@ void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
 void TestImporterPublished::figuresFitTheFigureWindow() {
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
-    QTemporaryDir out;
-    const ImportReport report = importInto(out.path(), {sharedPool(expected.docx)});
+    const Imported& done = imported(index);
+    const ImportReport& report = done.report;
+    const QTemporaryDir& out = done.out;
     QCOMPARE(report.exitCode, int(ExitWritten));
 
     // The pictures after the text, in document order, are the figures in
@@ -298,16 +323,16 @@ void TestImporterPublished::textExportGivesTheSamePool() {
     QTemporaryDir work;
     const QString file = writeFile(work.path(), QStringLiteral("pool.txt"), bytes);
 
-    QTemporaryDir fromDocx;
+    const Imported& fromDocx = imported(index);
+    const ImportReport& a = fromDocx.report;
     QTemporaryDir fromText;
-    const ImportReport a = importInto(fromDocx.path(), {sharedPool(expected.docx)});
     const ImportReport b = importInto(fromText.path(), {file});
     QCOMPARE(b.exitCode, int(ExitWritten));
     QCOMPARE(b.pools.first().note, encoding.startsWith(QStringLiteral("UTF-8"))
                                        ? QStringLiteral("UTF-8 text")
                                        : QStringLiteral("Windows-1252 text"));
     const QString poolPath = QStringLiteral("POOLS/") + expected.poolFile;
-    QCOMPARE(readFile(fromText.filePath(poolPath)), readFile(fromDocx.filePath(poolPath)));
+    QCOMPARE(readFile(fromText.filePath(poolPath)), readFile(fromDocx.out.filePath(poolPath)));
     // A text has no pictures: the references are reported instead.
     QCOMPARE(b.pools.first().figureCount(), 0);
     QVERIFY(b.pools.first().warnings.size() > a.pools.first().warnings.size() ||
@@ -363,9 +388,7 @@ void TestImporterPublished::spotChecks() {
     QFETCH(QString, text);
     QFETCH(QString, answer);
     QFETCH(int, answerNo);
-    QTemporaryDir out;
-    const ImportReport report =
-        importInto(out.path(), {sharedPool(publishedPools()[index].docx)}, {});
+    const ImportReport& report = imported(index).report;
     const Question* q = findQuestion(report.pools.first().pool, id);
     QVERIFY2(q, qPrintable(id));
     if (key)
@@ -416,8 +439,7 @@ void TestImporterPublished::titles() {
     QFETCH(QString, id);
     QFETCH(QString, title);
     QFETCH(QString, line);
-    QTemporaryDir out;
-    const ImportReport report = importInto(out.path(), {sharedPool(publishedPools()[index].docx)});
+    const ImportReport& report = imported(index).report;
     const Pool& pool = report.pools.first().pool;
     for (const Subelement& s : pool.subelements) {
         if (s.id == id) {

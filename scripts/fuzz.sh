@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang-14 in their own build folder and
+# runs each one for a bounded time, starting from its seed corpus in
+# fuzz/corpus/<target>/. Prints the number of executions of each target and
+# exits non-zero when the build fails or any target finds a crash, a hang, a
+# leak or a sanitizer report; the input that found it is kept in
+# <build>/fuzz-work/<target>/artifacts/.
+#
+#   bash scripts/fuzz.sh
+#
+# To look at a finding in the ordinary build, replay it there:
+#   build/fuzz/fuzz_pool_replay build-fuzz/fuzz-work/pool/artifacts/crash-...
+#
+# Settings (environment, all optional):
+#   VELMORA_FUZZ_BUILD_DIR  build folder                 (default: <repo>/build-fuzz)
+#   VELMORA_FUZZ_SECONDS    time of each target's run    (default: 60)
+#   VELMORA_JOBS            parallel build jobs          (default: nproc)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+build="${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+seconds="${VELMORA_FUZZ_SECONDS:-60}"
+jobs="${VELMORA_JOBS:-$(nproc)}"
+targets=(pool review figure)
+started=$SECONDS
+
+for tool in clang-14 clang++-14; do
+    command -v "$tool" >/dev/null 2>&1 ||
+        { printf 'fuzz: %s is missing (Debian packages clang-14 and libclang-rt-14-dev)\n' "$tool" >&2; exit 1; }
+done
+
+printf '\n==> Fuzz build (%s)\n' "$build"
+cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+
+export QT_QPA_PLATFORM=offscreen
+export QT_QPA_FONTDIR=/usr/share/fonts/truetype
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    XDG_RUNTIME_DIR="$(mktemp -d)"
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+failed=()
+summary=()
+for target in "${targets[@]}"; do
+    work="$build/fuzz-work/$target"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    log="$work/fuzz.log"
+    dict=()
+    if [[ -f "fuzz/dict/$target.dict" ]]; then
+        dict=("-dict=fuzz/dict/$target.dict")
+    fi
+    printf '\n==> fuzz_%s for %s s\n' "$target" "$seconds"
+    # New inputs go to the work corpus; the seed corpus in the repository is
+    # only read.
+    status=0
+    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" \
+        "$work/corpus" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+    executions="${executions:-0}"
+    summary+=("$(printf 'fuzz_%-7s %10s executions in %s s' "$target" "$executions" "$seconds")")
+    findings="$(find "$work/artifacts" -type f | head -n 5)"
+    if ((status != 0)) || [[ -n "$findings" ]] ||
+        grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|ERROR: libFuzzer' "$log"; then
+        failed+=("$target")
+        printf 'fuzz_%s FAILED (exit %d); the end of %s:\n' "$target" "$status" "$log" >&2
+        grep -v -E '^#[0-9]|Uses: [0-9]' "$log" | tail -n 40 >&2
+        [[ -n "$findings" ]] && printf 'inputs kept:\n%s\n' "$findings" >&2
+    else
+        printf '%s\n' "${summary[-1]}"
+    fi
+done
+
+printf '\n==> Fuzzing: executions per target\n'
+printf '%s\n' "${summary[@]}"
+printf 'fuzz stage: %d s\n' $((SECONDS - started))
+if ((${#failed[@]} != 0)); then
+    printf 'fuzz: FAILED targets: %s\n' "${failed[*]}" >&2
+    exit 1
+fi

@@ -1,0 +1,252 @@
+// The command line, the program's exit codes and what it prints, and how
+// it writes into a program folder that holds files already.
+
+#include "ImporterFixtures.h"
+
+#include "importer/CommandLine.h"
+
+#include <QProcess>
+
+using namespace vel::importertest;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runProgram(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_IMPORT_EXE), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QStringList smallPool() {
+    QStringList lines{QStringLiteral("SUBELEMENT T6 - COMPONENTS"),
+                      QStringLiteral("T6C - Diagrams")};
+    lines << block(QStringLiteral("T6C01"), QStringLiteral("C"),
+                   QStringLiteral("What is component 1 in figure T-1?"));
+    return lines;
+}
+
+} // namespace
+
+class TestImporterCli : public QObject {
+    Q_OBJECT
+private slots:
+    void parsesOptions_data();
+    void parsesOptions();
+    void usageErrors_data();
+    void usageErrors();
+    void programHelp();
+    void programExitCodes_data();
+    void programExitCodes();
+    void existingNamesInAnotherCase();
+    void writeFailureKeepsTheOldFiles();
+    void checkOnlyWritesNothing();
+};
+
+void TestImporterCli::parsesOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("pools");
+    QTest::addColumn<QString>("figures"); // name=path;...
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<bool>("check");
+    QTest::newRow("inputs only") << QStringList{"a.docx", "b.txt"} << QStringList{"a.docx", "b.txt"}
+                                 << "."
+                                 << ""
+                                 << "" << false << false;
+    QTest::newRow("every option")
+        << QStringList{"-o", "dist",           "--pool",   "t,g",     "--figure",          "T1.png",
+                       "-f", "G7-1=/x/G1.png", "--strict", "--check", "/usr/share/hamexam"}
+        << QStringList{"/usr/share/hamexam"} << "dist"
+        << "TG"
+        << "=T1.png;G7-1=/x/G1.png" << true << true;
+    QTest::newRow("long options with =")
+        << QStringList{"--output=out dir", "--pool=E", "--figure=E7-3=e.png", "in"}
+        << QStringList{"in"} << "out dir"
+        << "E"
+        << "E7-3=e.png" << false << false;
+    QTest::newRow("a path with = is no name")
+        << QStringList{"--figure", "./a=b.png", "in"} << QStringList{"in"} << "."
+        << ""
+        << "=./a=b.png" << false << false;
+    QTest::newRow("-- ends the options")
+        << QStringList{"--", "--strict"} << QStringList{"--strict"} << "."
+        << ""
+        << "" << false << false;
+}
+
+void TestImporterCli::parsesOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, output);
+    QFETCH(QString, pools);
+    QFETCH(QString, figures);
+    QFETCH(bool, strict);
+    QFETCH(bool, check);
+    const CommandLine command = parseCommandLine(arguments);
+    QCOMPARE(command.error, QString());
+    QCOMPARE(command.options.inputs, inputs);
+    QCOMPARE(command.options.outputDir, output);
+    QCOMPARE(command.options.pools, pools);
+    QStringList given;
+    for (const FigureOption& f : command.options.figures)
+        given << f.name + u'=' + f.path;
+    QCOMPARE(given.join(u';'), figures);
+    QCOMPARE(command.options.strict, strict);
+    QCOMPARE(command.options.checkOnly, check);
+}
+
+void TestImporterCli::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("nothing") << QStringList{} << "no input given";
+    QTest::newRow("unknown option") << QStringList{"--force", "a"} << "unknown option --force";
+    QTest::newRow("missing value") << QStringList{"a", "-o"} << "option -o needs a value";
+    QTest::newRow("value where none is taken")
+        << QStringList{"--strict=yes", "a"} << "option --strict takes no value";
+    QTest::newRow("pool letter of no class")
+        << QStringList{"--pool", "TX", "a"} << "--pool takes the letters N, T, G, A and E";
+    QTest::newRow("output twice") << QStringList{"-o", "a", "-o", "b", "c"}
+                                  << "the output folder is given twice";
+    QTest::newRow("figure without a file")
+        << QStringList{"--figure", "T1=", "a"} << "--figure needs a picture file";
+}
+
+void TestImporterCli::usageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const CommandLine command = parseCommandLine(arguments);
+    QVERIFY2(command.error.startsWith(error), qPrintable(command.error));
+    const Run run = runProgram(arguments);
+    QCOMPARE(run.exitCode, int(ExitUsage));
+    QVERIFY(run.err.startsWith(QStringLiteral("velmora-import: ") + error));
+    QVERIFY(run.err.contains(QStringLiteral("Try 'velmora-import --help'")));
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestImporterCli::programHelp() {
+    const Run run = runProgram({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, int(ExitWritten));
+    QVERIFY(run.out.startsWith(QStringLiteral("Usage: velmora-import [OPTION]... INPUT...\n")));
+    QCOMPARE(run.out, helpText());
+    for (const char* topic : {"--output", "--pool", "--figure", "--strict", "--check",
+                              "Exit status", "512 x 320", "hamexam", "Windows-1252"})
+        QVERIFY2(run.out.contains(QLatin1String(topic)), topic);
+    QVERIFY(run.err.isEmpty());
+}
+
+void TestImporterCli::programExitCodes_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("written, with a warning")
+        << "good" << int(ExitWritten)
+        << "TECH.TST from %1: 1 question, 1 sub-element, 1 group, 0 figures, 1 warning\n"
+           "Written: POOLS/TECH.TST\n"
+        << "velmora-import: TECH.TST: warning: T6C01: \"figure T-1\" names figure T-1, for which "
+           "there is no picture: the program will not find T-1.bmp\n";
+    QTest::newRow("refused")
+        << "refused" << int(ExitRefused)
+        << "TECH.TST from %1: refused (1 problem); 1 question, 1 sub-element, "
+           "1 group, 0 figures, 0 warnings\n"
+        << "velmora-import: TECH.TST: refused: T6C01: the question line is 258 "
+           "characters long; the program reads 255 (without --strict it is "
+           "shortened)\nvelmora-import: nothing was written\n";
+    QTest::newRow("input missing") << "missing" << int(ExitFailed) << ""
+                                   << "velmora-import: error: cannot find %1\n"
+                                      "velmora-import: nothing was written\n";
+}
+
+void TestImporterCli::programExitCodes() {
+    QFETCH(QString, kind);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QStringList text = smallPool();
+    QStringList arguments{QStringLiteral("-o"), dir.filePath(QStringLiteral("program"))};
+    if (kind == u"refused") {
+        text = {QStringLiteral("T6C01 (C)"), QString(255, u'x'),     QStringLiteral("A. a"),
+                QStringLiteral("B. b"),      QStringLiteral("C. c"), QStringLiteral("D. d")};
+        arguments << QStringLiteral("--strict");
+    }
+    const QString input = kind == u"missing"
+                              ? dir.filePath(QStringLiteral("gone.docx"))
+                              : writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(text));
+    const Run run = runProgram(arguments << input);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out.contains(u'%') ? out.arg(input) : out);
+    QCOMPARE(run.err, err.contains(u'%') ? err.arg(input) : err);
+    QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("program/POOLS/TECH.TST"))),
+             exitCode == ExitWritten);
+}
+
+void TestImporterCli::existingNamesInAnotherCase() {
+    // The program matches names without regard to case: an existing
+    // "pools/tech.tst" is the file to replace, not one to put a second
+    // TECH.TST beside.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("program"));
+    writeFile(out, QStringLiteral("pools/tech.tst"), "old pool");
+    writeFile(out, QStringLiteral("pools/review.keep"), "kept");
+    writeFile(out, QStringLiteral("bitmaps/t-1.BMP"), "old picture");
+    ImportOptions options;
+    options.figures = {
+        {QString(), writeFile(dir.path(), QStringLiteral("T-1.png"), pictureBytes(40, 30))}};
+    const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
+    const ImportReport report = importInto(out, {input}, options);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(entries(out), (QStringList{"bitmaps/t-1.BMP", "pools/review.keep", "pools/tech.tst"}));
+    QVERIFY(
+        readFile(QDir(out).filePath(QStringLiteral("pools/tech.tst"))).startsWith("SUBELEMENT 6"));
+    QVERIFY(readFile(QDir(out).filePath(QStringLiteral("bitmaps/t-1.BMP"))).startsWith("BM"));
+    QCOMPARE(readFile(QDir(out).filePath(QStringLiteral("pools/review.keep"))), QByteArray("kept"));
+}
+
+void TestImporterCli::writeFailureKeepsTheOldFiles() {
+    // A file where the Bitmaps folder must go: the run fails before any
+    // file is replaced, and leaves no partial file behind.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("program"));
+    writeFile(out, QStringLiteral("POOLS/TECH.TST"), "old pool");
+    writeFile(out, QStringLiteral("Bitmaps"), "a file, not a folder");
+    ImportOptions options;
+    options.figures = {
+        {QString(), writeFile(dir.path(), QStringLiteral("T-1.png"), pictureBytes(40, 30))}};
+    const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
+    const ImportReport report = importInto(out, {input}, options);
+    QCOMPARE(report.exitCode, int(ExitFailed));
+    QVERIFY2(errors(report).contains(QStringLiteral("cannot create the folder")),
+             qPrintable(errors(report)));
+    QVERIFY(report.written.isEmpty());
+    QCOMPARE(entries(out), (QStringList{"Bitmaps", "POOLS/TECH.TST"}));
+    QCOMPARE(readFile(QDir(out).filePath(QStringLiteral("POOLS/TECH.TST"))),
+             QByteArray("old pool"));
+}
+
+void TestImporterCli::checkOnlyWritesNothing() {
+    QTemporaryDir dir;
+    const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
+    const Run run = runProgram({QStringLiteral("--check"), QStringLiteral("-o"),
+                                dir.filePath(QStringLiteral("program")), input});
+    QCOMPARE(run.exitCode, int(ExitWritten));
+    QVERIFY(run.out.startsWith(QStringLiteral("TECH.TST from ")));
+    QVERIFY(!run.out.contains(QStringLiteral("Written")));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("program"))));
+}
+
+QTEST_GUILESS_MAIN(TestImporterCli)
+#include "tst_importer_cli.moc"
