@@ -19,8 +19,9 @@ VELMORA_JOBS="${VELMORA_JOBS:-$(nproc)}"
 
 # What the program needs to build and run: compiler and build tools, Qt 6
 # Widgets (with Qt Test), the sound theme client, the zip reader of the
-# importer, Google Benchmark, and the faces the windows are drawn in
-# (Liberation Sans stands in for Arial, DejaVu for the rest).
+# importer, Google Benchmark, the faces the windows are drawn in (Liberation
+# Sans stands in for Arial, DejaVu for the rest), and the hamexam package
+# for its question pools (its program is never run).
 VELMORA_RUN_PACKAGES=(
     build-essential
     cmake
@@ -31,6 +32,7 @@ VELMORA_RUN_PACKAGES=(
     libbenchmark-dev
     fonts-liberation
     fonts-dejavu-core
+    hamexam
 )
 
 # What the tests need on top: a virtual X display for the window tests and
@@ -116,11 +118,31 @@ velmora_install_layout() {
         velmora_die "the install left no executable at $VELMORA_DIST_DIR/velmora"
 }
 
+# Imports the Technician and General pools of Debian's hamexam package into
+# the program folder, with their figures, unless the folder has them already
+# (a learner may have imported newer pools there).
+VELMORA_HAMEXAM_DIR="${VELMORA_HAMEXAM_DIR:-/usr/share/hamexam}"
+velmora_import_hamexam() {
+    local pools="$VELMORA_DIST_DIR/POOLS"
+    if [[ -e "$pools/TECH.TST" && -e "$pools/GENERAL.TST" ]]; then
+        velmora_log "Technician and General pools: present in $pools"
+        return 0
+    fi
+    local h="$VELMORA_HAMEXAM_DIR"
+    [[ -d "$h/T" && -d "$h/G" ]] ||
+        velmora_die "the hamexam pools are not in $h (is the hamexam package installed?)"
+    velmora_log "Importing the hamexam Technician and General pools into $VELMORA_DIST_DIR"
+    "$VELMORA_DIST_DIR/velmora-import" -o "$VELMORA_DIST_DIR" --pool TG \
+        --figure "$h/Tpngs/T1.png" --figure "$h/Tpngs/T2.png" --figure "$h/Tpngs/T3.png" \
+        --figure "G7-1=$h/Gpngs/G1.png" "$h"
+}
+
 # The whole set-up: the packages of the arguments, the build, the program
-# folder.
+# folder with the real Technician and General pools.
 velmora_setup() {
     velmora_install_packages "$@"
     # shellcheck disable=SC2119 # the program's own build takes no options
     velmora_build
     velmora_install_layout
+    velmora_import_hamexam
 }
