@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 #include "platform/Convert.h"
 #include "platform/ErrorReport.h"
+#include "platform/Look.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,27 +17,6 @@ namespace {
 
 constexpr int clientWidth = 631;
 constexpr int clientHeight = 434;
-
-// "System" and "Arial" are Windows faces; fontconfig serves Arial with the
-// metric-compatible Liberation Sans, and "System" gets the nearest sans face.
-QFont systemFont(bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("System"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(13);
-    font.setBold(bold);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-QFont arialFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(13);
-    font.setBold(false);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
 
 template <typename W>
 W* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -324,11 +304,7 @@ bool TMainForm::event(QEvent* event) {
         runCommand([this] { FormActivate(); });
     else if (event->type() == QEvent::Show && !m_centred) {
         m_centred = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        centreOnScreen(this);
     }
     return QMainWindow::event(event);
 }

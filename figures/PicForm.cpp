@@ -1,4 +1,5 @@
 #include "figures/PicForm.h"
+#include "platform/Look.h"
 
 #include "platform/ErrorReport.h"
 
@@ -12,18 +13,6 @@ namespace {
 
 constexpr int clientWidth = 632;
 constexpr int clientHeight = 453;
-
-// The window's face, as on the main window: "System" is a Windows face, and
-// fontconfig gives the nearest sans face in its place.
-QFont systemFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("System"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(13);
-    font.setBold(true);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
 
 } // namespace
 
@@ -66,7 +55,7 @@ TPicForm::TPicForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     pal.setColor(QPalette::Button, colors::btnFace);
     pal.setColor(QPalette::ButtonText, colors::black);
     setPalette(pal);
-    setFont(systemFont());
+    setFont(systemFont(true));
 
     PicPanel = new Panel(this);
     PicPanel->setObjectName(QStringLiteral("PicPanel"));
@@ -101,11 +90,7 @@ void TPicForm::FormCloseQuery(bool& canClose) {
 bool TPicForm::event(QEvent* event) {
     if (event->type() == QEvent::Show && !m_centred) {
         m_centred = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        centreOnScreen(this);
     }
     return QWidget::event(event);
 }

@@ -1,4 +1,5 @@
 #include "platform/HelpViewer.h"
+#include "platform/Look.h"
 
 #include "platform/FileNames.h"
 
@@ -165,11 +166,7 @@ bool winHelp(QWidget* owner, const QString& file, unsigned command, quintptr dat
     if (!window->isVisible()) {
         QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
         window->show();
-        if (screen != nullptr) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
+        centreOnScreen(window, screen);
     }
     window->raise();
     window->activateWindow();

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -243,15 +244,7 @@ void MessageDialog::closeEvent(QCloseEvent* event) {
 
 void MessageDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Centred on the screen.
-    QScreen* screen = this->screen();
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
 }
 
 } // namespace vel
