@@ -192,6 +192,8 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
     int end = total;
     for (int k = 0; k < 2 && end > 0 && isBlank(lines.view(end - 1)); ++k)
         --end;
+    if (end == 0)
+        return P{0, QStringLiteral("The file holds no questions, only empty lines.")};
 
     int i = 0;
     int subs = 0;

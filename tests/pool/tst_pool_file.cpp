@@ -138,6 +138,8 @@ void TestPoolFile::refusesBrokenPools_data() {
         return test::poolText(lines);
     };
     QTest::newRow("empty file") << QByteArray() << 0 << "The file is empty.";
+    QTest::newRow("only empty lines") << QByteArray("\r\n\r\n") << 0 << "only empty lines";
+    QTest::newRow("only blanks") << QByteArray("   ") << 0 << "only empty lines";
     QTest::newRow("binary file") << QByteArray("\x7F"
                                                "ELF\x02\x01\x01\0\0\0",
                                                10)
