@@ -35,24 +35,34 @@ velmora_ctest() {
 # Stage: the tests of the program's own build.
 velmora_stage_tests() {
     velmora_log "Tests ($VELMORA_BUILD_DIR)"
-    velmora_ctest "$VELMORA_BUILD_DIR"
+    velmora_ctest "$VELMORA_BUILD_DIR" | tee "$VELMORA_BUILD_DIR/ctest-summary.log"
+    return "${PIPESTATUS[0]}"
 }
 
-# HOOK: the sanitizer build and its test run. It is to configure its own
-# build folder (e.g. build-asan, with -DVELMORA_SANITIZE=ON and clang-14),
-# build it and run velmora_ctest on it, for instance
-#   VELMORA_BUILD_DIR="$VELMORA_ROOT/build-asan" velmora_build -DVELMORA_SANITIZE=ON
-#   velmora_ctest "$VELMORA_ROOT/build-asan"
-# Returns non-zero on any failure (the stage runs with errexit on).
+# The count of the main test run, as one closing line: "tests: N passed, N
+# failed" (nothing when the run left no summary).
+velmora_test_count() {
+    local summary
+    summary="$(grep -Eo '[0-9]+ tests failed out of [0-9]+' \
+        "$VELMORA_BUILD_DIR/ctest-summary.log" 2>/dev/null | tail -n 1)" || return 0
+    [[ -n "$summary" ]] || return 0
+    local bad total
+    read -r bad _ _ _ _ total <<<"$summary"
+    printf 'tests: %d passed, %d failed\n' "$((total - bad))" "$bad"
+}
+
+# Stage: the whole suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in its own build folder; any report fails it.
 velmora_stage_sanitizer() {
-    velmora_log "Sanitizer build: none yet"
+    velmora_log "Sanitizer build and tests"
+    bash "$VELMORA_ROOT/scripts/sanitize.sh"
 }
 
-# HOOK: the bounded fuzzer runs (each one limited in time and runs, e.g.
-# -max_total_time=60), on the fuzz targets once they exist. Returns non-zero
-# when a fuzzer finds a fault.
+# Stage: each fuzz target built with clang's libFuzzer and run for a bounded
+# time from its seed corpus; a crash, hang, leak or sanitizer report fails it.
 velmora_stage_fuzz() {
-    velmora_log "Fuzzer runs: none yet"
+    velmora_log "Fuzzer runs"
+    bash "$VELMORA_ROOT/scripts/fuzz.sh"
 }
 
 velmora_setup "${VELMORA_TEST_PACKAGES[@]}"
@@ -76,6 +86,8 @@ done
 
 if ((${#failed[@]} != 0)); then
     printf '\nvelmora: FAILED stages: %s\n' "${failed[*]}" >&2
+    velmora_test_count
     exit 1
 fi
 printf '\nvelmora: all test stages passed\n'
+velmora_test_count
