@@ -32,9 +32,9 @@ void TestSoakFuzzFindings::poolWithoutQuestionsIsRefused_data() {
 
 // A pool file of nothing but one or two blank lines holds no question. It
 // must be refused like an empty file, and the review under way goes on.
-// (Taken as a pool it gives a question count of 0, and the first step reads
-// past its last line: the general error report, with the previous pool's
-// review gone.)
+// (Taken as a pool it would give a question count of 0, and the first step
+// would read past its last line: the general error report, with the previous
+// pool's review gone.)
 void TestSoakFuzzFindings::poolWithoutQuestionsIsRefused() {
     QFETCH(QByteArray, bytes);
     QVERIFY(checkPool(poolLines(bytes)).has_value());
