@@ -202,6 +202,11 @@ void TMainForm::buildWindow() {
     FigButton->hide();
     CloseBitBtn = make<BitBtn>(client, "CloseBitBtn", 484, 396, 89, 33);
     CloseBitBtn->setText(QStringLiteral("&Close"));
+    // Two access letters are shared: F by the File menu and the Figure
+    // button, C by the Close button and answer C. The menu and the answer
+    // keep them; Figure and Close are a click, Tab or File > Exit away.
+    FigButton->setShortcut(QKeySequence());
+    CloseBitBtn->setShortcut(QKeySequence());
 
     // The picture holders keep the four jump pictures; they are never shown.
     FFBitBtn = makeHolder(client, "FFBitBtn", 120, pictures::twoRightArrows());

@@ -3,6 +3,7 @@
 #include "platform/HelpViewer.h"
 #include "support/TestSupport.h"
 
+#include <QMenu>
 #include <QtTest>
 
 using namespace vel;
@@ -21,6 +22,7 @@ private slots:
     void closeAndExitAlike();
     void itemsThatDoNothing();
     void aboutBox();
+    void sharedAccessLetters();
     void helpCommands();
 };
 
@@ -190,6 +192,32 @@ void TestAppStartup::aboutBox() {
     QCOMPARE(boxes[0].buttons, MsgButtons::OK);
     QCOMPARE(boxes[0].helpContext, 0);
     QCOMPARE(boxes[0].text, aboutText());
+}
+
+void TestAppStartup::sharedAccessLetters() {
+    ProgramFolder folder;
+    QStringList lines = fourQuestionPool();
+    lines[3] = QStringLiteral("1. Which lamp is lit in Figure N-1?");
+    folder.writePool(QStringLiteral("NOVICE.TST"), lines);
+    Program program(folder);
+    program.activate();
+    TMainForm& f = program.form();
+    QVERIFY(f.FigButton->isVisible());
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    MessageBox::clear();
+    // Alt+C answers C (wrong here: the key is A) and leaves the window open.
+    QSignalSpy closed(&f, &TMainForm::closed);
+    QTest::keyClick(&f, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(f.CText->fontColor(), colors::gray);
+    QCOMPARE(closed.size(), 0);
+    QVERIFY(f.isVisible());
+    // Alt+F opens the File menu, not the figure window.
+    QTest::keyClick(&f, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(f.File1->isVisible());
+    QVERIFY(f.isVisible());
+    QVERIFY(!program.pic().isVisible());
+    f.File1->close();
 }
 
 void TestAppStartup::helpCommands() {
