@@ -15,37 +15,65 @@ const char* const jumpNames[] = {"Next unanswered question", "Last unanswered qu
 
 void TMainForm::ABitBtnClick() {
     switch (ABitBtn->tag()) {
-    case bmAnswer: AnswerQuestion(1); break;
-    case bmNextQuestion: StepForward(); break;
-    case bmJump: JumpToNextUnanswered(); break;
-    default: break;
+    case bmAnswer:
+        AnswerQuestion(1);
+        break;
+    case bmNextQuestion:
+        StepForward();
+        break;
+    case bmJump:
+        JumpToNextUnanswered();
+        break;
+    default:
+        break;
     }
 }
 
 void TMainForm::BBitBtnClick() {
     switch (BBitBtn->tag()) {
-    case bmAnswer: AnswerQuestion(2); break;
-    case bmNextQuestion: StepForward(); break;
-    case bmJump: JumpToLastUnanswered(); break;
-    default: break;
+    case bmAnswer:
+        AnswerQuestion(2);
+        break;
+    case bmNextQuestion:
+        StepForward();
+        break;
+    case bmJump:
+        JumpToLastUnanswered();
+        break;
+    default:
+        break;
     }
 }
 
 void TMainForm::CBitBtnClick() {
     switch (CBitBtn->tag()) {
-    case bmAnswer: AnswerQuestion(3); break;
-    case bmNextQuestion: StepForward(); break;
-    case bmJump: JumpToPrevUnanswered(); break;
-    default: break;
+    case bmAnswer:
+        AnswerQuestion(3);
+        break;
+    case bmNextQuestion:
+        StepForward();
+        break;
+    case bmJump:
+        JumpToPrevUnanswered();
+        break;
+    default:
+        break;
     }
 }
 
 void TMainForm::DBitBtnClick() {
     switch (DBitBtn->tag()) {
-    case bmAnswer: AnswerQuestion(4); break;
-    case bmNextQuestion: StepForward(); break;
-    case bmJump: JumpToFirstUnanswered(); break;
-    default: break;
+    case bmAnswer:
+        AnswerQuestion(4);
+        break;
+    case bmNextQuestion:
+        StepForward();
+        break;
+    case bmJump:
+        JumpToFirstUnanswered();
+        break;
+    default:
+        break;
     }
 }
 

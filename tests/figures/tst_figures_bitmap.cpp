@@ -47,7 +47,7 @@ BmpLayout rleSpec(int width, int height, int bits, const QByteArray& data) {
     layout.bitCount = quint16(bits);
     layout.compression = bits == 8 ? 1 : 2;
     layout.palette = {qRgb(0, 200, 0),  qRgb(200, 0, 0),   qRgb(0, 0, 200),
-                    qRgb(90, 90, 90), qRgb(250, 250, 0), qRgb(0, 250, 250)};
+                      qRgb(90, 90, 90), qRgb(250, 250, 0), qRgb(0, 250, 250)};
     layout.pixels = data;
     return layout;
 }
