@@ -6,6 +6,7 @@
 #include "figures/FigureName.h"
 #include "figures/PicForm.h"
 #include "platform/FileIO.h"
+#include "ShowHideLog.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>
@@ -68,21 +69,6 @@ bool isPattern(const QImage& image, int width, int height) {
     }
     return true;
 }
-
-class ShowHideLog : public QObject {
-public:
-    void watch(QWidget* window) { window->installEventFilter(this); }
-    QStringList entries;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            entries << watched->objectName() + QStringLiteral(" shown");
-        else if (event->type() == QEvent::Hide)
-            entries << watched->objectName() + QStringLiteral(" hidden");
-        return false;
-    }
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // back to the main window by the Text button or a close request.
 
 #include "figures/PicForm.h"
+#include "ShowHideLog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,25 +12,9 @@
 #include <QTest>
 
 using namespace vel;
+using vel::test::ShowHideLog;
 
 namespace {
-
-// Records in one list, in order, when the watched windows are shown and
-// hidden.
-class ShowHideLog : public QObject {
-public:
-    void watch(QWidget* window) { window->installEventFilter(this); }
-    QStringList entries;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            entries << watched->objectName() + QStringLiteral(" shown");
-        else if (event->type() == QEvent::Hide)
-            entries << watched->objectName() + QStringLiteral(" hidden");
-        return false;
-    }
-};
 
 // A picture of four quarters, red at the top left, the rest in other colours.
 QImage quarters(int width, int height) {
