@@ -18,38 +18,38 @@ int Pool::groupCount() const {
     return n;
 }
 
-QString poolFileName(QChar letter) {
-    switch (letter.unicode()) {
-    case u'N':
-        return QStringLiteral("NOVICE.TST");
-    case u'T':
-        return QStringLiteral("TECH.TST");
-    case u'G':
-        return QStringLiteral("GENERAL.TST");
-    case u'A':
-        return QStringLiteral("ADVANCED.TST");
-    case u'E':
-        return QStringLiteral("EXTRA.TST");
-    default:
-        return QString();
+namespace {
+
+// The five pools by their title letter.
+struct PoolNames {
+    char16_t letter;
+    const char* file;
+    const char* name;
+};
+constexpr PoolNames pools[] = {
+    {u'N', "NOVICE.TST", "Novice"},   {u'T', "TECH.TST", "Technician"},
+    {u'G', "GENERAL.TST", "General"}, {u'A', "ADVANCED.TST", "Advanced"},
+    {u'E', "EXTRA.TST", "Extra"},
+};
+
+const PoolNames* poolOf(QChar letter) {
+    for (const PoolNames& pool : pools) {
+        if (pool.letter == letter.unicode())
+            return &pool;
     }
+    return nullptr;
+}
+
+} // namespace
+
+QString poolFileName(QChar letter) {
+    const PoolNames* pool = poolOf(letter);
+    return pool ? QLatin1String(pool->file) : QString();
 }
 
 QString poolName(QChar letter) {
-    switch (letter.unicode()) {
-    case u'N':
-        return QStringLiteral("Novice");
-    case u'T':
-        return QStringLiteral("Technician");
-    case u'G':
-        return QStringLiteral("General");
-    case u'A':
-        return QStringLiteral("Advanced");
-    case u'E':
-        return QStringLiteral("Extra");
-    default:
-        return QString();
-    }
+    const PoolNames* pool = poolOf(letter);
+    return pool ? QLatin1String(pool->name) : QString();
 }
 
 } // namespace vel::importer
