@@ -1,9 +1,13 @@
 #include "importer/Docx.h"
 
+#include "importer/Limits.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 #include <zip.h>
 
@@ -70,12 +74,34 @@ struct ZipCloser {
 };
 using Archive = std::unique_ptr<zip_t, ZipCloser>;
 
-// Reads a member whole, refusing one larger than the limit.
-bool readMember(zip_t* archive, const QString& name, QByteArray& bytes, QString& error) {
+// An archive opened from bytes in memory, and the bytes its members have
+// expanded to so far.
+struct OpenArchive {
+    Archive archive;
+    qint64 expanded = 0;
+    bool exhausted = false; // a member took the total past its limit
+};
+
+QString sizeInMb(qint64 bytes) {
+    return QString::number(bytes >> 20);
+}
+
+// Reads a member whole, refusing one that declares or expands to more than
+// the limit of a member, or that takes the archive's total past its limit.
+bool readMember(OpenArchive& open, const QString& name, QByteArray& bytes, QString& error) {
+    zip_t* archive = open.archive.get();
     const QByteArray encoded = name.toUtf8();
     const zip_int64_t index = zip_name_locate(archive, encoded.constData(), ZIP_FL_NOCASE);
     if (index < 0) {
         error = QStringLiteral("the archive holds no %1").arg(name);
+        return false;
+    }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxDocxMemberSize)) {
+        error = QStringLiteral("%1 would expand to more than %2 MB")
+                    .arg(name, sizeInMb(maxDocxMemberSize));
         return false;
     }
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
@@ -98,15 +124,81 @@ bool readMember(zip_t* archive, const QString& name, QByteArray& bytes, QString&
             break;
         if (bytes.size() + n > maxDocxMemberSize) {
             error =
-                QStringLiteral("%1 is larger than %2 MB").arg(name).arg(maxDocxMemberSize >> 20);
+                QStringLiteral("%1 is larger than %2 MB").arg(name, sizeInMb(maxDocxMemberSize));
             zip_fclose(file);
             return false;
         }
+        if (open.expanded + n > maxArchiveExpandedSize) {
+            open.exhausted = true;
+            error = QStringLiteral("the archive expands to more than %1 MB")
+                        .arg(sizeInMb(maxArchiveExpandedSize));
+            zip_fclose(file);
+            return false;
+        }
+        open.expanded += n;
         bytes.append(buffer, qsizetype(n));
     }
     zip_fclose(file);
     return true;
 }
+
+// What every XML part is read with: entities expand to little, and a
+// document type declaration (which no Word document holds, and which is
+// where entities are declared) or elements nested past the bound end the
+// reading with an error.
+class GuardedXml {
+public:
+    explicit GuardedXml(const QByteArray& xml) {
+        buffer_.setData(xml);
+        buffer_.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer_);
+        reader.setEntityExpansionLimit(maxXmlEntityExpansion);
+    }
+    // The next token; false at the end or on an error (the reader's own or
+    // the guard's).
+    bool next() {
+        if (reader.atEnd() || !guardError.isEmpty())
+            return false;
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            guardError = QStringLiteral("it declares a document type");
+            return false;
+        }
+        if (token == QXmlStreamReader::StartElement && ++depth_ > maxXmlDepth) {
+            guardError =
+                QStringLiteral("its elements are nested more than %1 deep").arg(maxXmlDepth);
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth_;
+        return !reader.hasError();
+    }
+    // Skips the rest of the current element, counting its depth.
+    void skipCurrentElement() {
+        const int depth = depth_;
+        while (depth_ >= depth && next()) {
+        }
+    }
+    // The text of the current element, without that of its children.
+    QString elementText() {
+        QString text;
+        const int depth = depth_;
+        while (next() && depth_ >= depth) {
+            if (depth_ == depth && reader.isCharacters())
+                text += reader.text();
+        }
+        return text;
+    }
+    bool failed() const { return reader.hasError() || !guardError.isEmpty(); }
+    QString errorText() const { return guardError.isEmpty() ? reader.errorString() : guardError; }
+
+    QXmlStreamReader reader;
+    QString guardError;
+
+private:
+    QBuffer buffer_;
+    int depth_ = 0;
+};
 
 struct Relationship {
     QString target;
@@ -114,9 +206,10 @@ struct Relationship {
 };
 
 bool readRelationships(const QByteArray& xml, QHash<QString, Relationship>& out, QString& error) {
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+    GuardedXml xmlReader(xml);
+    QXmlStreamReader& reader = xmlReader.reader;
+    while (xmlReader.next()) {
+        if (reader.tokenType() != QXmlStreamReader::StartElement)
             continue;
         if (reader.name() != u"Relationship")
             continue;
@@ -126,10 +219,15 @@ bool readRelationships(const QByteArray& xml, QHash<QString, Relationship>& out,
         r.external =
             a.value(QStringLiteral("TargetMode")).compare(u"External", Qt::CaseInsensitive) == 0;
         out.insert(a.value(QStringLiteral("Id")).toString(), r);
+        if (out.size() > maxArchiveMembers) {
+            error = QStringLiteral("word/_rels/document.xml.rels holds more than %1 relationships")
+                        .arg(maxArchiveMembers);
+            return false;
+        }
     }
-    if (reader.hasError()) {
+    if (xmlReader.failed()) {
         error = QStringLiteral("word/_rels/document.xml.rels is not well-formed XML (%1)")
-                    .arg(reader.errorString());
+                    .arg(xmlReader.errorText());
         return false;
     }
     return true;
@@ -172,14 +270,24 @@ QString relationshipMember(const QString& target) {
 }
 
 bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
-    QXmlStreamReader reader(xml);
+    GuardedXml xmlReader(xml);
+    QXmlStreamReader& reader = xmlReader.reader;
     // The text of each open paragraph; a paragraph inside another (in a text
     // box) becomes a line of its own.
     QStringList open;
     int runDepth = 0;
+    QString tooLong;
+    bool tooMany = false; // more pictures than the archive may hold members
     auto append = [&](QStringView text) {
-        if (!open.isEmpty())
-            open.last() += text;
+        if (open.isEmpty())
+            return;
+        if (open.last().size() + text.size() > maxSourceLineLength) {
+            tooLong = QStringLiteral("a paragraph after line %1 holds more than %2 characters")
+                          .arg(out.lines.size())
+                          .arg(maxSourceLineLength);
+            return;
+        }
+        open.last() += text;
     };
     auto addImage = [&](const QString& relId) {
         if (relId.isEmpty())
@@ -187,10 +295,18 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
         DocxImage image;
         image.relId = relId;
         image.position = int(out.lines.size());
-        out.images.append(image);
+        if (out.images.size() < maxArchiveMembers)
+            out.images.append(image);
+        else
+            tooMany = true;
     };
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+    while (tooLong.isEmpty() && !tooMany && xmlReader.next()) {
+        if (out.lines.size() > maxSourceLines) {
+            error = QStringLiteral("word/document.xml holds more than %1 paragraphs")
+                        .arg(maxSourceLines);
+            return false;
+        }
+        const QXmlStreamReader::TokenType token = reader.tokenType();
         if (token == QXmlStreamReader::EndElement) {
             if (isIn(wordNamespaces, reader.namespaceUri())) {
                 if (reader.name() == u"p" && !open.isEmpty())
@@ -207,7 +323,7 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
         // Of alternative content only the first choice is read; the fallback
         // repeats it for older readers.
         if (uri == compatibilityNamespace && name == u"Fallback") {
-            reader.skipCurrentElement();
+            xmlReader.skipCurrentElement();
             continue;
         }
         if (isIn(drawingNamespaces, uri) && name == u"blip") {
@@ -225,8 +341,7 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
         } else if (name == u"r") {
             ++runDepth;
         } else if (name == u"t") {
-            const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
-            append(text);
+            append(xmlReader.elementText());
         } else if (runDepth == 0) {
             // Tab stops and the like in the properties are no text.
             continue;
@@ -255,11 +370,20 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
             append(QString::fromUcs4(&c, 1));
         }
     }
-    if (reader.hasError()) {
+    if (!tooLong.isEmpty()) {
+        error = QStringLiteral("word/document.xml: ") + tooLong;
+        return false;
+    }
+    if (tooMany) {
+        error =
+            QStringLiteral("word/document.xml shows more than %1 pictures").arg(maxArchiveMembers);
+        return false;
+    }
+    if (xmlReader.failed()) {
         error = QStringLiteral("word/document.xml is not well-formed XML (line %1, column %2: %3)")
                     .arg(reader.lineNumber())
                     .arg(reader.columnNumber())
-                    .arg(reader.errorString());
+                    .arg(xmlReader.errorText());
         return false;
     }
     // A paragraph left open by a document cut short still counts.
@@ -269,45 +393,92 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
 }
 
 bool readDocx(const QString& path, DocxText& out, QString& error) {
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open %1 (%2)").arg(path, probe.errorString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot open %1 (%2)").arg(path, file.errorString());
         return false;
     }
-    probe.close();
-    int code = 0;
-    Archive archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
-    if (!archive) {
-        zip_error_t zipError;
-        zip_error_init_with_code(&zipError, code);
+    const QByteArray bytes = file.read(maxDocxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("cannot read %1 (%2)").arg(path, file.errorString());
+        return false;
+    }
+    if (bytes.size() > maxDocxFileSize) {
+        error = QStringLiteral("%1 is larger than %2 MB").arg(path, sizeInMb(maxDocxFileSize));
+        return false;
+    }
+    return readDocxBytes(bytes, path, out, error);
+}
+
+bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, QString& error) {
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &zipError);
+    OpenArchive open;
+    if (source) {
+        open.archive.reset(zip_open_from_source(source, ZIP_RDONLY, &zipError));
+        if (!open.archive)
+            zip_source_free(source);
+    }
+    if (!open.archive) {
         error = QStringLiteral("%1 is no Word document: %2")
-                    .arg(path, QString::fromUtf8(zip_error_strerror(&zipError)));
+                    .arg(name, QString::fromUtf8(zip_error_strerror(&zipError)));
         zip_error_fini(&zipError);
+        return false;
+    }
+    zip_error_fini(&zipError);
+    // The members' declared sizes are checked before any is read; a member
+    // that expands past what it declared is stopped while it is read.
+    const zip_int64_t members = zip_get_num_entries(open.archive.get(), 0);
+    if (members > maxArchiveMembers) {
+        error = QStringLiteral("%1 is no Word document: its archive holds %2 members, more than "
+                               "%3")
+                    .arg(name)
+                    .arg(members)
+                    .arg(maxArchiveMembers);
+        return false;
+    }
+    zip_uint64_t declared = 0;
+    for (zip_int64_t i = 0; i < members; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(open.archive.get(), zip_uint64_t(i), 0, &stat) == 0 &&
+            (stat.valid & ZIP_STAT_SIZE))
+            declared += std::min<zip_uint64_t>(stat.size, zip_uint64_t(maxArchiveExpandedSize) + 1);
+    }
+    if (declared > zip_uint64_t(maxArchiveExpandedSize)) {
+        error =
+            QStringLiteral("%1 is no Word document: its archive would expand to more than %2 MB")
+                .arg(name, sizeInMb(maxArchiveExpandedSize));
         return false;
     }
     QByteArray documentXml;
     QString memberError;
-    if (!readMember(archive.get(), QStringLiteral("word/document.xml"), documentXml, memberError)) {
-        error = QStringLiteral("%1 is no Word document: %2").arg(path, memberError);
+    if (!readMember(open, QStringLiteral("word/document.xml"), documentXml, memberError)) {
+        error = QStringLiteral("%1 is no Word document: %2").arg(name, memberError);
         return false;
     }
     DocxText text;
     if (!readDocumentXml(documentXml, text, memberError)) {
-        error = QStringLiteral("%1: %2").arg(path, memberError);
+        error = QStringLiteral("%1: %2").arg(name, memberError);
         return false;
     }
+    documentXml.clear();
     QHash<QString, Relationship> relationships;
     if (!text.images.isEmpty()) {
         QByteArray relsXml;
-        if (!readMember(archive.get(), QStringLiteral("word/_rels/document.xml.rels"), relsXml,
+        if (!readMember(open, QStringLiteral("word/_rels/document.xml.rels"), relsXml,
                         memberError) ||
             !readRelationships(relsXml, relationships, memberError)) {
-            error = QStringLiteral("%1: %2").arg(path, memberError);
+            error = QStringLiteral("%1: %2").arg(name, memberError);
             return false;
         }
     }
     // A picture whose member is missing or linked from outside keeps its
-    // place with no bytes, so that the pictures after it keep theirs.
+    // place with no bytes, so that the pictures after it keep theirs. A
+    // member named by several pictures is read once.
+    QHash<QString, QByteArray> read;
     for (DocxImage& image : text.images) {
         const auto found = relationships.constFind(image.relId);
         if (found == relationships.constEnd() || found->external)
@@ -315,9 +486,19 @@ bool readDocx(const QString& path, DocxText& out, QString& error) {
         image.member = relationshipMember(found->target);
         if (image.member.isEmpty())
             continue;
+        const QString key = image.member.toLower();
+        if (const auto done = read.constFind(key); done != read.constEnd()) {
+            image.bytes = *done;
+            continue;
+        }
         QByteArray bytes;
-        if (readMember(archive.get(), image.member, bytes, memberError))
+        if (readMember(open, image.member, bytes, memberError)) {
             image.bytes = bytes;
+        } else if (open.exhausted) {
+            error = QStringLiteral("%1 is no Word document: %2").arg(name, memberError);
+            return false;
+        }
+        read.insert(key, image.bytes);
     }
     out = text;
     return true;

@@ -29,8 +29,11 @@ struct DocxText {
     int unknownSymbols = 0;
 };
 
-// The largest archive member read, in bytes; a larger one is refused.
+// The largest archive member read, in bytes; a larger one is refused. The
+// archive's other bounds are in Limits.h.
 constexpr qint64 maxDocxMemberSize = 64 * 1024 * 1024;
+// The largest document file read.
+constexpr qint64 maxDocxFileSize = 64 * 1024 * 1024;
 
 // Whether bytes begin like a zip archive.
 bool looksLikeZip(const QByteArray& head);
@@ -38,6 +41,11 @@ bool looksLikeZip(const QByteArray& head);
 // Reads the document at path. Returns false with a message on a file that
 // cannot be opened or is no readable Word document.
 bool readDocx(const QString& path, DocxText& out, QString& error);
+// Reads a document from its bytes; name stands for it in messages. Refuses
+// an archive past the bounds of Limits.h: too many members, members that
+// declare or expand to too many bytes, XML nested too deep or declaring a
+// document type, too many or too long paragraphs, too many pictures.
+bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, QString& error);
 
 // The lines of the text part of a document (word/document.xml) and its
 // pictures, by relationship id, without their bytes. Returns false with a

@@ -1,6 +1,7 @@
 #include "importer/Inputs.h"
 
 #include "importer/Charset.h"
+#include "importer/Limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,10 @@ PoolSource readQuestionFolder(const QDir& dir) {
             all.refusals.append({name, QStringLiteral("the question file is no text file")});
             continue;
         }
+        if (const QString problem = sourceTextProblem(decoded.text); !problem.isEmpty()) {
+            all.refusals.append({name, problem});
+            continue;
+        }
         const ParsedText one = parsePublishedText(splitLines(decoded.text));
         all.refusals += one.refusals;
         all.warnings += one.warnings;
@@ -82,6 +87,28 @@ PoolSource readQuestionFolder(const QDir& dir) {
 }
 
 } // namespace
+
+QString sourceTextProblem(QStringView text) {
+    qsizetype lines = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        if (!end && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        if (i - start > maxSourceLineLength)
+            return QStringLiteral("line %1 holds %2 characters; no line of a pool's text holds "
+                                  "more than %3")
+                .arg(lines + 1)
+                .arg(i - start)
+                .arg(maxSourceLineLength);
+        if (!end && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+        if (++lines > maxSourceLines)
+            return QStringLiteral("the text holds more than %1 lines").arg(maxSourceLines);
+    }
+    return QString();
+}
 
 InputRead readHamexamFolder(const QString& path, const QString& letters) {
     InputRead out;
@@ -130,7 +157,7 @@ InputRead readInput(const QString& path, const QString& letters) {
     source.source = QDir::toNativeSeparators(path);
     if (looksLikeZip(bytes.left(4))) {
         DocxText docx;
-        if (!readDocx(path, docx, out.error))
+        if (!readDocxBytes(bytes, path, docx, out.error))
             return out;
         source.parsed = parsePublishedText(docx.lines);
         source.images = docx.images;
@@ -140,6 +167,10 @@ InputRead readInput(const QString& path, const QString& letters) {
         if (!decodeText(bytes, decoded)) {
             out.error =
                 QStringLiteral("%1 is neither a Word document (.docx) nor a text file").arg(path);
+            return out;
+        }
+        if (const QString problem = sourceTextProblem(decoded.text); !problem.isEmpty()) {
+            out.error = QStringLiteral("%1: %2").arg(path, problem);
             return out;
         }
         source.parsed = parsePublishedText(splitLines(decoded.text));

@@ -31,6 +31,10 @@ struct InputRead {
 // The largest text or question file read, in bytes.
 constexpr qint64 maxTextFileSize = 64 * 1024 * 1024;
 
+// What makes a text too large to be a pool's (too many lines, or a line
+// too long: see Limits.h), or empty when it is within the bounds.
+QString sourceTextProblem(QStringView text);
+
 // Reads one input. letters selects the pools of a hamexam folder ("TG");
 // empty selects them all.
 InputRead readInput(const QString& path, const QString& letters = QString());
