@@ -8,12 +8,6 @@
 
 namespace vel::fuzz {
 
-void fail(const QString& what) {
-    std::fprintf(stderr, "velmora fuzz: %s\n", qPrintable(what));
-    std::fflush(stderr);
-    std::abort();
-}
-
 namespace {
 
 Application* g_app = nullptr;

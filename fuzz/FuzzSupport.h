@@ -7,6 +7,7 @@
 // libFuzzer (and the corpus replay of the ordinary build) takes as a crash.
 
 #include "app/MainForm.h"
+#include "fuzz/FuzzCheck.h"
 #include "soak/ReviewCheck.h"
 #include "support/TestSupport.h"
 
@@ -14,15 +15,6 @@
 #include <QString>
 
 namespace vel::fuzz {
-
-// Prints the fault and ends the process.
-[[noreturn]] void fail(const QString& what);
-
-// Checks a condition of a target; fails with the text when it does not hold.
-inline void require(bool condition, const QString& what) {
-    if (!condition)
-        fail(what);
-}
 
 // The process's application object, created on first use on the offscreen
 // platform, with message boxes, sounds and help in recording mode.

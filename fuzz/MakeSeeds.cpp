@@ -9,9 +9,12 @@
 #include "support/TestSupport.h"
 
 #include <cstdio>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <zip.h>
 
 using namespace vel::test;
 
@@ -19,12 +22,20 @@ namespace {
 
 QString g_root;
 
-void put(const char* target, const QString& name, const QByteArray& bytes) {
+void putOne(const char* target, const QString& name, const QByteArray& bytes) {
     const QString dir = g_root + QLatin1Char('/') + QLatin1String(target);
     QDir().mkpath(dir);
     QFile file(dir + QLatin1Char('/') + name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+// The pool seeds serve both pool targets: the one with the window and the
+// fast one of the reader alone.
+void put(const char* target, const QString& name, const QByteArray& bytes) {
+    putOne(target, name, bytes);
+    if (qstrcmp(target, "pool") == 0)
+        putOne("pool_fast", name, bytes);
 }
 
 QStringList with(QStringList lines, qsizetype index, const QString& line) {
@@ -151,6 +162,182 @@ void figureSeeds() {
         "-1");
 }
 
+// A small text in the published layout: errata, a syllabus line, then the
+// body of one sub-element with the given questions, and the end marker.
+QByteArray publishedText(QChar letter, const QStringList& body, const QByteArray& eol = "\n") {
+    const QString sub = letter + QStringLiteral("1");
+    QStringList lines{
+        QStringLiteral("Errata: %1A02 withdrawn").arg(sub),
+        QStringLiteral("SUBELEMENT %1 \u2013 Rules \u2013 [2 Exam Questions \u2013 1 Group]")
+            .arg(sub),
+        QStringLiteral("%1A \u2013 Licence classes; \u201cfirst\u201d rules").arg(sub), QString()};
+    lines += body;
+    lines << QStringLiteral("~~~~End of question pool text~~~~")
+          << QStringLiteral("Figures follow.");
+    return lines.join(QString::fromLatin1(eol)).toUtf8() + eol;
+}
+
+QStringList question(const QString& id, const QString& key, const QString& text) {
+    return {id + QStringLiteral(" (") + key + QStringLiteral(") [97.1]"),
+            text,
+            QStringLiteral("A. One"),
+            QStringLiteral("B. Two"),
+            QStringLiteral("C. Three"),
+            QStringLiteral("D. Four"),
+            QStringLiteral("~~"),
+            QString()};
+}
+
+void importTextSeeds() {
+    const QStringList two = question(QStringLiteral("T1A01"), QStringLiteral("C"),
+                                     QStringLiteral("Which rule applies?")) +
+                            question(QStringLiteral("T1A02"), QStringLiteral("A"),
+                                     QStringLiteral("What does Figure T-1 show?"));
+    put("import_text", QStringLiteral("technician-two"), publishedText(u'T', two));
+    put("import_text", QStringLiteral("crlf"), publishedText(u'T', two, "\r\n"));
+    put("import_text", QStringLiteral("extra-figure"),
+        publishedText(u'E', question(QStringLiteral("E1A01"), QStringLiteral("B"),
+                                     QStringLiteral("Which part of Figure E7-3 is marked?")) +
+                                question(QStringLiteral("E1A02"), QStringLiteral("D"),
+                                         QStringLiteral("And in Figure E73?"))));
+    put("import_text", QStringLiteral("deleted"),
+        publishedText(u'G', question(QStringLiteral("G1A01"), QStringLiteral("A"),
+                                     QStringLiteral("What is asked?")) +
+                                QStringList{QStringLiteral("G1A02 Question Deleted"), QString()}));
+    put("import_text", QStringLiteral("long-question"),
+        publishedText(u'T', question(QStringLiteral("T1A01"), QStringLiteral("D"),
+                                     QStringLiteral("Why ").repeated(80) + QStringLiteral("?"))));
+    QStringList disordered = two;
+    disordered.swapItemsAt(2, 3);
+    put("import_text", QStringLiteral("answers-out-of-order"), publishedText(u'T', disordered));
+    QByteArray windows = publishedText(u'A', question(QStringLiteral("A1A01"), QStringLiteral("B"),
+                                                      QStringLiteral("Caf\u00e9 at 5 \u00b0C?")));
+    put("import_text", QStringLiteral("windows-1252"),
+        QString::fromUtf8(windows).toLatin1().replace("\xe2\x80\x93", "-"));
+    const QString utf16Text = QString::fromUtf8(publishedText(u'T', two));
+    QByteArray utf16("\xff\xfe");
+    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    put("import_text", QStringLiteral("utf-16"), utf16);
+    put("import_text", QStringLiteral("no-end-marker"),
+        two.join(u'\n').toUtf8() + "\nT1A03 (B)\nCut short");
+    put("import_text", QStringLiteral("empty"), QByteArray());
+}
+
+QByteArray png(QRgb colour, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray documentXml(const QStringList& paragraphs, const QByteArray& head = QByteArray()) {
+    QByteArray xml =
+        head.isEmpty() ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") : head;
+    xml += "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><w:body>";
+    for (const QString& p : paragraphs) {
+        if (p.startsWith(QStringLiteral("[image "))) {
+            xml += "<w:p><w:r><w:drawing><a:blip r:embed=\"" + p.mid(7, p.size() - 8).toUtf8() +
+                   "\"/></w:drawing></w:r></w:p>";
+        } else {
+            // One question carries a tab, a non-breaking hyphen and a
+            // Symbol-font character.
+            const QByteArray extras =
+                p.startsWith(QStringLiteral("What"))
+                    ? "<w:tab/><w:t>x</w:t><w:noBreakHyphen/><w:sym w:font=\"Symbol\" "
+                      "w:char=\"F057\"/>"
+                    : "";
+            xml += "<w:p><w:r><w:t xml:space=\"preserve\">" + p.toHtmlEscaped().toUtf8() +
+                   "</w:t>" + extras + "</w:r></w:p>";
+        }
+    }
+    return xml + "</w:body></w:document>";
+}
+
+QByteArray relationships(int pictures) {
+    QByteArray xml = "<?xml version=\"1.0\"?><Relationships "
+                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (int i = 1; i <= pictures; ++i)
+        xml += "<Relationship Id=\"rId" + QByteArray::number(i) + "\" Target=\"media/image" +
+               QByteArray::number(i) + ".png\"/>";
+    xml += "<Relationship Id=\"rIdOut\" Target=\"../../outside.png\"/>"
+           "<Relationship Id=\"rIdWeb\" Target=\"http://example.org/a.png\" "
+           "TargetMode=\"External\"/>";
+    return xml + "</Relationships>";
+}
+
+// A seed of the Word target: the members joined by NUL bytes.
+QByteArray members(const QList<QByteArray>& parts) {
+    return parts.join('\0');
+}
+
+void writeZip(const QString& name, const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    const QString path = g_root + QStringLiteral("/docx/") + name;
+    QDir().mkpath(g_root + QStringLiteral("/docx"));
+    int error = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        qFatal("cannot write %s", qPrintable(path));
+    for (const auto& [member, bytes] : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source || zip_file_add(archive, member.constData(), source, ZIP_FL_OVERWRITE) < 0)
+            qFatal("cannot add %s", member.constData());
+    }
+    if (zip_close(archive) != 0)
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void docxSeeds() {
+    const QStringList body{QStringLiteral("SUBELEMENT T1 - Rules - [2 Exam Questions - 1 Group]"),
+                           QStringLiteral("T1A - Licence classes"),
+                           QStringLiteral("T1A01 (C) [97.1]"),
+                           QStringLiteral("What does Figure T-1 show?"),
+                           QStringLiteral("A. One"),
+                           QStringLiteral("B. Two"),
+                           QStringLiteral("C. Three"),
+                           QStringLiteral("D. Four"),
+                           QStringLiteral("~~"),
+                           QStringLiteral("T1A02 (A)"),
+                           QStringLiteral("And Figure T-2?"),
+                           QStringLiteral("A. One"),
+                           QStringLiteral("B. Two"),
+                           QStringLiteral("C. Three"),
+                           QStringLiteral("D. Four"),
+                           QStringLiteral("~~"),
+                           QStringLiteral("~~~~End of question pool text~~~~")};
+    const QByteArray red = png(qRgb(255, 0, 0), 6, 4);
+    const QByteArray clear = png(qRgba(0, 0, 255, 80), 3, 5);
+    const QByteArray two =
+        documentXml(QStringList{QStringLiteral("[image rId1]")} + body +
+                    QStringList{QStringLiteral("[image rId1]"), QStringLiteral("[image rId2]")});
+    put("docx", QStringLiteral("two-figures"), members({two, relationships(2), red, clear}));
+    put("docx", QStringLiteral("picture-missing"),
+        members({documentXml(body + QStringList{QStringLiteral("[image rIdOut]"),
+                                                QStringLiteral("[image rIdWeb]")}),
+                 relationships(0)}));
+    put("docx", QStringLiteral("no-pictures"), members({documentXml(body)}));
+    put("docx", QStringLiteral("entity"),
+        members({documentXml(body, "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a "
+                                   "\"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>")}));
+    put("docx", QStringLiteral("nested"),
+        members({"<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                 "main\">" +
+                 QByteArray("<w:p>").repeated(300)}));
+    put("docx", QStringLiteral("not-xml"), members({"<w:document><w:p>", "<Relationships"}));
+    writeZip(QStringLiteral("archive.docx"), {{"word/document.xml", two},
+                                              {"word/_rels/document.xml.rels", relationships(2)},
+                                              {"word/media/image1.png", red},
+                                              {"word/media/image2.png", clear}});
+    writeZip(QStringLiteral("archive-without-text.docx"), {{"word/styles.xml", "<styles/>"}});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +355,7 @@ int main(int argc, char** argv) {
     poolSeeds(sample.readAll());
     reviewSeeds();
     figureSeeds();
+    importTextSeeds();
+    docxSeeds();
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-14 in their own build folder and
 # runs each one for a bounded time, starting from its seed corpus in
-# fuzz/corpus/<target>/. Prints the number of executions of each target and
+# fuzz/corpus/<target>/. Prints the executions and the inputs per second
+# (libFuzzer's exec/s) of each target and
 # exits non-zero when the build fails or any target finds a crash, a hang, a
 # leak or a sanitizer report; the input that found it is kept in
 # <build>/fuzz-work/<target>/artifacts/.
@@ -22,7 +23,7 @@ cd "$root"
 build="${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${VELMORA_FUZZ_SECONDS:-60}"
 jobs="${VELMORA_JOBS:-$(nproc)}"
-targets=(pool review figure)
+targets=(pool pool_fast review figure import_text docx)
 started=$SECONDS
 
 for tool in clang-14 clang++-14; do
@@ -64,7 +65,10 @@ for target in "${targets[@]}"; do
         "$work/corpus" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
     executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
     executions="${executions:-0}"
-    summary+=("$(printf 'fuzz_%-7s %10s executions in %s s' "$target" "$executions" "$seconds")")
+    rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)"
+    rate="${rate:-0}"
+    summary+=("$(printf 'fuzz_%-12s %10s executions in %s s, %7s inputs/s' "$target" "$executions" \
+        "$seconds" "$rate")")
     findings="$(find "$work/artifacts" -type f | head -n 5)"
     if ((status != 0)) || [[ -n "$findings" ]] ||
         grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|ERROR: libFuzzer' "$log"; then
@@ -77,7 +81,7 @@ for target in "${targets[@]}"; do
     fi
 done
 
-printf '\n==> Fuzzing: executions per target\n'
+printf '\n==> Fuzzing: executions and inputs per second per target\n'
 printf '%s\n' "${summary[@]}"
 printf 'fuzz stage: %d s\n' $((SECONDS - started))
 if ((${#failed[@]} != 0)); then

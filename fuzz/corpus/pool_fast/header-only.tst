@@ -1,0 +1,1 @@
+SUBELEMENT 1 x
