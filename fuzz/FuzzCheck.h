@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <type_traits>
+
 namespace vel::fuzz {
 
 // Prints the fault and ends the process.
@@ -15,6 +17,15 @@ namespace vel::fuzz {
 inline void require(bool condition, const QString& what) {
     if (!condition)
         fail(what);
+}
+
+// The same with the text made only when the condition fails, for checks
+// that run many times an input.
+template <typename Text>
+requires std::is_invocable_r_v<QString, Text>
+inline void require(bool condition, Text&& what) {
+    if (!condition)
+        fail(what());
 }
 
 } // namespace vel::fuzz

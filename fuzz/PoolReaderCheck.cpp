@@ -42,21 +42,22 @@ QString problemText(const std::optional<PoolProblem>& problem) {
                    : QStringLiteral("accepted");
 }
 
-// The reader, both forms of the check, and the index scan of an accepted
-// pool, on the same bytes. Returns whether the pool is accepted.
 } // namespace
 
 bool checkReader(QByteArrayView bytes) {
     const QList<QByteArray> expected = plainLines(bytes);
     const QList<QByteArray> split = splitPoolText(bytes);
-    require(split == expected, QStringLiteral("splitPoolText gives %1 lines, the plain reading %2")
-                                   .arg(split.size())
-                                   .arg(expected.size()));
+    require(split == expected, [&] {
+        return QStringLiteral("splitPoolText gives %1 lines, the plain reading %2")
+            .arg(split.size())
+            .arg(expected.size());
+    });
     const StringList lines = poolLines(bytes.toByteArray());
-    require(lines.lines() == expected,
-            QStringLiteral("poolLines gives %1 lines, the plain reading %2")
-                .arg(lines.count())
-                .arg(expected.size()));
+    require(lines.lines() == expected, [&] {
+        return QStringLiteral("poolLines gives %1 lines, the plain reading %2")
+            .arg(lines.count())
+            .arg(expected.size());
+    });
 
     // A NUL byte anywhere in the text, also in the part of a line beyond its
     // 255 bytes, refuses the file at the line that holds it; a NUL after the
@@ -67,44 +68,60 @@ bool checkReader(QByteArrayView bytes) {
     const qsizetype nul = bytes.first(textEnd).indexOf('\0');
     if (nul >= 0) {
         const int holder = static_cast<int>(plainLines(bytes.first(nul + 1)).size());
-        require(
-            problem && problem->line == holder && problem->what.contains(QLatin1String("NUL")),
-            QStringLiteral("a NUL in line %1 gives '%2'").arg(holder).arg(problemText(problem)));
+        require(problem && problem->line == holder && problem->what.contains(QLatin1String("NUL")),
+                [&] {
+                    return QStringLiteral("a NUL in line %1 gives '%2'")
+                        .arg(holder)
+                        .arg(problemText(problem));
+                });
     } else {
         const std::optional<PoolProblem> ofList = checkPool(split);
         require(problem.has_value() == ofList.has_value() &&
                     (!problem || (problem->line == ofList->line && problem->what == ofList->what)),
-                QStringLiteral("the check of the loaded lines says '%1', of the split lines '%2'")
-                    .arg(problemText(problem), problemText(ofList)));
+                [&] {
+                    return QStringLiteral(
+                               "the check of the loaded lines says '%1', of the split lines '%2'")
+                        .arg(problemText(problem), problemText(ofList));
+                });
     }
     if (problem) {
         require(problem->line >= 0 && problem->line <= lines.count() + 1 &&
                     !problem->what.isEmpty(),
-                QStringLiteral("a refusal names line %1 of %2: '%3'")
-                    .arg(problem->line)
-                    .arg(lines.count())
-                    .arg(problem->what));
+                [&] {
+                    return QStringLiteral("a refusal names line %1 of %2: '%3'")
+                        .arg(problem->line)
+                        .arg(lines.count())
+                        .arg(problem->what);
+                });
         require(poolProblemText(QStringLiteral("POOLS/NOVICE.TST"), *problem)
                     .startsWith(QLatin1String("Sorry--")),
-                QStringLiteral("the report of a refused pool does not begin with Sorry--"));
+                [&] {
+                    return QStringLiteral(
+                        "the report of a refused pool does not begin with Sorry--");
+                });
         return false;
     }
 
     // What the check promises of an accepted pool, read on its own.
     const test::PoolShape shape = test::PoolShape::read(expected);
-    require(shape.count() >= 1 && shape.count() <= maxQuestions,
-            QStringLiteral("an accepted pool holds %1 questions").arg(shape.count()));
-    require(!shape.groupsPerSub.isEmpty() && shape.groupsPerSub.size() <= maxSubelements,
-            QStringLiteral("an accepted pool has %1 sub-elements").arg(shape.groupsPerSub.size()));
+    require(shape.count() >= 1 && shape.count() <= maxQuestions, [&] {
+        return QStringLiteral("an accepted pool holds %1 questions").arg(shape.count());
+    });
+    require(!shape.groupsPerSub.isEmpty() && shape.groupsPerSub.size() <= maxSubelements, [&] {
+        return QStringLiteral("an accepted pool has %1 sub-elements")
+            .arg(shape.groupsPerSub.size());
+    });
     for (const int groups : shape.groupsPerSub)
-        require(groups >= 1 && groups <= maxGroups,
-                QStringLiteral("an accepted sub-element has %1 groups").arg(groups));
+        require(groups >= 1 && groups <= maxGroups, [&] {
+            return QStringLiteral("an accepted sub-element has %1 groups").arg(groups);
+        });
     for (const test::QuestionPlace& place : shape.questions)
-        require(place.key >= 1 && place.key <= 4 && place.group >= 1,
-                QStringLiteral("an accepted question at line %1 has the key %2 in group %3")
-                    .arg(place.textLine + 1)
-                    .arg(place.key)
-                    .arg(place.group));
+        require(place.key >= 1 && place.key <= 4 && place.group >= 1, [&] {
+            return QStringLiteral("an accepted question at line %1 has the key %2 in group %3")
+                .arg(place.textLine + 1)
+                .arg(place.key)
+                .arg(place.group);
+        });
 
     ReviewState state;
     state.PoolLines = lines;
@@ -114,24 +131,28 @@ bool checkReader(QByteArrayView bytes) {
         fail(QStringLiteral("the scan of an accepted pool raised '%1'")
                  .arg(QString::fromUtf8(error.what())));
     }
-    require(state.QuestionCount == shape.count(),
-            QStringLiteral("the scan counts %1 questions, the pool holds %2")
-                .arg(state.QuestionCount)
-                .arg(shape.count()));
+    require(state.QuestionCount == shape.count(), [&] {
+        return QStringLiteral("the scan counts %1 questions, the pool holds %2")
+            .arg(state.QuestionCount)
+            .arg(shape.count());
+    });
     for (int k = 1; k <= maxSubelements + 1; ++k) {
         const bool present = k <= shape.groupsPerSub.size();
-        require((state.SubStartLine[k] != -1) == present,
-                QStringLiteral("SubStartLine[%1] is %2").arg(k).arg(state.SubStartLine[k]));
+        require((state.SubStartLine[k] != -1) == present, [&] {
+            return QStringLiteral("SubStartLine[%1] is %2").arg(k).arg(state.SubStartLine[k]);
+        });
         if (!present || k > maxSubelements)
             continue;
-        require(state.GroupCount[k] == shape.groupsPerSub[k - 1],
-                QStringLiteral("GroupCount[%1] is %2").arg(k).arg(state.GroupCount[k]));
+        require(state.GroupCount[k] == shape.groupsPerSub[k - 1], [&] {
+            return QStringLiteral("GroupCount[%1] is %2").arg(k).arg(state.GroupCount[k]);
+        });
         for (int j = 1; j <= maxGroups + 1; ++j)
-            require((state.GroupStartLine[k][j] != -1) == (j <= shape.groupsPerSub[k - 1]),
-                    QStringLiteral("GroupStartLine[%1][%2] is %3")
-                        .arg(k)
-                        .arg(j)
-                        .arg(state.GroupStartLine[k][j]));
+            require((state.GroupStartLine[k][j] != -1) == (j <= shape.groupsPerSub[k - 1]), [&] {
+                return QStringLiteral("GroupStartLine[%1][%2] is %3")
+                    .arg(k)
+                    .arg(j)
+                    .arg(state.GroupStartLine[k][j]);
+            });
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "importer/Docx.h"
 
+#include "importer/BoundedRead.h"
 #include "importer/Limits.h"
 
 #include <QBuffer>
@@ -393,21 +394,9 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
 }
 
 bool readDocx(const QString& path, DocxText& out, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open %1 (%2)").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = file.read(maxDocxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read %1 (%2)").arg(path, file.errorString());
-        return false;
-    }
-    if (bytes.size() > maxDocxFileSize) {
-        error = QStringLiteral("%1 is larger than %2 MB").arg(path, sizeInMb(maxDocxFileSize));
-        return false;
-    }
-    return readDocxBytes(bytes, path, out, error);
+    QByteArray bytes;
+    return readBounded(path, maxDocxFileSize, bytes, error) &&
+           readDocxBytes(bytes, path, out, error);
 }
 
 bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, QString& error) {

@@ -1,5 +1,6 @@
 #include "importer/Inputs.h"
 
+#include "importer/BoundedRead.h"
 #include "importer/Charset.h"
 #include "importer/Limits.h"
 
@@ -15,28 +16,6 @@ const QString examLetters = QStringLiteral("NTGAE");
 const QRegularExpression questionFileName(QStringLiteral("^[NTGAE][0-9][A-Z][0-9]{2}$"));
 constexpr qint64 maxQuestionFileSize = 1024 * 1024;
 
-bool readFile(const QString& path, qint64 limit, QByteArray& bytes, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open %1 (%2)").arg(path, file.errorString());
-        return false;
-    }
-    if (file.size() > limit) {
-        error = QStringLiteral("%1 is larger than %2 MB").arg(path).arg(limit >> 20);
-        return false;
-    }
-    bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read %1 (%2)").arg(path, file.errorString());
-        return false;
-    }
-    if (bytes.size() > limit) {
-        error = QStringLiteral("%1 is larger than %2 MB").arg(path).arg(limit >> 20);
-        return false;
-    }
-    return true;
-}
-
 // The questions of one folder of the hamexam layout.
 PoolSource readQuestionFolder(const QDir& dir) {
     PoolSource source;
@@ -50,7 +29,7 @@ PoolSource readQuestionFolder(const QDir& dir) {
         QByteArray bytes;
         QString error;
         DecodedText decoded;
-        if (!readFile(dir.filePath(name), maxQuestionFileSize, bytes, error)) {
+        if (!readBounded(dir.filePath(name), maxQuestionFileSize, bytes, error)) {
             all.refusals.append({name, error});
             continue;
         }
@@ -151,7 +130,7 @@ InputRead readInput(const QString& path, const QString& letters) {
     if (info.isDir())
         return readHamexamFolder(path, letters);
     QByteArray bytes;
-    if (!readFile(path, maxTextFileSize, bytes, out.error))
+    if (!readBounded(path, maxTextFileSize, bytes, out.error))
         return out;
     PoolSource source;
     source.source = QDir::toNativeSeparators(path);
