@@ -5,11 +5,10 @@
 // that are no document.
 
 #include "ImporterFixtures.h"
+#include "ZipFixtures.h"
 
 #include "figures/Bitmap.h"
 #include "importer/Docx.h"
-
-#include <zip.h>
 
 using namespace vel::importertest;
 
@@ -57,21 +56,6 @@ QByteArray relationships(const QStringList& mediaTargets) {
                    .arg(mediaTargets[i])
                    .toUtf8();
     return xml + "</Relationships>";
-}
-
-// Writes a zip archive of the members.
-void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& members) {
-    int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    QVERIFY(archive);
-    for (const auto& [name, bytes] : members) {
-        zip_source_t* source =
-            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        QVERIFY(source);
-        QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE) >= 0);
-    }
-    QVERIFY(zip_close(archive) == 0);
 }
 
 QByteArray solidPicture(QRgb colour, int width = 800, int height = 400) {

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Zip archives made by the tests: Word documents of their own members, and
+// archives whose headers say what a real archive never says.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QtEndian>
+#include <QtTest>
+
+#include <utility>
+#include <zip.h>
+
+namespace vel::importertest {
+
+// Writes a zip archive of the members.
+inline void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& members) {
+    int error = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(archive);
+    for (const auto& [name, bytes] : members) {
+        zip_source_t* source =
+            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        QVERIFY(source);
+        QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE) >= 0);
+    }
+    QVERIFY(zip_close(archive) == 0);
+}
+
+// An archive of one stored member whose headers declare a size it does not
+// have: the bytes are data (with their right checksum), the headers say
+// declaredSize.
+inline QByteArray archiveDeclaring(const QByteArray& name, const QByteArray& data,
+                                   quint32 declaredSize) {
+    auto le16 = [](QByteArray& b, quint16 v) {
+        char c[2];
+        qToLittleEndian(v, c);
+        b.append(c, 2);
+    };
+    auto le32 = [](QByteArray& b, quint32 v) {
+        char c[4];
+        qToLittleEndian(v, c);
+        b.append(c, 4);
+    };
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    QByteArray out("PK\x03\x04", 4);
+    le16(out, 20);
+    le16(out, 0);
+    le16(out, 0); // stored
+    le16(out, 0);
+    le16(out, 0x21);
+    le32(out, crc);
+    le32(out, quint32(data.size()));
+    le32(out, declaredSize);
+    le16(out, quint16(name.size()));
+    le16(out, 0);
+    out += name + data;
+    const quint32 central = quint32(out.size());
+    out += QByteArray("PK\x01\x02", 4);
+    le16(out, 20);
+    le16(out, 20);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, 0x21);
+    le32(out, crc);
+    le32(out, quint32(data.size()));
+    le32(out, declaredSize);
+    le16(out, quint16(name.size()));
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, 0);
+    le32(out, 0);
+    le32(out, 0);
+    out += name;
+    const quint32 centralSize = quint32(out.size()) - central;
+    out += QByteArray("PK\x05\x06", 4);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, 1);
+    le16(out, 1);
+    le32(out, centralSize);
+    le32(out, central);
+    le16(out, 0);
+    return out;
+}
+
+} // namespace vel::importertest
