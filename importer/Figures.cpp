@@ -197,6 +197,9 @@ FigureBitmap figureBitmap(const QByteArray& picture) {
     buffer.setData(picture);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // The decoder's own bound, for a format whose header does not give the
+    // size: the picture decoded may take no more than its bound in memory.
+    reader.setAllocationLimit(int(maxPicturePixels * 4 >> 20));
     const QSize announced = reader.size();
     if (announced.isValid() &&
         (announced.width() > maxPictureSide || announced.height() > maxPictureSide ||

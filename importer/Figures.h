@@ -56,9 +56,11 @@ bool isFigureFileName(const QString& name);
 // The figure window shows pictures at natural size within this area.
 constexpr int figureAreaWidth = 512;
 constexpr int figureAreaHeight = 320;
-// Pictures larger than this on a side, or holding more pixels, are refused.
+// Pictures larger than this on a side, or holding more pixels (64 MB
+// decoded at 4 bytes a pixel), are refused from their header, before they
+// are decoded.
 constexpr int maxPictureSide = 16384;
-constexpr qint64 maxPicturePixels = qint64(64) * 1024 * 1024;
+constexpr qint64 maxPicturePixels = qint64(16) * 1024 * 1024;
 
 struct FigureBitmap {
     QByteArray bmp; // empty on failure

@@ -15,6 +15,43 @@
 
 namespace vel::importertest {
 
+// The CRC-32 of zip archives and PNG chunks.
+inline quint32 crc32Of(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG file whose header announces a picture of the size, with no picture
+// data after the header.
+inline QByteArray pngHeader(quint32 width, quint32 height) {
+    QByteArray chunk("IHDR");
+    char v[4];
+    qToBigEndian(width, v);
+    chunk.append(v, 4);
+    qToBigEndian(height, v);
+    chunk.append(v, 4);
+    chunk.append("\x08\x02\x00\x00\x00", 5);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    qToBigEndian(quint32(13), v);
+    png.append(v, 4);
+    png += chunk;
+    qToBigEndian(crc32Of(chunk), v);
+    png.append(v, 4);
+    for (const QByteArray& empty : {QByteArray("IDAT"), QByteArray("IEND")}) {
+        qToBigEndian(quint32(0), v);
+        png.append(v, 4);
+        png += empty;
+        qToBigEndian(crc32Of(empty), v);
+        png.append(v, 4);
+    }
+    return png;
+}
+
 // Writes a zip archive of the members.
 inline void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& members) {
     int error = 0;
@@ -45,13 +82,7 @@ inline QByteArray archiveDeclaring(const QByteArray& name, const QByteArray& dat
         qToLittleEndian(v, c);
         b.append(c, 4);
     };
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc = ~crc;
+    const quint32 crc = crc32Of(data);
     QByteArray out("PK\x03\x04", 4);
     le16(out, 20);
     le16(out, 0);

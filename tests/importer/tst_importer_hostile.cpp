@@ -67,6 +67,8 @@ class TestImporterHostile : public QObject {
 private slots:
     void refusedAndNothingTouched_data();
     void refusedAndNothingTouched();
+    void picturesTooLargeAreNotDecoded_data();
+    void picturesTooLargeAreNotDecoded();
 };
 
 void TestImporterHostile::refusedAndNothingTouched_data() {
@@ -171,6 +173,50 @@ void TestImporterHostile::refusedAndNothingTouched() {
     QVERIFY2(run.err.contains(input) || run.err.contains(fileName), qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("nothing was written")), qPrintable(run.err));
     QCOMPARE(snapshot(program), before);
+}
+
+void TestImporterHostile::picturesTooLargeAreNotDecoded_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wider than 16384 pixels")
+        << pngHeader(16385, 10)
+        << "the picture is 16385 x 10 pixels, larger than the importer takes";
+    QTest::newRow("more than 64 MB decoded")
+        << pngHeader(4097, 4096)
+        << "the picture is 4097 x 4096 pixels, larger than the importer takes";
+    QTest::newRow("4 GB decoded") << pngHeader(0x7FFFFFFF, 0x7FFFFFFF) << "cannot be read";
+}
+
+// The pool is written without the figure, which is reported.
+void TestImporterHostile::picturesTooLargeAreNotDecoded() {
+    QFETCH(QByteArray, picture);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QByteArray body =
+        "<w:p><w:r><w:t>T1A - Rules</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>T1A01 (A)</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>What is in figure T-1?</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>A. One</w:t></w:r></w:p><w:p><w:r><w:t>B. Two</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>C. Three</w:t></w:r></w:p><w:p><w:r><w:t>D. Four</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>~~~~End of question pool text~~~~</w:t></w:r></w:p>"
+        "<w:p><w:r><w:drawing><a:blip xmlns:a=\"http://schemas.openxmlformats.org/drawingml/"
+        "2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships\" r:embed=\"rId1\"/></w:drawing></w:r></w:p>";
+    const QByteArray rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"media/image1.png\"/></Relationships>";
+    const QString input = writeFile(dir.path(), QStringLiteral("t.docx"),
+                                    docx(dir.path(), {{"word/document.xml", document(body)},
+                                                      {"word/_rels/document.xml.rels", rels},
+                                                      {"word/media/image1.png", picture}}));
+    const QString program = QDir(dir.path()).filePath(QStringLiteral("program"));
+    const ImportReport report = importInto(program, {input});
+    QCOMPARE(report.exitCode, int(ExitWritten));
+    QVERIFY2(errors(report).contains(message), qPrintable(errors(report)));
+    QVERIFY2(
+        errors(report).contains(QStringLiteral("figure T-1: its picture word/media/image1.png")),
+        qPrintable(errors(report)));
+    QCOMPARE(entries(program), QStringList{QStringLiteral("POOLS/TECH.TST")});
 }
 
 QTEST_GUILESS_MAIN(TestImporterHostile)
