@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/Pictures.h"
+#include "pool/PoolCatalog.h"
 #include "platform/Convert.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
@@ -361,8 +362,7 @@ Label* TMainForm::answerLabel(int n) const {
 }
 
 QChar TMainForm::titleLetter() const {
-    const QString caption = windowTitle();
-    return caption.isEmpty() ? QChar() : caption.front();
+    return poolTitleLetter(windowTitle());
 }
 
 } // namespace vel

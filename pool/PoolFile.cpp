@@ -211,9 +211,11 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
         }
         ++subs;
         if (subs > maxSubelements)
-            return P{i + 1, QStringLiteral("This is sub-element %1; a pool holds at most %2.")
-                                .arg(subs)
-                                .arg(maxSubelements)};
+            return P{i + 1,
+                     QStringLiteral("This is sub-element %1; a pool holds at most %2.")
+                         .arg(subs)
+                         .arg(maxSubelements),
+                     PoolRule::SubelementLimit};
         if (i + 1 >= end)
             return P{i + 1, QStringLiteral("The file ends after the header of sub-element %1, "
                                            "before its group-count line.")
@@ -229,7 +231,8 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
                                            "from 1 to %3.")
                                 .arg(subs)
                                 .arg(groups)
-                                .arg(maxGroups)};
+                                .arg(maxGroups),
+                     groups > maxGroups ? PoolRule::GroupLimit : PoolRule::Layout};
         i += 2;
         for (int g = 1; g <= groups; ++g) {
             if (i >= end || beginsWith(lines.view(i), "SUBELEMENT"))
@@ -272,7 +275,8 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
                     return P{i + 1, QStringLiteral("This is question %1; a pool holds at most "
                                                    "%2.")
                                         .arg(q)
-                                        .arg(maxQuestions)};
+                                        .arg(maxQuestions),
+                             PoolRule::QuestionLimit};
                 questions = q;
                 i += 6;
                 ++blocks;
@@ -288,38 +292,6 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
                                 .arg(groups)};
     }
     return std::nullopt;
-}
-
-void scanPool(ReviewState& s) {
-    s.SubStartLine.fill(-1);
-    for (int k = 1; k <= maxSubelements; ++k)
-        s.GroupStartLine[k].fill(-1);
-    const int n = s.PoolLines.count();
-    int i = 0;
-    s.SubIdx = 0;
-    while (i < n - 4) {
-        ++s.SubIdx;
-        s.SubStartLine[s.SubIdx] = static_cast<int16_t>(i);
-        const int8_t groups = static_cast<int8_t>(strToInt(s.PoolLines.view(i + 1)));
-        s.GroupCount[s.SubIdx] = groups;
-        for (int j = 1; j <= groups; ++j) {
-            while (!beginsWith(s.PoolLines.view(i), "GROUP"))
-                ++i;
-            s.GroupIdx = static_cast<int16_t>(j);
-            s.GroupStartLine[s.SubIdx][j] = static_cast<int16_t>(i);
-            ++i;
-        }
-        for (;;) {
-            if (beginsWith(s.PoolLines.view(i), "SUBELEMENT"))
-                break;
-            if (i >= n - 2)
-                break;
-            ++i;
-        }
-    }
-    s.LineIdx = static_cast<int16_t>(n - 5);
-    computeQuestionNo(s);
-    s.QuestionCount = s.QuestionNo;
 }
 
 } // namespace vel

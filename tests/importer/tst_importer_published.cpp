@@ -12,6 +12,7 @@
 #include "importer/Inputs.h"
 #include "platform/Ansi.h"
 #include "pool/PoolFile.h"
+#include "pool/PoolIndex.h"
 #include "review/ReviewState.h"
 
 #include <map>
@@ -218,7 +219,7 @@ void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
                     continue;
                 ++referring;
                 const QString name = figureName(fromAnsi(shown), start);
-                QCOMPARE(figureNameAt(q.text, mine.name), name);
+                QCOMPARE(figureName(q.text, mine.name), name);
                 if (name.isEmpty())
                     continue;
                 QVERIFY2(QFileInfo::exists(out.filePath(QStringLiteral("Bitmaps/") + name +
