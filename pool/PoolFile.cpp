@@ -79,13 +79,6 @@ std::vector<StringList::Span> lineSpans(QByteArrayView bytes) {
 
 } // namespace
 
-QList<QByteArray> splitPoolText(QByteArrayView bytes) {
-    QList<QByteArray> lines;
-    for (const StringList::Span& span : lineSpans(bytes))
-        lines.append(bytes.sliced(span.start, span.length).toByteArray());
-    return lines;
-}
-
 StringList poolLines(QByteArray bytes) {
     // What follows a Ctrl-Z is no part of the text.
     if (const qsizetype ctrlZ = bytes.indexOf('\x1A'); ctrlZ >= 0)
@@ -173,12 +166,6 @@ QString quoted(QByteArrayView line) {
 }
 
 } // namespace
-
-std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
-    StringList list;
-    list.assign(lines);
-    return checkPool(list);
-}
 
 std::optional<PoolProblem> checkPool(const StringList& lines) {
     using P = PoolProblem;

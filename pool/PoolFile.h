@@ -13,9 +13,7 @@
 
 namespace vel {
 
-// The lines of a pool file's bytes.
-QList<QByteArray> splitPoolText(QByteArrayView bytes);
-// The same lines as spans of the bytes, kept in one list.
+// The lines of a pool file's bytes, as spans of the bytes kept in one list.
 StringList poolLines(QByteArray bytes);
 
 // Reads a pool file whole; a file that cannot be opened or read raises
@@ -44,7 +42,6 @@ struct PoolProblem {
 // blocks with a key of 1 to 4, at most 10 sub-elements and 700 questions,
 // and nothing after the last block but up to two blank lines.
 std::optional<PoolProblem> checkPool(const StringList& lines);
-std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines);
 
 // The report of a pool refused by checkPool: it begins "Sorry--", names the
 // file and says what is wrong where.
