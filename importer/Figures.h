@@ -1,8 +1,7 @@
 #pragma once
 // Figures: the references the program will follow in a pool (by the
 // program's own figure rule, figures/FigureName.h), the order of a pool's
-// figures, and the pictures written as
-// BMP files the figure window can show.
+// figures, and the pictures written as BMP files the figure window can show.
 
 #include "figures/FigureName.h"
 #include "importer/Pool.h"
