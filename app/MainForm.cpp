@@ -1,10 +1,10 @@
 #include "app/MainForm.h"
 
 #include "app/Pictures.h"
-#include "pool/PoolCatalog.h"
 #include "platform/Convert.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
+#include "pool/PoolCatalog.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -2,13 +2,12 @@
 
 #include "platform/Ansi.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
-
-#include <algorithm>
-#include <cmath>
 
 namespace vel::importer {
 namespace {

@@ -3,19 +3,18 @@
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
 #include "importer/PoolCheck.h"
-#include "platform/FileNames.h"
 #include "importer/PoolLayout.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSet>
+#include "platform/FileNames.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <unistd.h>
 
 namespace vel::importer {

@@ -6,11 +6,10 @@
 #include "pool/PoolCatalog.h"
 #include "pool/PoolLimits.h"
 
+#include <array>
 #include <QChar>
 #include <QList>
 #include <QString>
-
-#include <array>
 
 namespace vel::importer {
 

@@ -115,8 +115,8 @@ Finding explained(const Pool& pool, const PoolProblem& problem) {
         break;
     }
     const QString id = question ? question->id : group ? group->id : sub ? sub->id : QString();
-    return Finding{id, QStringLiteral("the program would refuse the pool file: %1")
-                           .arg(problem.message())};
+    return Finding{
+        id, QStringLiteral("the program would refuse the pool file: %1").arg(problem.message())};
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 namespace vel {
 
 // The character of one byte, and the byte that holds a character (-1 for a
-// character the code page lacks). Every byte value maps to one character; 0x80-0x9F are the code page's
-// typographic characters, the five unassigned ones map to the C1 controls.
+// character the code page lacks). Every byte value maps to one character; 0x80-0x9F are the code
+// page's typographic characters, the five unassigned ones map to the C1 controls.
 char16_t ansiCharacter(unsigned char byte);
 int ansiByte(char32_t character);
 QString fromAnsi(QByteArrayView bytes);

@@ -214,11 +214,12 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
                                 .arg(quoted(lines.view(i + 1)))
                                 .arg(subs)};
         if (groups < 1 || groups > maxGroups)
-            return P{i + 2, QStringLiteral("Sub-element %1 has a group count of %2; it must be "
-                                           "from 1 to %3.")
-                                .arg(subs)
-                                .arg(groups)
-                                .arg(maxGroups),
+            return P{i + 2,
+                     QStringLiteral("Sub-element %1 has a group count of %2; it must be "
+                                    "from 1 to %3.")
+                         .arg(subs)
+                         .arg(groups)
+                         .arg(maxGroups),
                      groups > maxGroups ? PoolRule::GroupLimit : PoolRule::Layout};
         i += 2;
         for (int g = 1; g <= groups; ++g) {
@@ -259,10 +260,11 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
                                         .arg(q)
                                         .arg(key)};
                 if (q > maxQuestions)
-                    return P{i + 1, QStringLiteral("This is question %1; a pool holds at most "
-                                                   "%2.")
-                                        .arg(q)
-                                        .arg(maxQuestions),
+                    return P{i + 1,
+                             QStringLiteral("This is question %1; a pool holds at most "
+                                            "%2.")
+                                 .arg(q)
+                                 .arg(maxQuestions),
                              PoolRule::QuestionLimit};
                 questions = q;
                 i += 6;

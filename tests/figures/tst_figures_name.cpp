@@ -82,8 +82,8 @@ void TestFigureName::findsTheFigurePhrase_data() {
     QTest::newRow("4B in any pool") << QByteArray("See figure 4B-3") << 'G' << QByteArray("4B-3");
     QTest::newRow("lower case, eight characters")
         << QByteArray("figure e9-12345678") << 'E' << QByteArray("e9-12345678");
-    QTest::newRow("the figure above") << QByteArray("the figure above") << 'A'
-                                      << QByteArray("above");
+    QTest::newRow("the figure above")
+        << QByteArray("the figure above") << 'A' << QByteArray("above");
 }
 
 void TestFigureName::findsTheFigurePhrase() {
@@ -97,7 +97,8 @@ void TestFigureName::findsTheFigurePhrase() {
     const FigurePhrase found = findFigurePhrase(text, letter);
     QCOMPARE(found.name, start);
     // A text of ANSI characters gives the same positions as its bytes.
-    const FigurePhrase ofText = findFigurePhrase(fromAnsi(text), QChar(ansiCharacter(uchar(letter))));
+    const FigurePhrase ofText =
+        findFigurePhrase(fromAnsi(text), QChar(ansiCharacter(uchar(letter))));
     QCOMPARE(ofText.phrase, found.phrase);
     QCOMPARE(ofText.name, found.name);
     if (from.isNull()) {

@@ -3,10 +3,9 @@
 // Next through every question; every title, question, answer, key and
 // figure the window shows is compared with the importer's own parse.
 
-#include "ImporterFixtures.h"
-
 #include "figures/PicForm.h"
 #include "importer/Figures.h"
+#include "ImporterFixtures.h"
 #include "support/TestSupport.h"
 
 using namespace vel;

@@ -2,14 +2,13 @@
 // exactly, spot-checked, read back with the program's own pool reader, and
 // their figures checked against the program's figure rule and BMP reader.
 
-#include "ImporterFixtures.h"
-
 #include "figures/Bitmap.h"
 #include "figures/FigureName.h"
 #include "importer/Charset.h"
 #include "importer/Docx.h"
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
+#include "ImporterFixtures.h"
 #include "platform/Ansi.h"
 #include "pool/PoolFile.h"
 #include "pool/PoolIndex.h"

@@ -2,11 +2,10 @@
 // the output folder as it was; every warning names its question and the
 // pool is written.
 
-#include "ImporterFixtures.h"
-
 #include "figures/Bitmap.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
+#include "ImporterFixtures.h"
 
 using namespace vel::importertest;
 
@@ -250,11 +249,11 @@ void TestImporterRules::theProgramsCheckDecides() {
     QFETCH(QString, id);
     QFETCH(QString, rule);
     auto question = [](const QString& qid) {
-        return Question{qid,
-                        1,
-                        QStringLiteral("Q?"),
-                        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                         QStringLiteral("d")}};
+        return Question{
+            qid,
+            1,
+            QStringLiteral("Q?"),
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
     };
     Pool pool;
     pool.letter = u'T';
