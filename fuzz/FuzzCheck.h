@@ -5,7 +5,6 @@
 // crash. Qt Core only, so that the targets without a window link no more.
 
 #include <QString>
-
 #include <type_traits>
 
 namespace vel::fuzz {

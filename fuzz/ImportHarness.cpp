@@ -5,6 +5,8 @@
 #include "importer/Figures.h"
 #include "pool/PoolFile.h"
 
+#include <cstdlib>
+#include <memory>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -12,9 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
-
-#include <cstdlib>
-#include <memory>
 
 namespace vel::fuzz {
 namespace {

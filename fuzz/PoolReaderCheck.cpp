@@ -3,7 +3,9 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "pool/PoolFile.h"
+#include "pool/PoolIndex.h"
 #include "soak/ReviewCheck.h"
+#include "support/TestSupport.h"
 
 #include <exception>
 

@@ -22,10 +22,9 @@
 #include "importer/Limits.h"
 #include "importer/PublishedText.h"
 
-#include <QHash>
-
 #include <cstddef>
 #include <cstdint>
+#include <QHash>
 #include <zip.h>
 
 using namespace vel;

@@ -3,13 +3,12 @@
 #include "importer/BoundedRead.h"
 #include "importer/Limits.h"
 
+#include <algorithm>
+#include <memory>
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
-
-#include <algorithm>
-#include <memory>
 #include <zip.h>
 
 namespace vel::importer {

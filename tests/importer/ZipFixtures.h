@@ -9,7 +9,6 @@
 #include <QString>
 #include <QtEndian>
 #include <QtTest>
-
 #include <utility>
 #include <zip.h>
 

@@ -4,11 +4,10 @@
 // pictures than figure names, a picture missing from the archive, and files
 // that are no document.
 
-#include "ImporterFixtures.h"
-#include "ZipFixtures.h"
-
 #include "figures/Bitmap.h"
 #include "importer/Docx.h"
+#include "ImporterFixtures.h"
+#include "ZipFixtures.h"
 
 using namespace vel::importertest;
 

@@ -7,10 +7,9 @@
 // a pool, a figure and a review file from before - is byte for byte as it
 // was, with nothing added.
 
+#include "importer/Limits.h"
 #include "ImporterFixtures.h"
 #include "ZipFixtures.h"
-
-#include "importer/Limits.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
