@@ -4,17 +4,18 @@
 #include "importer/Inputs.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
+#include "platform/FileIO.h"
 #include "platform/FileNames.h"
+#include "platform/FileSet.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vel::importer {
@@ -177,81 +178,57 @@ QString childPath(const QString& parent, const QString& name) {
 struct PendingFile {
     QString relative; // for the report: "POOLS/TECH.TST"
     QString target;
-    QString temporary;
     QByteArray bytes;
 };
 
-bool writeWhole(const QString& path, const QByteArray& bytes, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        error = file.errorString();
-        file.close();
-        QFile::remove(path);
-        return false;
-    }
-    file.close();
-    return true;
-}
-
-// Writes every file beside its target first and puts them in place only
-// when all are written, so a failure leaves the old files as they were.
-void writeFiles(QList<PendingFile>& files, const QStringList& folders, ImportReport& report) {
+// Writes the files of a run all or nothing (platform/FileSet.h), creating
+// the folders they need first; a failure puts back every old file, removes
+// every new one and the folders made for them, and names the file and the
+// reason.
+void writeFiles(const QList<PendingFile>& files, const QStringList& folders, ImportReport& report) {
     QStringList created;
-    auto undo = [&] {
-        for (const PendingFile& f : files) {
-            if (!f.temporary.isEmpty())
-                QFile::remove(f.temporary);
-        }
+    auto removeCreated = [&] {
         for (auto it = created.crbegin(); it != created.crend(); ++it)
-            QDir().rmdir(*it);
+            ::rmdir(QFile::encodeName(*it).constData());
     };
     for (const QString& folder : folders) {
         QStringList missing;
         for (QString p = QDir::cleanPath(folder); !QFileInfo::exists(p); p = QFileInfo(p).path())
             missing.prepend(p);
-        if (!QDir().mkpath(folder)) {
-            report.errors.append(QStringLiteral("cannot create the folder %1").arg(folder));
-            undo();
-            return;
+        for (const QString& p : std::as_const(missing)) {
+            if (::mkdir(QFile::encodeName(p).constData(), 0777) != 0) {
+                report.errors.append(
+                    QStringLiteral("cannot create the folder %1 (%2)").arg(p, ioErrorText(errno)));
+                removeCreated();
+                return;
+            }
+            created.append(p);
         }
-        created += missing;
-    }
-    const QString tag =
-        QStringLiteral(".velmora-import-%1-").arg(QCoreApplication::applicationPid());
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        PendingFile& f = files[i];
-        const QFileInfo target(f.target);
-        f.temporary = target.dir().filePath(QStringLiteral(".") + target.fileName() + tag +
-                                            QString::number(i));
-        QString error;
-        if (!writeWhole(f.temporary, f.bytes, error)) {
-            f.temporary.clear();
-            report.errors.append(QStringLiteral("cannot write %1 (%2)").arg(f.target, error));
-            undo();
-            return;
-        }
-    }
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        PendingFile& f = files[i];
-        if (std::rename(QFile::encodeName(f.temporary).constData(),
-                        QFile::encodeName(f.target).constData()) != 0) {
+        if (!QFileInfo(folder).isDir()) {
             report.errors.append(
-                QStringLiteral("cannot put %1 in place (%2)%3")
-                    .arg(f.target, QString::fromLocal8Bit(std::strerror(errno)),
-                         report.written.isEmpty()
-                             ? QString()
-                             : QStringLiteral("; already written: ") + report.written.join(u", ")));
-            for (qsizetype k = i; k < files.size(); ++k)
-                QFile::remove(files[k].temporary);
+                QStringLiteral("cannot create the folder %1 (something that is no folder "
+                               "has its name)")
+                    .arg(folder));
+            removeCreated();
             return;
         }
-        f.temporary.clear();
-        report.written.append(f.relative);
     }
+    QList<FileToWrite> set;
+    for (const PendingFile& f : files)
+        set.append({f.target, f.bytes});
+    const FileSetResult result = writeFileSet(set);
+    if (!result.written) {
+        report.errors.append(
+            QStringLiteral("cannot write %1 (%2)").arg(result.failedPath, result.reason));
+        report.errors += result.undoFailures;
+        removeCreated();
+        return;
+    }
+    for (const PendingFile& f : files)
+        report.written.append(f.relative);
+    for (const QString& left : result.leftOver)
+        report.warnings.append(
+            {QString(), QStringLiteral("the old file %1 could not be removed").arg(left)});
 }
 
 // An existing file of the same name in another letter case is replaced, so
@@ -397,7 +374,7 @@ ImportReport runImport(const ImportOptions& options) {
     QList<FigureOutput> bitmaps;
     for (const PoolReport& pool : std::as_const(report.pools)) {
         files.append({QStringLiteral("POOLS/") + pool.fileName(),
-                      targetPath(poolsFolder, pool.fileName()), QString(), pool.bytes});
+                      targetPath(poolsFolder, pool.fileName()), pool.bytes});
         bitmaps += pool.figures;
     }
     bitmaps += report.unclaimed;
@@ -411,8 +388,7 @@ ImportReport runImport(const ImportOptions& options) {
             continue;
         }
         names.insert(file.toUpper());
-        files.append(
-            {QStringLiteral("Bitmaps/") + file, targetPath(bitmapsFolder, file), QString(), f.bmp});
+        files.append({QStringLiteral("Bitmaps/") + file, targetPath(bitmapsFolder, file), f.bmp});
     }
     if (!bitmaps.isEmpty())
         folders.append(bitmapsFolder);
