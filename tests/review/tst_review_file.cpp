@@ -85,29 +85,6 @@ private:
     bool m_ok = false;
 };
 
-// A file size limit, with the signal it raises ignored, so that a write
-// beyond it fails with EFBIG as the kernel reports it. The limit is lifted
-// before the signal's handler comes back.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        m_ok = m_oldHandler != SIG_ERR && setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    void (*m_oldHandler)(int);
-    rlimit m_saved{};
-    bool m_ok = false;
-};
-
 // Ends the test program if a call hangs, instead of letting it wait forever.
 class Watchdog {
 public:

@@ -9,12 +9,14 @@
 #include "platform/MessageBox.h"
 #include "pool/PoolFile.h"
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 namespace vel {
 
@@ -27,6 +29,29 @@ std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines);
 } // namespace vel
 
 namespace vel::test {
+
+// A file size limit, with the signal it raises ignored, so that a write
+// beyond it fails with EFBIG as the kernel reports it. The limit is lifted
+// before the signal's handler comes back.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        m_ok = m_oldHandler != SIG_ERR && setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    void (*m_oldHandler)(int);
+    rlimit m_saved{};
+    bool m_ok = false;
+};
 
 // Puts every platform seam into recording mode and clears what it recorded.
 void recordPlatform();
