@@ -251,43 +251,21 @@ BitmapLoad decodeBitmap(const QByteArray& bytes) {
 }
 
 BitmapLoad loadBitmap(const QString& path) {
-    const int fd = fileio::open(path, O_RDONLY);
-    if (fd < 0)
-        return cannotOpen(cannotOpenFileText(path));
-    struct CloseFile {
-        int fd;
-        // A file opened for reading loses nothing when its close fails.
-        ~CloseFile() { fileio::close(fd); }
-    } closer{fd};
-
-    struct ::stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return cannotOpen(cannotOpenFileText(path));
-    if (info.st_size > maxFileBytes)
-        return notValid(BitmapProblem::TooLarge);
-
-    // Read to the end of the file, whatever size it has now.
+    // Opened without blocking and checked to be a regular file before a byte
+    // is read; never more than the largest bitmap accepted, and one byte.
     QByteArray bytes;
-    bytes.resize(qsizetype(info.st_size) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > maxFileBytes)
-                return notValid(BitmapProblem::TooLarge);
-            bytes.resize(qMin<qint64>(bytes.size() * 2, maxFileBytes + 1));
-        }
-        const ssize_t got = fileio::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0) {
-            const int err = errno;
-            if (err == EINTR)
-                continue;
-            return cannotOpen(ioErrorText(err));
-        }
-        if (got == 0)
-            break;
-        filled += got;
+    const fileio::ReadResult read = fileio::readRegularFile(path, maxFileBytes, bytes);
+    switch (read.failure) {
+    case fileio::ReadFailure::None:
+        break;
+    case fileio::ReadFailure::CannotOpen:
+    case fileio::ReadFailure::NotRegular:
+        return cannotOpen(cannotOpenFileText(path));
+    case fileio::ReadFailure::TooLarge:
+        return notValid(BitmapProblem::TooLarge);
+    case fileio::ReadFailure::ReadFailed:
+        return cannotOpen(ioErrorText(read.error));
     }
-    bytes.truncate(filled);
     return decodeBitmap(bytes);
 }
 

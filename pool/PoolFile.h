@@ -13,6 +13,12 @@
 namespace vel {
 
 constexpr int maxLineLength = 255;
+// The largest pool file read. A pool holds at most 4,332 lines (700
+// six-line questions, 10 sub-element headers with their count lines, 110
+// group headers and two blank lines), which at 255 characters and a line end
+// each come to 1.1 MB; the bound leaves room for longer lines, which are cut
+// to 255 characters. A larger file is refused from its size before it is read.
+constexpr qint64 maxPoolFileBytes = 16 * 1024 * 1024;
 
 // The lines of a pool file's bytes.
 QList<QByteArray> splitPoolText(QByteArrayView bytes);
@@ -20,7 +26,9 @@ QList<QByteArray> splitPoolText(QByteArrayView bytes);
 StringList poolLines(QByteArray bytes);
 
 // Reads a pool file whole; a file that cannot be opened or read raises
-// FileOpenError "Cannot open file <path>".
+// FileOpenError "Cannot open file <path>", and so does anything at the name
+// that is not a regular file (a FIFO, a device, a folder), found without
+// waiting on it, and a file larger than maxPoolFileBytes.
 StringList loadPoolFile(const QString& path);
 
 // Whether the line, upper-cased, has the keyword at its first character.
