@@ -37,6 +37,17 @@ quint32 u32At(QByteArrayView b, qsizetype at) {
     return u16At(b, at) | u16At(b, at + 2) << 16;
 }
 
+// The memory the decoder counts against its allocation limit for a picture
+// of the given size whose pixels it keeps at depth bits each (1 for 1-bit
+// pictures, 8 for 4- and 8-bit ones, 32 for the rest): every format is
+// counted at 32 bits per pixel at least, the depth a picture is drawn at.
+// The check refuses exactly what the decoder would, so that no picture
+// passes the one and fails the other.
+qint64 decoderAllocation(qint64 width, qint64 rows, int depth) {
+    const qint64 counted = qMax(depth, 32);
+    return (width * counted + 31) / 32 * 4 * rows;
+}
+
 // Walks run-length data as the decoder does, from the bottom row up: the
 // data must reach its end-of-picture mark, or the end of its last row,
 // before the file ends. Where runs and jumps go does not matter here: the
@@ -178,8 +189,7 @@ BitmapLayout checkBitmap(QByteArrayView bytes) {
         return layout;
     }
     const int depth = bits >= 16 ? 32 : bits >= 4 ? 8 : 1;
-    const qint64 decodedBytes = (qint64(layout.width) * depth + 31) / 32 * 4 * rows;
-    if (decodedBytes > bitmapAllocationLimitMB * megabyte) {
+    if (decoderAllocation(layout.width, rows, depth) > bitmapAllocationLimitMB * megabyte) {
         layout.problem = BitmapProblem::TooLarge;
         return layout;
     }
