@@ -287,15 +287,22 @@ void HelpWindow::showContents(const QString& path) {
         browser->documentHtml.clear();
         browser->missingHtml =
             missingHelpText(extractFileName(path), extractFilePath(path), reason);
-        // A fresh load each time, so that the text follows the latest request.
-        browser->setSource(QUrl(), QTextDocument::HtmlResource);
-        browser->setSource(missingUrl, QTextDocument::HtmlResource);
+        // A fresh load each time, so that the text follows the latest request
+        // (the browser does not load the page it shows again by itself).
+        if (browser->source() == missingUrl)
+            browser->reload();
+        else
+            browser->setSource(missingUrl, QTextDocument::HtmlResource);
     } else {
         m_missing = false;
         browser->documentHtml = QString::fromUtf8(bytes);
         m_topics = helpTopics(browser->documentHtml);
         browser->documentUrl = QUrl::fromLocalFile(info.absoluteFilePath());
-        browser->setSource(browser->documentUrl, QTextDocument::HtmlResource);
+        // Shown from the bytes just read, also where it was shown before.
+        if (browser->source() == browser->documentUrl)
+            browser->reload();
+        else
+            browser->setSource(browser->documentUrl, QTextDocument::HtmlResource);
     }
     if (m_search != nullptr)
         m_search->setTopics(m_topics);
