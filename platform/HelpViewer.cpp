@@ -1,11 +1,11 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/FileIO.h"
 #include "platform/FileNames.h"
 #include "platform/Look.h"
 
 #include <cstring>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -62,12 +62,25 @@ class HelpBrowser : public QTextBrowser {
 public:
     explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {}
     QString missingHtml;
+    // The help document as it was read when its contents were asked for.
+    QUrl documentUrl;
+    QString documentHtml;
 
     QVariant loadResource(int type, const QUrl& name) override {
         if (name.scheme() == QLatin1String("help")) {
             if (name.path() == howToUseUrl.path())
                 return howToUseHelpHtml();
             return missingHtml;
+        }
+        if (!documentUrl.isEmpty() && name.adjusted(QUrl::RemoveFragment) == documentUrl)
+            return documentHtml;
+        // Any other file the document names (a picture) is read with the
+        // same care as the document itself, and is left out when it cannot be.
+        if (name.isLocalFile()) {
+            QByteArray bytes;
+            if (!fileio::readRegularFile(name.toLocalFile(), maxHelpFileBytes, bytes).ok())
+                return QVariant();
+            return bytes;
         }
         return QTextBrowser::loadResource(type, name);
     }
@@ -244,27 +257,52 @@ void HelpWindow::showContents(const QString& path) {
     m_path = path;
     auto* browser = static_cast<HelpBrowser*>(m_browser);
     const QFileInfo info(path);
-    QFile file(path);
+    // The document is read once, without blocking and only as far as the
+    // bound, and shown from what was read.
+    QByteArray bytes;
     QString reason;
-    if (path.isEmpty() || !info.exists())
+    if (path.isEmpty() || !info.exists()) {
         reason = QStringLiteral("cannot be found");
-    else if (!info.isFile())
-        reason = QStringLiteral("is not a file");
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    } else {
+        const fileio::ReadResult read = fileio::readRegularFile(path, maxHelpFileBytes, bytes);
+        switch (read.failure) {
+        case fileio::ReadFailure::None:
+            break;
+        case fileio::ReadFailure::NotRegular:
+            reason = QStringLiteral("is not a file");
+            break;
+        case fileio::ReadFailure::TooLarge:
+            reason = QStringLiteral("is too large to be a help document");
+            break;
+        case fileio::ReadFailure::CannotOpen:
+        case fileio::ReadFailure::ReadFailed:
+            reason = QStringLiteral("cannot be read (%1)").arg(qt_error_string(read.error));
+            break;
+        }
+    }
     if (!reason.isEmpty()) {
         m_missing = true;
         m_topics.clear();
+        browser->documentUrl.clear();
+        browser->documentHtml.clear();
         browser->missingHtml =
             missingHelpText(extractFileName(path), extractFilePath(path), reason);
-        // A fresh load each time, so that the text follows the latest request.
-        browser->setSource(QUrl(), QTextDocument::HtmlResource);
-        browser->setSource(missingUrl, QTextDocument::HtmlResource);
+        // A fresh load each time, so that the text follows the latest request
+        // (the browser does not load the page it shows again by itself).
+        if (browser->source() == missingUrl)
+            browser->reload();
+        else
+            browser->setSource(missingUrl, QTextDocument::HtmlResource);
     } else {
         m_missing = false;
-        m_topics = helpTopics(QString::fromUtf8(file.readAll()));
-        browser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()),
-                           QTextDocument::HtmlResource);
+        browser->documentHtml = QString::fromUtf8(bytes);
+        m_topics = helpTopics(browser->documentHtml);
+        browser->documentUrl = QUrl::fromLocalFile(info.absoluteFilePath());
+        // Shown from the bytes just read, also where it was shown before.
+        if (browser->source() == browser->documentUrl)
+            browser->reload();
+        else
+            browser->setSource(browser->documentUrl, QTextDocument::HtmlResource);
     }
     if (m_search != nullptr)
         m_search->setTopics(m_topics);

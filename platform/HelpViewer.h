@@ -16,6 +16,9 @@ class QPushButton;
 
 namespace vel {
 
+// The largest help document read; a larger file is refused from its size.
+constexpr qint64 maxHelpFileBytes = 4 * 1024 * 1024;
+
 constexpr unsigned HELP_CONTENTS = 3;
 constexpr unsigned HELP_HELPONHELP = 4;
 constexpr unsigned HELP_COMMAND = 0x0102;

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vel;
 
@@ -74,6 +76,8 @@ private slots:
     void backReturnsToThePreviousPage();
     void missingFileIsReportedInTheWindow();
     void fileThatAppearsLaterIsShown();
+    void whatIsNoHelpDocumentIsReportedAtOnce_data();
+    void whatIsNoHelpDocumentIsReportedAtOnce();
     void unknownRequestsAreRefused();
 
     void shippedHelpHasTheTopicsTheLearnerNeeds();
@@ -308,6 +312,54 @@ void TestHelp::fileThatAppearsLaterIsShown() {
     QVERIFY(!HelpViewer::window()->fileMissing());
     QVERIFY(HelpViewer::window()->browser()->toPlainText().startsWith(
         QStringLiteral("Sample Help Contents")));
+}
+
+void TestHelp::whatIsNoHelpDocumentIsReportedAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "is not a file";
+    QTest::newRow("a link to /dev/zero") << "device"
+                                         << "is not a file";
+    QTest::newRow("a sparse file of 1 GB") << "huge"
+                                           << "is too large to be a help document";
+    QTest::newRow("one byte past the bound") << "bound"
+                                             << "is too large to be a help document";
+}
+
+// Something at the help document's name that is no document: the window
+// reports it at once, without waiting on it or reading it.
+void TestHelp::whatIsNoHelpDocumentIsReportedAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VELMORA.HLP"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        vel::test::writeFile(path, sampleHelp());
+        QVERIFY(QFile::resize(path, kind == QLatin1String("huge") ? qint64(1) << 30
+                                                                  : maxHelpFileBytes + 1));
+    }
+    HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
+    ::alarm(30); // ends the test program, should the open wait after all
+    QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0));
+    ::alarm(0);
+    HelpWindow* window = HelpViewer::window();
+    QVERIFY(window->fileMissing());
+    const QString text = window->browser()->toPlainText();
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY(window->topics().isEmpty());
+
+    // At the bound itself the document is shown.
+    if (kind == QLatin1String("bound")) {
+        QVERIFY(QFile::resize(path, maxHelpFileBytes));
+        QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0));
+        QVERIFY(!window->fileMissing());
+        QCOMPARE(window->topics().size(), 3);
+    }
 }
 
 void TestHelp::unknownRequestsAreRefused() {
