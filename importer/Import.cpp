@@ -335,6 +335,7 @@ ImportReport runImport(const ImportOptions& options) {
         PoolReport pool;
         pool.source = source.source;
         pool.note = source.note;
+        pool.edition = source.parsed.edition;
         pool.refusals = source.parsed.refusals;
         pool.warnings = source.parsed.warnings;
         pool.deleted = int(source.parsed.deleted.size());
@@ -434,6 +435,11 @@ QString summaryLine(const PoolReport& report) {
         line += QStringLiteral("refused (%1); ")
                     .arg(counted(report.refusals.size(), QStringLiteral("problem"),
                                  QStringLiteral("problems")));
+    if (!report.edition.isEmpty()) {
+        const QString name = poolName(p.letter);
+        line += (name.isEmpty() ? QStringLiteral("edition") : name + QStringLiteral(" pool")) +
+                u' ' + report.edition + QStringLiteral(", ");
+    }
     line +=
         QStringList{
             counted(p.questionCount(), QStringLiteral("question"), QStringLiteral("questions")),

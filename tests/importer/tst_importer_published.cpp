@@ -30,6 +30,7 @@ struct Published {
     int groups;
     int deleted;
     QStringList figures;
+    QString edition; // the pool and edition the summary names
 };
 
 QList<Published> publishedPools() {
@@ -40,14 +41,16 @@ QList<Published> publishedPools() {
          10,
          35,
          1,
-         {QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")}},
+         {QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")},
+         QStringLiteral("Technician pool 2022-2026")},
         {QStringLiteral("general-2023-2027.docx"),
          QStringLiteral("GENERAL.TST"),
          427,
          10,
          35,
          5,
-         {QStringLiteral("G7-1")}},
+         {QStringLiteral("G7-1")},
+         QStringLiteral("General pool 2023-2027")},
         {QStringLiteral("extra-2024-2028.docx"),
          QStringLiteral("EXTRA.TST"),
          603,
@@ -57,7 +60,8 @@ QList<Published> publishedPools() {
          {QStringLiteral("E5-1"), QStringLiteral("E6-1"), QStringLiteral("E6-2"),
           QStringLiteral("E6-3"), QStringLiteral("E7-1"), QStringLiteral("E7-2"),
           QStringLiteral("E7-3"), QStringLiteral("E9-1"), QStringLiteral("E9-2"),
-          QStringLiteral("E9-3")}},
+          QStringLiteral("E9-3")},
+         QStringLiteral("Extra pool 2024-2028")},
     };
 }
 
@@ -147,8 +151,10 @@ void TestImporterPublished::countsExactly() {
         files << QStringLiteral("Bitmaps/") + f + QStringLiteral(".bmp");
     files.sort();
     QCOMPARE(entries(out.path()), files);
-    QVERIFY2(summaryLine(pool).contains(QStringLiteral(": %1 questions, %2 sub-elements, %3 "
-                                                       "groups, %4 figure")
+    QCOMPARE(pool.edition, expected.edition.section(u' ', -1));
+    QVERIFY2(summaryLine(pool).contains(QStringLiteral(": %1, %2 questions, %3 sub-elements, %4 "
+                                                       "groups, %5 figure")
+                                            .arg(expected.edition)
                                             .arg(expected.questions)
                                             .arg(expected.subelements)
                                             .arg(expected.groups)

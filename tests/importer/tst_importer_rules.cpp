@@ -13,7 +13,8 @@ namespace {
 
 // A pool text of one sub-element and group of the letter, holding blocks.
 QStringList poolWith(QChar letter, const QList<QStringList>& blocks) {
-    QStringList lines{QStringLiteral("SUBELEMENT %11 - First topic").arg(letter),
+    QStringList lines{QStringLiteral("SUBELEMENT %1").arg(letter) +
+                          QStringLiteral("1 - First topic"),
                       letter + QStringLiteral("1A - First group"), QString()};
     for (const QStringList& b : blocks)
         lines << b;
