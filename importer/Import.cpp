@@ -51,6 +51,25 @@ QList<DocxImage> figurePictures(const PoolSource& source) {
     return pictures;
 }
 
+// Keeps the program from taking a phrase that names no figure for a figure
+// reference, with a warning for each question so changed.
+void unmarkFalseReferences(Pool& pool, QList<Finding>& warnings) {
+    for (Subelement& sub : pool.subelements) {
+        for (Group& group : sub.groups) {
+            for (Question& q : group.questions) {
+                for (const QString& phrase : unmarkFalseFigurePhrases(q.text, pool.letter))
+                    warnings.append(
+                        {q.id, QStringLiteral("the program would take \"%1\" for a figure "
+                                              "reference, though it names no figure: the blank "
+                                              "after \"%2\" is written as a no-break space, so "
+                                              "the text reads the same and the program looks "
+                                              "for no figure")
+                                   .arg(phrase, phrase.section(u' ', 0, 0))});
+            }
+        }
+    }
+}
+
 // Gives the pool its figures: the document's pictures in the order of the
 // figure names, pictures given by name over them; then checks every
 // reference the program will follow against them.
@@ -365,6 +384,7 @@ ImportReport runImport(const ImportOptions& options) {
                                     .arg(other.source, poolName(pool.pool.letter))});
         }
         fitPool(pool.pool, options.strict, pool.refusals, pool.warnings);
+        unmarkFalseReferences(pool.pool, pool.warnings);
         pool.refusals += checkPoolLimits(pool.pool);
         placeFigures(pool, source, given);
         report.pools.append(pool);

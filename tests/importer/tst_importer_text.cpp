@@ -4,6 +4,7 @@
 
 #include "ImporterFixtures.h"
 
+#include "figures/FigureName.h"
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 #include "importer/PublishedText.h"
@@ -22,8 +23,12 @@ private slots:
     void windows1252HoldsNoControlByte();
     void shortensAtTheLastBlank_data();
     void shortensAtTheLastBlank();
+    void shortensAQuestionKeepingItsEnd_data();
+    void shortensAQuestionKeepingItsEnd();
     void figurePhrases_data();
     void figurePhrases();
+    void noBreakSpaceWhereNoFigureIsNamed_data();
+    void noBreakSpaceWhereNoFigureIsNamed();
     void figureOrder_data();
     void figureOrder();
     void readsASmallPublishedText();
@@ -213,6 +218,81 @@ void TestImporterText::shortensAtTheLastBlank() {
     QVERIFY(prefix.size() + result.size() <= limit);
 }
 
+void TestImporterText::shortensAQuestionKeepingItsEnd_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("shortened");
+    QTest::addColumn<QString>("left");
+    const QString e4d12 = QStringLiteral(
+        "What is the link margin in a system with a transmit power level of 100 W (+40 dBm), a "
+        "system antenna gain of 10 dBi, a cable loss of 3 dB, a path loss of 136 dB, a receiver "
+        "minimum discernable signal of -103 dBm, and a required signal-to-noise ratio of 6 dB?");
+    QTest::newRow("fits") << QStringLiteral("01 ") << QStringLiteral("What is it?") << 14
+                          << int(QuestionCut::Whole) << QStringLiteral("What is it?") << QString();
+    QTest::newRow("Extra E4D12: the aside goes, the asked ratio stays")
+        << QString() << e4d12 << 255 << int(QuestionCut::Aside)
+        << QString(e4d12).remove(QStringLiteral(" (+40 dBm)")) << QStringLiteral("(+40 dBm)");
+    QTest::newRow("the shortest aside that is enough")
+        << QString() << QStringLiteral("How far (in metres) is it (as the crow flies) to X?") << 44
+        << int(QuestionCut::Aside) << QStringLiteral("How far is it (as the crow flies) to X?")
+        << QStringLiteral("(in metres)");
+    QTest::newRow("no aside long enough: a clause from the middle")
+        << QStringLiteral("01 ")
+        << QStringLiteral("What is the gain (dB), with a loss of 3 dB, a gain of 10 dBi, and a "
+                          "path loss of 136 dB, at the receiver?")
+        << 80 << int(QuestionCut::Middle)
+        << QStringLiteral("What is the gain (dB), ... and a path loss of 136 dB, at the receiver?")
+        << QStringLiteral("with a loss of 3 dB, a gain of 10 dBi,");
+    QTest::newRow("before which")
+        << QString()
+        << QStringLiteral("What is the name of the switch found on some amplifiers which "
+                          "selects either SSB or CW-FM?")
+        << 70 << int(QuestionCut::Middle)
+        << QStringLiteral("What is the name of the switch ... which selects either SSB or CW-FM?")
+        << QStringLiteral("found on some amplifiers");
+    QTest::newRow("no clause boundary: words from the middle")
+        << QString() << QStringLiteral("What is one two three four five six seven eight ratio?")
+        << 40 << int(QuestionCut::Middle)
+        << QStringLiteral("What is ... five six seven eight ratio?")
+        << QStringLiteral("one two three four");
+    QTest::newRow("the figure reference is never cut")
+        << QString()
+        << QStringLiteral("Which part, in figure T-1, of the long circuit drawn there, is the "
+                          "fuse?")
+        << 62 << int(QuestionCut::Middle)
+        << QStringLiteral("Which part, in figure T-1, ... is the fuse?")
+        << QStringLiteral("of the long circuit drawn there,");
+    QTest::newRow("an aside holding the figure stays")
+        << QString()
+        << QStringLiteral("What is component 3 (see figure T-2), on the left, of this circuit?")
+        << 58 << int(QuestionCut::Middle)
+        << QStringLiteral("What is component 3 (see figure T-2), ... of this circuit?")
+        << QStringLiteral("on the left,");
+    QTest::newRow("one long word: cut at the end")
+        << QStringLiteral("A.") << QStringLiteral("abcdefghijklmnop") << 10 << int(QuestionCut::End)
+        << QStringLiteral("abcde...") << QStringLiteral("fghijklmnop");
+}
+
+void TestImporterText::shortensAQuestionKeepingItsEnd() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(int, how);
+    QFETCH(QString, shortened);
+    QFETCH(QString, left);
+    const QuestionCut cut = shortenedQuestion(prefix, text, u'T', limit);
+    QCOMPARE(cut.text, shortened);
+    QCOMPARE(int(cut.how), how);
+    QCOMPARE(cut.left, left);
+    QVERIFY(prefix.size() + cut.text.size() <= limit);
+    // The program finds the same figure in the shortened text.
+    const FigurePhrase before = findFigurePhrase(text, u'T');
+    const FigurePhrase after = findFigurePhrase(cut.text, u'T');
+    QCOMPARE(figureNameAt(cut.text, after.name), figureNameAt(text, before.name));
+}
+
 void TestImporterText::figurePhrases_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("letter");
@@ -246,6 +326,57 @@ void TestImporterText::figurePhrases() {
     const FigurePhrase found = findFigurePhrase(text, letter[0]);
     QCOMPARE(found.name, start);
     QCOMPARE(figureNameAt(text, found.name), name);
+}
+
+void TestImporterText::noBreakSpaceWhereNoFigureIsNamed_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<QString>("figure"); // what the program then finds, or empty
+    QTest::newRow("Technician T6C01")
+        << QStringLiteral("What is the name of an electrical wiring diagram that uses standard "
+                          "component symbols?")
+        << QStringLiteral("T") << QStringList{QStringLiteral("diagram that use")} << QString();
+    QTest::newRow("a real figure stays")
+        << QStringLiteral("What is component 1 in figure T-1?") << QStringLiteral("T")
+        << QStringList() << QStringLiteral("T-1");
+    QTest::newRow("without its hyphen, still a figure")
+        << QStringLiteral("What is the gain in Figure E73?") << QStringLiteral("E") << QStringList()
+        << QStringLiteral("E73");
+    QTest::newRow("figure 4B in any pool")
+        << QStringLiteral("See figure 4B-3.") << QStringLiteral("G") << QStringList()
+        << QStringLiteral("4B-3");
+    QTest::newRow("upper case, a digit further on")
+        << QStringLiteral("Which DIAGRAM TYPE 2 shows it?") << QStringLiteral("T")
+        << QStringList{QStringLiteral("DIAGRAM TYPE 2 s")} << QString();
+    QTest::newRow("the false phrase before the true one: both searched")
+        << QStringLiteral("In the figure above and Figure A-1, what is shown?")
+        << QStringLiteral("A") << QStringList{QStringLiteral("figure above an")}
+        << QStringLiteral("A-1");
+    QTest::newRow("twice the same false phrase")
+        << QStringLiteral("A diagram that is a diagram that shows it?") << QStringLiteral("T")
+        << QStringList{QStringLiteral("diagram that is"), QStringLiteral("diagram that sho")}
+        << QString();
+    QTest::newRow("the false DIAGRAM phrase after a true FIGURE phrase stays")
+        << QStringLiteral("In figure T-2, is the diagram that way?") << QStringLiteral("T")
+        << QStringList() << QStringLiteral("T-2");
+}
+
+void TestImporterText::noBreakSpaceWhereNoFigureIsNamed() {
+    QFETCH(QString, text);
+    QFETCH(QString, letter);
+    QFETCH(QStringList, changed);
+    QFETCH(QString, figure);
+    QString written = text;
+    QCOMPARE(unmarkFalseFigurePhrases(written, letter[0]), changed);
+    // The text reads the same: only blanks became no-break spaces.
+    QCOMPARE(QString(written).replace(QChar(noBreakSpace), u' '), text);
+    QCOMPARE(written.count(QChar(noBreakSpace)), changed.size());
+    // The program's own rule, on the bytes written, finds the figure or none.
+    const QByteArray bytes = toWindows1252(written);
+    QCOMPARE(bytes.count('\xA0'), changed.size());
+    const int start = vel::findFigureStart(bytes, letter[0].toLatin1());
+    QCOMPARE(start ? vel::figureName(written, start) : QString(), figure);
 }
 
 void TestImporterText::figureOrder_data() {
