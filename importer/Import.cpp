@@ -57,6 +57,9 @@ void unmarkFalseReferences(Pool& pool, QList<Finding>& warnings) {
     for (Subelement& sub : pool.subelements) {
         for (Group& group : sub.groups) {
             for (Question& q : group.questions) {
+                // A question still longer than a line is refused (--strict).
+                if (q.text.size() > maxLineLength)
+                    continue;
                 for (const QString& phrase : unmarkFalseFigurePhrases(q.text, pool.letter))
                     warnings.append(
                         {q.id, QStringLiteral("the program would take \"%1\" for a figure "

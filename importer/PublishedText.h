@@ -25,8 +25,8 @@ namespace vel::importer {
 
 struct ParsedText {
     QList<Question> questions; // in text order, with their texts in plain form
-    // Titles of sub-elements ("T1") and groups ("T1A"): the last header seen
-    // before the first question of each.
+    // Titles of sub-elements ("T1") and groups ("T1A"): the last header of
+    // the body seen before the first question of each.
     QHash<QString, QString> titles;
     QStringList deleted; // ids of the questions the body marks as deleted
     QList<Finding> refusals;
