@@ -9,6 +9,12 @@
 // answers "A." to "D." and a "~~" line; a deleted question stays as
 // "G1C08 Question Deleted". The text ends with "~~~~End of question pool
 // text~~~~", after which come a note and the figures.
+//
+// The pool is the body only: it begins at the first sub-element header
+// followed in sequence by the header of one of its groups and a question of
+// that group (a text that begins with a question header is all body). The
+// errata and the syllabus before it give nothing, whatever they quote; a
+// text with questions but no such beginning is refused.
 
 #include "importer/Pool.h"
 
@@ -19,13 +25,16 @@ namespace vel::importer {
 
 struct ParsedText {
     QList<Question> questions; // in text order, with their texts in plain form
-    // Titles of sub-elements ("T1") and groups ("T1A"): the last header seen
-    // before the first question of each.
+    // Titles of sub-elements ("T1") and groups ("T1A"): the last header of
+    // the body seen before the first question of each.
     QHash<QString, QString> titles;
     QStringList deleted; // ids of the questions the body marks as deleted
     QList<Finding> refusals;
     QList<Finding> warnings;
     int endLine = -1; // index of the line that ends the pool's text, or -1
+    // The edition as the title lines before the body give it ("2026-2030"),
+    // or empty.
+    QString edition;
 };
 
 ParsedText parsePublishedText(const QStringList& lines);

@@ -136,6 +136,15 @@ velmora_import_hamexam() {
     "$VELMORA_DIST_DIR/velmora-import" -o "$VELMORA_DIST_DIR" --pool TG \
         --figure "$h/Tpngs/T1.png" --figure "$h/Tpngs/T2.png" --figure "$h/Tpngs/T3.png" \
         --figure "G7-1=$h/Gpngs/G1.png" "$h"
+    velmora_tell_pools_in_force
+}
+
+# The hamexam pools are expired editions: says so, and how to import the
+# pools in force from the publisher's PDF or Word files.
+velmora_tell_pools_in_force() {
+    velmora_log "The hamexam pools are Technician 2018-2022 and General 2019-2023: expired, useful only to try the program."
+    echo "    For the pools in force, download the publisher's PDF or Word files and import them:"
+    echo "    $VELMORA_DIST_DIR/velmora-import -o $VELMORA_DIST_DIR technician-2026-2030.pdf general-2023-2027-errata6.pdf extra-2024-2028.docx"
 }
 
 # The whole set-up: the packages of the arguments, the build, the program
