@@ -40,7 +40,7 @@ private:
         int result = ca_context_create(&created);
         if (result == CA_SUCCESS) {
             ca_context_change_props(created, CA_PROP_APPLICATION_NAME, "Velmora",
-                                    CA_PROP_APPLICATION_ID, "org.velmora.Velmora", nullptr);
+                                    CA_PROP_APPLICATION_ID, "org.velmora.velmora", nullptr);
             result = ca_context_open(created);
         }
         if (result != CA_SUCCESS) {
