@@ -1,4 +1,5 @@
 #include "platform/HelpViewer.h"
+#include "platform/Controls.h"
 #include "platform/Look.h"
 
 #include "platform/FileNames.h"
@@ -215,11 +216,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    m_contentsButton = new QPushButton(QStringLiteral("&Contents"), this);
+    m_contentsButton = new PushButton(QStringLiteral("&Contents"), this);
     m_contentsButton->setObjectName(QStringLiteral("ContentsButton"));
-    m_searchButton = new QPushButton(QStringLiteral("&Search"), this);
+    m_searchButton = new PushButton(QStringLiteral("&Search"), this);
     m_searchButton->setObjectName(QStringLiteral("SearchButton"));
-    m_backButton = new QPushButton(QStringLiteral("&Back"), this);
+    m_backButton = new PushButton(QStringLiteral("&Back"), this);
     m_backButton->setObjectName(QStringLiteral("BackButton"));
     m_backButton->setEnabled(false);
     row->addWidget(m_contentsButton);
@@ -315,10 +316,10 @@ HelpSearchDialog::HelpSearchDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_note);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    m_goTo = new QPushButton(QStringLiteral("&Go To"), this);
+    m_goTo = new PushButton(QStringLiteral("&Go To"), this);
     m_goTo->setObjectName(QStringLiteral("GoToButton"));
     m_goTo->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new PushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("CloseButton"));
     row->addWidget(m_goTo);
     row->addWidget(close);

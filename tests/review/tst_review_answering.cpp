@@ -230,10 +230,20 @@ void TestReviewAnswering::clicks() {
 
     BitBtn* const answerButtons[] = {f.ABitBtn, f.BBitBtn, f.CBitBtn, f.DBitBtn};
     BitBtn* const holders[] = {f.FFBitBtn, f.LastBitBtn, f.RewBitBtn, f.FirstBitBtn};
+    const QString jumpHints[] = {QStringLiteral("Jump to the next unanswered question"),
+                                 QStringLiteral("Jump to the last unanswered question"),
+                                 QStringLiteral("Jump to the previous unanswered question"),
+                                 QStringLiteral("Jump to the first unanswered question")};
     for (int n = 0; n < 4; ++n) {
         const BitBtn* b = answerButtons[n];
         const QString& want = buttons[n];
         const QByteArray where = QByteArray("button ") + char('A' + n) + ": " + want.toLatin1();
+        // The tooltip and the accessible name say what a click does now.
+        const QString hint = want.startsWith(u'&') ? QStringLiteral("Answer ") + want.mid(1)
+                             : want == QLatin1String("next") ? QStringLiteral("Next question")
+                                                             : jumpHints[n];
+        QVERIFY2(b->toolTip() == hint, where + " tooltip " + b->toolTip().toLatin1());
+        QVERIFY2(b->accessibleName() == hint, where + " name " + b->accessibleName().toLatin1());
         if (want.startsWith(u'&')) {
             QVERIFY2(b->tag() == bmAnswer, where);
             QVERIFY2(b->text() == want, where);
