@@ -1,5 +1,6 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/Controls.h"
 #include "platform/FileIO.h"
 #include "platform/FileNames.h"
 #include "platform/Look.h"
@@ -56,6 +57,18 @@ QString plainOf(const QString& html) {
     return text.simplified();
 }
 
+// The text of a stretch of the document as a reader sees it: a block's
+// start or end parts words as a blank does, inline markup does not.
+QString textOf(const QString& html) {
+    static const QRegularExpression blockTag(
+        QStringLiteral(
+            R"(<\s*/?\s*(?:p|li|ul|ol|dl|dt|dd|h[1-6]|br|hr|div|pre|table|tr|td|th)\b[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = html;
+    text.replace(blockTag, QStringLiteral(" "));
+    return plainOf(text);
+}
+
 // The help browser: loads files as HTML whatever their extension, and makes
 // the built-in pages itself.
 class HelpBrowser : public QTextBrowser {
@@ -100,12 +113,56 @@ QList<HelpTopic> helpTopics(const QString& html) {
     static const QRegularExpression heading(
         QStringLiteral(R"(<h2\b[^>]*?\bid\s*=\s*["']([^"']+)["'][^>]*>(.*?)</h2\s*>)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression bodyEnd(QStringLiteral(R"(</body\s*>)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QList<HelpTopic> topics;
+    QList<qsizetype> textStarts;
+    QList<qsizetype> headingStarts;
     for (auto it = heading.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        topics.append({match.captured(1), plainOf(match.captured(2))});
+        topics.append({match.captured(1), plainOf(match.captured(2)), QString()});
+        headingStarts.append(match.capturedStart(0));
+        textStarts.append(match.capturedEnd(0));
+    }
+    // Each topic's text runs to the next topic's heading; the last one's to
+    // the end of the body.
+    qsizetype end = html.size();
+    if (!textStarts.isEmpty()) {
+        const QRegularExpressionMatch close = bodyEnd.match(html, textStarts.last());
+        if (close.hasMatch())
+            end = close.capturedStart(0);
+    }
+    for (qsizetype k = 0; k < topics.size(); ++k) {
+        const qsizetype from = textStarts[k];
+        const qsizetype to = k + 1 < topics.size() ? headingStarts[k + 1] : end;
+        topics[k].text = textOf(html.mid(from, to - from));
     }
     return topics;
+}
+
+bool topicMatches(const HelpTopic& topic, const QString& search) {
+    const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        if (!topic.title.contains(word, Qt::CaseInsensitive) &&
+            !topic.text.contains(word, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+QList<HelpTopic> searchTopics(const QList<HelpTopic>& topics, const QString& search) {
+    const QString words = search.simplified();
+    QList<HelpTopic> inTitle;
+    QList<HelpTopic> inText;
+    for (const HelpTopic& topic : topics) {
+        if (!topicMatches(topic, words))
+            continue;
+        if (topicMatches(HelpTopic{topic.anchor, topic.title, QString()}, words))
+            inTitle.append(topic);
+        else
+            inText.append(topic);
+    }
+    return inTitle + inText;
 }
 
 QString missingHelpText(const QString& fileName, const QString& folder, const QString& reason) {
@@ -126,8 +183,9 @@ QString howToUseHelpHtml() {
         "<h2 id=\"buttons\">The buttons of the help window</h2>"
         "<ul>"
         "<li><b>Contents</b> goes back to the list of topics at the start of the help.</li>"
-        "<li><b>Search</b> opens the search: type a word into the line at the top and the "
-        "list below shows the topics whose titles contain it. Select a topic and click "
+        "<li><b>Search</b> opens the search: type a word, or a few, into the line at the top "
+        "and the list below shows the topics that contain them, in their titles or their "
+        "text; topics whose titles hold the words come first. Select a topic and click "
         "<b>Go To</b>, press Enter, or double-click it, and the help window shows that "
         "topic.</li>"
         "<li><b>Back</b> returns to the page or topic you read before.</li>"
@@ -228,11 +286,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    m_contentsButton = new QPushButton(QStringLiteral("&Contents"), this);
+    m_contentsButton = new PushButton(QStringLiteral("&Contents"), this);
     m_contentsButton->setObjectName(QStringLiteral("ContentsButton"));
-    m_searchButton = new QPushButton(QStringLiteral("&Search"), this);
+    m_searchButton = new PushButton(QStringLiteral("&Search"), this);
     m_searchButton->setObjectName(QStringLiteral("SearchButton"));
-    m_backButton = new QPushButton(QStringLiteral("&Back"), this);
+    m_backButton = new PushButton(QStringLiteral("&Back"), this);
     m_backButton->setObjectName(QStringLiteral("BackButton"));
     m_backButton->setEnabled(false);
     row->addWidget(m_contentsButton);
@@ -353,10 +411,10 @@ HelpSearchDialog::HelpSearchDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_note);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    m_goTo = new QPushButton(QStringLiteral("&Go To"), this);
+    m_goTo = new PushButton(QStringLiteral("&Go To"), this);
     m_goTo->setObjectName(QStringLiteral("GoToButton"));
     m_goTo->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new PushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("CloseButton"));
     row->addWidget(m_goTo);
     row->addWidget(close);
@@ -378,9 +436,7 @@ void HelpSearchDialog::setTopics(const QList<HelpTopic>& topics) {
 void HelpSearchDialog::applyFilter() {
     const QString filter = m_filter->text().simplified();
     m_list->clear();
-    for (const HelpTopic& topic : std::as_const(m_topics)) {
-        if (!filter.isEmpty() && !topic.title.contains(filter, Qt::CaseInsensitive))
-            continue;
+    for (const HelpTopic& topic : searchTopics(m_topics, filter)) {
         auto* item = new QListWidgetItem(topic.title, m_list);
         item->setData(Qt::UserRole, topic.anchor);
     }
@@ -390,7 +446,7 @@ void HelpSearchDialog::applyFilter() {
     if (m_topics.isEmpty())
         m_note->setText(QStringLiteral("The help file has no topics to search."));
     else if (m_list->count() == 0)
-        m_note->setText(QStringLiteral("No topic title contains \"%1\".").arg(filter));
+        m_note->setText(QStringLiteral("No topic contains \"%1\".").arg(filter));
     else
         m_note->clear();
 }

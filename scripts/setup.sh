@@ -36,8 +36,9 @@ VELMORA_RUN_PACKAGES=(
 )
 
 # What the tests need on top: a virtual X display for the window tests and
-# screenshots, ImageMagick to look at and compare pictures, and Clang with
-# its sanitizer and fuzzer runtimes.
+# screenshots, ImageMagick to look at and compare pictures, Clang with its
+# sanitizer and fuzzer runtimes, and the validators of the desktop's menu
+# entry and of the software centres' (AppStream) entry.
 # shellcheck disable=SC2034 # used by scripts/test.sh
 VELMORA_TEST_PACKAGES=(
     "${VELMORA_RUN_PACKAGES[@]}"
@@ -47,6 +48,8 @@ VELMORA_TEST_PACKAGES=(
     clang-14
     libclang-rt-14-dev
     clang-format-14
+    desktop-file-utils
+    appstream
 )
 
 velmora_log() {

@@ -66,6 +66,10 @@ private slots:
 
     void topicsAreTheNamedSecondLevelHeadings_data();
     void topicsAreTheNamedSecondLevelHeadings();
+    void topicTextRunsToTheNextTopic_data();
+    void topicTextRunsToTheNextTopic();
+    void searchFindsWordsInTitlesAndTexts_data();
+    void searchFindsWordsInTitlesAndTexts();
 
     void contentsShowTheDocument();
     void helpFileIsFoundWithoutRegardToCase();
@@ -82,6 +86,8 @@ private slots:
 
     void shippedHelpHasTheTopicsTheLearnerNeeds();
     void shippedHelpLinksAllLead();
+    void shippedHelpSearchFindsWordsOfTheText_data();
+    void shippedHelpSearchFindsWordsOfTheText();
 };
 
 void TestHelp::init() {
@@ -174,6 +180,71 @@ void TestHelp::topicsAreTheNamedSecondLevelHeadings() {
     }
     QCOMPARE(gotAnchors, anchors);
     QCOMPARE(gotTitles, titles);
+}
+
+void TestHelp::topicTextRunsToTheNextTopic_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("each topic to the next heading, the last to the end of the body")
+        << QStringLiteral("<body><h1>Top</h1><p>intro</p><h2 id=\"a\">Alpha</h2><p>one</p>"
+                          "<h2 id=\"b\">Beta</h2><p>two</p></body><p>after</p>")
+        << QStringList{QStringLiteral("one"), QStringLiteral("two")};
+    QTest::newRow("markup, entities and blanks")
+        << QStringLiteral("<h2 id=\"a\">A</h2>\n<ul><li>Save &amp;\n  <b>quit</b></li></ul>\n")
+        << QStringList{QStringLiteral("Save & quit")};
+    QTest::newRow("smaller headings and unnamed h2 belong to the topic")
+        << QStringLiteral("<h2 id=\"a\">A</h2><h3>Sub</h3><p>x</p><h2>Plain</h2><p>y</p>"
+                          "<h2 id=\"b\">B</h2>")
+        << QStringList{QStringLiteral("Sub x Plain y"), QString()};
+    QTest::newRow("no body end") << QStringLiteral("<h2 id=\"a\">A</h2>tail text")
+                                 << QStringList{QStringLiteral("tail text")};
+}
+
+void TestHelp::topicTextRunsToTheNextTopic() {
+    QFETCH(QString, html);
+    QFETCH(QStringList, texts);
+    QStringList got;
+    for (const HelpTopic& topic : helpTopics(html))
+        got << topic.text;
+    QCOMPARE(got, texts);
+}
+
+void TestHelp::searchFindsWordsInTitlesAndTexts_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("empty: every topic")
+        << QString() << QStringList{"The menus", "Save and load", "Sounds", "Review files"};
+    QTest::newRow("blanks only: every topic")
+        << QStringLiteral("   ")
+        << QStringList{"The menus", "Save and load", "Sounds", "Review files"};
+    QTest::newRow("a word of a text") << QStringLiteral("beep") << QStringList{"Sounds"};
+    QTest::newRow("title matches first, then the texts in document order")
+        << QStringLiteral("save") << QStringList{"Save and load", "The menus", "Review files"};
+    QTest::newRow("without regard to case") << QStringLiteral("BEEP") << QStringList{"Sounds"};
+    QTest::newRow("inside a longer word")
+        << QStringLiteral("sav") << QStringList{"Save and load", "The menus", "Review files"};
+    QTest::newRow("every word must be there")
+        << QStringLiteral("save review") << QStringList{"Review files"};
+    QTest::newRow("words from title and text together")
+        << QStringLiteral("review byte") << QStringList{"Review files"};
+    QTest::newRow("nothing") << QStringLiteral("zzz") << QStringList{};
+}
+
+void TestHelp::searchFindsWordsInTitlesAndTexts() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, titles);
+    const QList<HelpTopic> topics = helpTopics(QStringLiteral(
+        "<body><h1>Contents</h1><p>save beep review</p>"
+        "<h2 id=\"menus\">The menus</h2><p>File holds Save and Exit.</p>"
+        "<h2 id=\"saving\">Save and load</h2><p>Your answers are kept.</p>"
+        "<h2 id=\"sounds\">Sounds</h2><p>A wrong answer sounds a warning, a right one a "
+        "beep.</p>"
+        "<h2 id=\"review\">Review files</h2><p>One byte per question; you can save it.</p>"
+        "</body>"));
+    QStringList got;
+    for (const HelpTopic& topic : searchTopics(topics, search))
+        got << topic.title;
+    QCOMPARE(got, titles);
 }
 
 void TestHelp::contentsShowTheDocument() {
@@ -377,7 +448,8 @@ void TestHelp::shippedHelpHasTheTopicsTheLearnerNeeds() {
         anchors << topic.anchor;
     for (const char* anchor :
          {"starting", "file-menu", "help-menu", "top-buttons", "question-buttons", "answer-buttons",
-          "jump-buttons", "colours", "counters", "figures", "review-files", "pool-files"})
+          "jump-buttons", "colours", "counters", "figures", "review-files", "pool-files", "files",
+          "importing"})
         QVERIFY2(anchors.contains(QLatin1String(anchor)), anchor);
     QCOMPARE(QSet<QString>(anchors.begin(), anchors.end()).size(), anchors.size());
     for (const char* name : {"NOVICE.TST", "TECH.TST", "GENERAL.TST", "ADVANCED.TST", "EXTRA.TST",
@@ -399,6 +471,57 @@ void TestHelp::shippedHelpLinksAllLead() {
         QVERIFY2(ids.contains(target), qPrintable(target));
     }
     QVERIFY(links >= helpTopics(html).size());
+    // The contents, before the first topic, lead to every topic.
+    const QString contents = html.left(html.indexOf(QLatin1String("<h2")));
+    for (const HelpTopic& topic : helpTopics(html))
+        QVERIFY2(contents.contains(QStringLiteral("href=\"#%1\"").arg(topic.anchor)),
+                 qPrintable(topic.anchor));
+}
+
+void TestHelp::shippedHelpSearchFindsWordsOfTheText_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("save") << QStringLiteral("save") << QStringLiteral("review-files");
+    QTest::newRow("beep") << QStringLiteral("beep") << QStringLiteral("answer-buttons");
+    QTest::newRow("warning sound")
+        << QStringLiteral("warning sound") << QStringLiteral("answer-buttons");
+    QTest::newRow("gray, as the colours say")
+        << QStringLiteral("grey") << QStringLiteral("colours");
+    QTest::newRow("a pool file's name")
+        << QStringLiteral("TECH.TST") << QStringLiteral("pool-files");
+    QTest::newRow("a review file's name")
+        << QStringLiteral("review.Nov") << QStringLiteral("files");
+    QTest::newRow("the kept review file")
+        << QStringLiteral("never reads") << QStringLiteral("files");
+    QTest::newRow("the importer") << QStringLiteral("velmora-import")
+                                  << QStringLiteral("importing");
+    QTest::newRow("PDF") << QStringLiteral("pdf") << QStringLiteral("importing");
+    QTest::newRow("--check") << QStringLiteral("--check") << QStringLiteral("importing");
+    QTest::newRow("--strict") << QStringLiteral("--strict") << QStringLiteral("importing");
+    QTest::newRow("the licence") << QStringLiteral("General Public License")
+                                 << QStringLiteral("files");
+    QTest::newRow("the focus mark") << QStringLiteral("dotted") << QStringLiteral("keyboard");
+    QTest::newRow("Alt+F4") << QStringLiteral("Alt+F4") << QStringLiteral("keyboard");
+}
+
+void TestHelp::shippedHelpSearchFindsWordsOfTheText() {
+    QFETCH(QString, search);
+    QFETCH(QString, anchor);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_RESOURCE_DIR "/VELMORA.HLP"),
+                        dir.filePath(QStringLiteral("VELMORA.HLP"))));
+    HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
+    QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_COMMAND, datum(searchMacro)));
+    HelpWindow* window = HelpViewer::window();
+    QString title;
+    for (const HelpTopic& topic : window->topics())
+        if (topic.anchor == anchor)
+            title = topic.title;
+    QVERIFY2(!title.isEmpty(), qPrintable(anchor));
+    HelpSearchDialog* dialog = window->searchDialog();
+    QTest::keyClicks(dialog->filterEdit(), search);
+    QVERIFY2(dialog->visibleTitles().contains(title),
+             qPrintable(dialog->visibleTitles().join(QStringLiteral(" | "))));
 }
 
 QTEST_MAIN(TestHelp)
