@@ -3,6 +3,7 @@
 #
 #   <folder>/velmora                 the program
 #   <folder>/velmora-import          the pool importer (where it is built)
+#   <folder>/velmora-progress        the progress report (where it is built)
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools
 #   <folder>/Bitmaps/*.bmp           the figures
@@ -22,6 +23,11 @@ install(TARGETS velmora RUNTIME DESTINATION .)
 # POOLS/ and figures into Bitmaps/ of the same folder.
 if(TARGET velmora-import)
     install(TARGETS velmora-import RUNTIME DESTINATION .)
+endif()
+# The progress report goes beside the program too: by default it reads the
+# pools and review files of the folder it lies in.
+if(TARGET velmora-progress)
+    install(TARGETS velmora-progress RUNTIME DESTINATION .)
 endif()
 
 # The help document lives in resources/ beside the pools; a tree without it

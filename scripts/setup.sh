@@ -18,8 +18,8 @@ VELMORA_DIST_DIR="${VELMORA_DIST_DIR:-$VELMORA_ROOT/dist/velmora}"
 VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 
 # What the program needs to build and run: compiler and build tools, Qt 6
-# Widgets (with Qt Test), the sound theme client, the zip reader of the
-# importer, Google Benchmark, the faces the windows are drawn in (Liberation
+# Widgets (with Qt Test), Qt SVG for the pictures of velmora-progress, the
+# sound theme client, the zip reader of the importer, Google Benchmark, the faces the windows are drawn in (Liberation
 # Sans stands in for Arial, DejaVu for the rest), and the hamexam package
 # for its question pools (its program is never run).
 VELMORA_RUN_PACKAGES=(
@@ -27,6 +27,7 @@ VELMORA_RUN_PACKAGES=(
     cmake
     pkg-config
     qt6-base-dev
+    qt6-svg-dev
     libcanberra-dev
     libzip-dev
     libbenchmark-dev
