@@ -19,6 +19,7 @@ struct DocxImage {
     int position = 0;
     QString member; // its name in the archive ("word/media/image1.png")
     QByteArray bytes;
+    QString problem; // why bytes is empty, when the reader knows
 };
 
 struct DocxText {

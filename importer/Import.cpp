@@ -79,7 +79,12 @@ void placeFigures(PoolReport& report, const PoolSource& source, QList<GivenFigur
                 pictures[i].member.isEmpty() ? pictures[i].relId : pictures[i].member;
             const FigureBitmap bitmap =
                 pictures[i].bytes.isEmpty()
-                    ? FigureBitmap{{}, {}, {}, QStringLiteral("the document does not hold it")}
+                    ? FigureBitmap{{},
+                                   {},
+                                   {},
+                                   pictures[i].problem.isEmpty()
+                                       ? QStringLiteral("the document does not hold it")
+                                       : pictures[i].problem}
                     : figureBitmap(pictures[i].bytes);
             if (bitmap.bmp.isEmpty()) {
                 report.warnings.append(

@@ -235,6 +235,16 @@ ParsedText parsePublishedText(const QStringList& lines) {
     return parser.result;
 }
 
+bool beginsPublishedParagraph(const QString& line) {
+    const QString plain = plainForm(line);
+    for (const QRegularExpression* kind :
+         {&idLed, &answerLine, &separatorLine, &subelementHeader, &groupHeader, &endOfText}) {
+        if (kind->match(plain).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 AssembledPool assemblePool(const QList<Question>& questions, const QHash<QString, QString>& titles,
                            QuestionOrder order) {
     AssembledPool out;
