@@ -22,6 +22,9 @@ constexpr double edgeShare = 0.12;
 // A line that comes again at an edge on at least this share of the pages
 // (and on two pages at least) is no text of the document.
 constexpr double repeatShare = 0.4;
+// A line repeated at one height is furniture when it is at least this share
+// of all the lines at that height.
+constexpr double exclusiveShare = 0.8;
 // Lines at the same height within this many points.
 constexpr double sameHeight = 3.0;
 
@@ -88,7 +91,7 @@ void dropPageFurniture(QList<PdfPage>& pages) {
             const PdfLine& line = pages[p].lines[i];
             if (pageNumber.match(line.text).hasMatch())
                 drop[p].append(i);
-            else
+            else if (!beginsPublishedParagraph(line.text))
                 byText[repeatKey(line.text)].append({p, i, line.box.top()});
         }
     }
@@ -104,7 +107,16 @@ void dropPageFurniture(QList<PdfPage>& pages) {
                 if (std::abs(t.top - s.top) <= sameHeight && !onPages.contains(t.page))
                     onPages.append(t.page);
             }
-            if (onPages.size() >= needed)
+            if (onPages.size() < needed)
+                continue;
+            // Nearly every line at that height, on any page, is this one:
+            // the text of the pages does not reach there.
+            int there = 0;
+            for (const PdfPage& page : pages) {
+                for (const PdfLine& l : page.lines)
+                    there += std::abs(l.box.top() - s.top) <= sameHeight ? 1 : 0;
+            }
+            if (onPages.size() >= there * exclusiveShare)
                 drop[s.page].append(s.line);
         }
     }
@@ -186,6 +198,19 @@ bool abortWhenLate(const QVariant& closure) {
 
 void ignorePopplerMessage(const QString&, const QVariant&) {}
 
+// A word's text with its ligatures ("ﬁ", U+FB01) spelled out in letters.
+QString spelledOut(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0xFB00 && c <= 0xFB06) {
+            const QString letters = text.mid(i, 1).normalized(QString::NormalizationForm_KC);
+            text.replace(i, 1, letters);
+            i += letters.size() - 1;
+        }
+    }
+    return text;
+}
+
 // The lines of one page: Poppler's words in reading order, each chained to
 // the next word of its line; lines at the same height next to each other
 // (text set apart by a tab) are one line.
@@ -208,11 +233,11 @@ PdfPage pageLines(const Poppler::Page& page, Deadline& deadline) {
         if (sameLine) {
             PdfLine& line = out.lines.last();
             line.text += (before->hasSpaceAfter() || before->nextWord() != word.get())
-                             ? u' ' + word->text()
-                             : word->text();
+                             ? u' ' + spelledOut(word->text())
+                             : spelledOut(word->text());
             line.box = line.box.united(box);
         } else {
-            out.lines.append({word->text(), box, box.width()});
+            out.lines.append({spelledOut(word->text()), box, box.width()});
         }
         before = word.get();
     }

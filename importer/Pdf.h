@@ -52,8 +52,10 @@ struct PdfText {
 
 // Drops what pages add around the text: a line at the top or bottom edge of
 // its page that comes again at the same height on many pages (its digits
-// aside, so "Page 3 of 9" comes again as "Page 4 of 9"), and a lone page
-// number at either edge.
+// aside, so "Page 3 of 9" comes again as "Page 4 of 9") where the text of
+// the pages does not reach, and a lone page number at either edge. A line
+// that begins a paragraph of the published text ("D. All these choices are
+// correct", "~~") is never taken for furniture, however often it comes.
 void dropPageFurniture(QList<PdfPage>& pages);
 
 // Joins the lines into paragraphs. A line continues the paragraph of the
