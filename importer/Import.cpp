@@ -78,7 +78,8 @@ void placeFigures(PoolReport& report, const PoolSource& source, QList<GivenFigur
             const QString from =
                 pictures[i].member.isEmpty() ? pictures[i].relId : pictures[i].member;
             const FigureBitmap bitmap =
-                pictures[i].bytes.isEmpty()
+                !pictures[i].picture.isNull() ? pictureBitmap(pictures[i].picture)
+                : pictures[i].bytes.isEmpty()
                     ? FigureBitmap{{},
                                    {},
                                    {},

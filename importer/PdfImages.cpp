@@ -281,7 +281,14 @@ QList<QList<int>> valueTables(QPDFObjectHandle dict, const Samples& s, bool inde
 
 // The opacity of each pixel (0-255) from a soft mask or a stencil mask,
 // scaled to the picture's size; empty when the picture has none.
-bool readMask(QPDFObjectHandle dict, const Samples& picture, QList<uchar>& alpha, QString& error) {
+bool readMask(QPDFObjectHandle dict, const Samples& samples, QSize size, QList<uchar>& alpha,
+              QString& error) {
+    // The picture's size, and its samples when it was not JPEG data.
+    struct {
+        int width;
+        int height;
+        int components;
+    } picture{size.width(), size.height(), samples.components};
     QPDFObjectHandle smask = dict.getKey("/SMask");
     QPDFObjectHandle mask = dict.getKey("/Mask");
     const bool soft = smask.isStream();
@@ -309,7 +316,8 @@ bool readMask(QPDFObjectHandle dict, const Samples& picture, QList<uchar>& alpha
         }
         return true;
     }
-    if (mask.isArray() && mask.getArrayNItems() >= 2 * picture.components) {
+    if (mask.isArray() && mask.getArrayNItems() >= 2 * picture.components &&
+        !samples.data.empty()) {
         // A colour key: raw values within every component's range are
         // transparent.
         QList<std::pair<int, int>> ranges;
@@ -321,7 +329,7 @@ bool readMask(QPDFObjectHandle dict, const Samples& picture, QList<uchar>& alpha
             for (int x = 0; x < picture.width; ++x) {
                 bool keyed = true;
                 for (int c = 0; c < picture.components && keyed; ++c) {
-                    const int v = picture.at(x, y, c);
+                    const int v = samples.at(x, y, c);
                     keyed = v >= ranges[c].first && v <= ranges[c].second;
                 }
                 alpha[qsizetype(y) * picture.width + x] = keyed ? 0 : 255;
@@ -434,24 +442,46 @@ QImage pdfImageOnWhite(QPDFObjectHandle image, QString& error) {
                     palette.append(toRgb(cs.base, c));
                 }
             }
-            for (int y = 0; y < s.height; ++y) {
-                auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-                for (int x = 0; x < s.width; ++x) {
-                    int c[4] = {0, 0, 0, 0};
-                    for (int k = 0; k < s.components; ++k)
-                        c[k] = tables[k][s.at(x, y, k)];
-                    if (isStencil)
-                        row[x] = c[0] ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-                    else
-                        row[x] = indexed ? palette[c[0]] : toRgb(cs.kind, c);
+            // The colour of each raw value, for pictures of one component
+            // (grey, indexed, ink, stencil), else of each value of each
+            // component.
+            auto colour = [&](const int* c) {
+                if (isStencil)
+                    return c[0] ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+                return indexed ? palette[c[0]] : toRgb(cs.kind, c);
+            };
+            const auto* bytes = reinterpret_cast<const uchar*>(s.data.data());
+            if (s.components == 1) {
+                QList<QRgb> colours;
+                for (int v = 0; v <= s.maxValue(); ++v) {
+                    const int c[4] = {tables[0][v], 0, 0, 0};
+                    colours.append(colour(c));
+                }
+                for (int y = 0; y < s.height; ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+                    const uchar* from = bytes + y * s.rowBytes;
+                    if (s.bits == 8) {
+                        for (int x = 0; x < s.width; ++x)
+                            row[x] = colours[from[x]];
+                    } else {
+                        for (int x = 0; x < s.width; ++x)
+                            row[x] = colours[s.at(x, y, 0)];
+                    }
+                }
+            } else {
+                for (int y = 0; y < s.height; ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+                    for (int x = 0; x < s.width; ++x) {
+                        int c[4] = {0, 0, 0, 0};
+                        for (int k = 0; k < s.components; ++k)
+                            c[k] = tables[k][s.at(x, y, k)];
+                        row[x] = colour(c);
+                    }
                 }
             }
         }
         QList<uchar> alpha;
-        Samples forMask = s;
-        forMask.width = out.width();
-        forMask.height = out.height();
-        if (!readMask(dict, forMask, alpha, error))
+        if (!readMask(dict, s, out.size(), alpha, error))
             return {};
         layOnWhite(out, alpha);
         return out;
@@ -626,15 +656,7 @@ bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText
                 image.position = position;
                 image.relId = d.name;
                 image.member = QStringLiteral("page %1, image %2").arg(p + 1).arg(d.name);
-                const QImage picture = pdfImageOnWhite(d.image, image.problem);
-                if (!picture.isNull()) {
-                    QBuffer buffer(&image.bytes);
-                    buffer.open(QIODevice::WriteOnly);
-                    if (!picture.save(&buffer, "BMP")) {
-                        image.bytes.clear();
-                        image.problem = QStringLiteral("it cannot be written as a BMP file");
-                    }
-                }
+                image.picture = pdfImageOnWhite(d.image, image.problem);
                 out.append(image);
             }
             if (clock.elapsed() > qint64(maxPdfSeconds) * 1000) {

@@ -19,7 +19,8 @@ VELMORA_JOBS="${VELMORA_JOBS:-$(nproc)}"
 
 # What the program needs to build and run: compiler and build tools, Qt 6
 # Widgets (with Qt Test), the sound theme client, the zip reader of the
-# importer, Google Benchmark, the faces the windows are drawn in (Liberation
+# importer, the PDF readers of the importer (Poppler's Qt 6 binding for the
+# text, QPDF for the pictures), Google Benchmark, the faces the windows are drawn in (Liberation
 # Sans stands in for Arial, DejaVu for the rest), and the hamexam package
 # for its question pools (its program is never run).
 VELMORA_RUN_PACKAGES=(
@@ -29,6 +30,8 @@ VELMORA_RUN_PACKAGES=(
     qt6-base-dev
     libcanberra-dev
     libzip-dev
+    libpoppler-qt6-dev
+    libqpdf-dev
     libbenchmark-dev
     fonts-liberation
     fonts-dejavu-core

@@ -472,7 +472,7 @@ void TestImporterPdf::imageObjectsDecodedOnWhite() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(pictures.size(), 1);
     QVERIFY2(pictures.first().problem.isEmpty(), qPrintable(pictures.first().problem));
-    const QImage image = QImage::fromData(pictures.first().bytes);
+    const QImage& image = pictures.first().picture;
     QCOMPARE(image.size(), QSize(40, 20));
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 40; x += 13) {
@@ -521,7 +521,7 @@ void TestImporterPdf::imageObjectsRefused() {
     const QList<DocxImage> pictures = picturesOf(pdf, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(pictures.size(), 1);
-    QVERIFY(pictures.first().bytes.isEmpty());
+    QVERIFY(pictures.first().picture.isNull());
     QVERIFY2(pictures.first().problem.contains(problem), qPrintable(pictures.first().problem));
 }
 
@@ -678,7 +678,9 @@ void TestImporterPdf::publishedPdfReadsAsTheWordDocument() {
         QVERIFY2(word.contains(q.id), qPrintable(q.id));
         const Question& w = word[q.id];
         QVERIFY2(q.text == w.text, qPrintable(q.id + u' ' + q.text));
-        QVERIFY2(q.answers == w.answers, qPrintable(q.id + u' ' + QStringList(q.answers.begin(), q.answers.end()).join(u'|')));
+        QVERIFY2(
+            q.answers == w.answers,
+            qPrintable(q.id + u' ' + QStringList(q.answers.begin(), q.answers.end()).join(u'|')));
         QCOMPARE(q.key, w.key);
     }
     for (const QString& withdrawn : {QStringLiteral("G1A04"), QStringLiteral("G1C09"),
