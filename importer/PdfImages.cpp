@@ -49,8 +49,10 @@ QString qs(const std::string& s) {
 
 // The stream's data with every filter undone (JPEG aside), at most limit
 // bytes. Returns false with a message otherwise.
-bool decodedData(QPDFObjectHandle stream, qint64 limit, std::string& out, QString& error) {
+bool decodedData(QPDFObjectHandle stream, qint64 limit, std::string& out, QString& error,
+                 qint64 expected = 0) {
     BoundedSink sink(limit);
+    sink.data.reserve(size_t(std::clamp<qint64>(expected, 0, limit)));
     bool attempted = false;
     bool ok = false;
     try {
@@ -246,7 +248,7 @@ bool readSamples(QPDFObjectHandle image, int components, int bits, Samples& out,
     // Some writers add a byte or two at the end; more than a few rows is
     // no picture of this size.
     if (!decodedData(image, std::min(maxPdfStreamSize, size + out.rowBytes * 4 + 4096), out.data,
-                     error))
+                     error, size))
         return false;
     if (qint64(out.data.size()) < size) {
         error = QStringLiteral("its data is cut short");
@@ -577,31 +579,31 @@ private:
     }
 
 public:
-    // Decodes the content (a stream or an array of streams) within bounds
-    // and follows it.
+    // Follows the content (a stream or an array of streams) once its data
+    // is known to decode within bounds.
     static void walkContent(QPDF& pdf, QPDFObjectHandle content, QPDFObjectHandle resources,
                             QTransform ctm, int depth, std::set<QPDFObjGen>& open,
                             QList<Drawn>& drawn, const QElapsedTimer& clock) {
-        std::string all;
+        qint64 total = 0;
         QString error;
-        auto add = [&](QPDFObjectHandle stream) {
+        auto fits = [&](QPDFObjectHandle stream) {
             std::string part;
-            if (!stream.isStream() ||
-                !decodedData(stream, maxPdfStreamSize - qint64(all.size()), part, error))
-                return;
-            all += part;
-            all += '\n';
+            if (!stream.isStream() || !decodedData(stream, maxPdfStreamSize - total, part, error))
+                return false;
+            total += qint64(part.size());
+            return true;
         };
+        bool all = true;
         if (content.isArray()) {
-            for (int i = 0; i < content.getArrayNItems(); ++i)
-                add(content.getArrayItem(i));
+            for (int i = 0; i < content.getArrayNItems() && all; ++i)
+                all = fits(content.getArrayItem(i));
         } else {
-            add(content);
+            all = fits(content);
         }
-        if (all.empty())
+        if (!all || total == 0)
             return;
         ImageWalk walk(pdf, resources, ctm, depth, open, drawn, clock);
-        QPDFObjectHandle::parseContentStream(pdf.newStream(all), &walk);
+        QPDFObjectHandle::parseContentStream(content, &walk);
     }
 
 private:
