@@ -198,6 +198,11 @@ FigureBitmap figureBitmap(const QByteArray& picture) {
         out.error = reader.errorString();
         return out;
     }
+    return pictureBitmap(std::move(image));
+}
+
+FigureBitmap pictureBitmap(QImage image) {
+    FigureBitmap out;
     out.original = image.size();
     // Transparent parts would turn black in a BMP: lay the picture on white.
     if (image.hasAlphaChannel()) {

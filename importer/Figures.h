@@ -7,6 +7,7 @@
 #include "importer/Pool.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QStringList>
 
@@ -77,5 +78,8 @@ struct FigureBitmap {
 // transparent, scales it down to fit 512 x 320 with its aspect ratio kept
 // (never up) and encodes it as a 24-bit Windows BMP.
 FigureBitmap figureBitmap(const QByteArray& picture);
+
+// The same for a picture already decoded.
+FigureBitmap pictureBitmap(QImage image);
 
 } // namespace vel::importer

@@ -101,8 +101,14 @@ void placeFigures(PoolReport& report, const PoolSource& source, QList<GivenFigur
             const QString from =
                 pictures[i].member.isEmpty() ? pictures[i].relId : pictures[i].member;
             const FigureBitmap bitmap =
-                pictures[i].bytes.isEmpty()
-                    ? FigureBitmap{{}, {}, {}, QStringLiteral("the document does not hold it")}
+                !pictures[i].picture.isNull() ? pictureBitmap(pictures[i].picture)
+                : pictures[i].bytes.isEmpty()
+                    ? FigureBitmap{{},
+                                   {},
+                                   {},
+                                   pictures[i].problem.isEmpty()
+                                       ? QStringLiteral("the document does not hold it")
+                                       : pictures[i].problem}
                     : figureBitmap(pictures[i].bytes);
             if (bitmap.bmp.isEmpty()) {
                 report.warnings.append(

@@ -368,6 +368,23 @@ ParsedText parsePublishedText(const QStringList& lines) {
     return parser.result;
 }
 
+bool beginsPublishedParagraph(const QString& line) {
+    // Each kind begins with a tilde, an answer letter, "SUBELEMENT" or a
+    // pool letter (or a character whose plain form may be one): other
+    // lines need no closer look.
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || (trimmed.front().unicode() < 0x80 &&
+                              !QStringLiteral("~ABCDSsNTGE").contains(trimmed.front())))
+        return false;
+    const QString plain = plainForm(trimmed);
+    for (const QRegularExpression* kind :
+         {&idLed, &answerLine, &separatorLine, &subelementHeader, &groupHeader, &endOfText}) {
+        if (kind->match(plain).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 AssembledPool assemblePool(const QList<Question>& questions, const QHash<QString, QString>& titles,
                            QuestionOrder order) {
     AssembledPool out;

@@ -39,6 +39,12 @@ struct ParsedText {
 
 ParsedText parsePublishedText(const QStringList& lines);
 
+// Whether a line is one that always begins a paragraph of the published
+// text: a question's id line, an answer, a "~~" line, a sub-element or group
+// header, a line led by a question id (errata, deleted questions) or the end
+// of the text. Text laid out in lines is joined into paragraphs with it.
+bool beginsPublishedParagraph(const QString& line);
+
 // The order of the questions in the pool file: as the text gives them, or by
 // id as the published pools order them (sub-elements 1 to 9, then 0).
 enum class QuestionOrder { AsGiven, ById };

@@ -19,7 +19,9 @@ VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 
 # What the program needs to build and run: compiler and build tools, Qt 6
 # Widgets (with Qt Test), Qt SVG for the pictures of velmora-progress, the
-# sound theme client, the zip reader of the importer, Google Benchmark, the faces the windows are drawn in (Liberation
+# sound theme client, the zip reader of the importer, the PDF readers of the
+# importer (Poppler's Qt 6 binding for the text, QPDF for the pictures),
+# Google Benchmark, the faces the windows are drawn in (Liberation
 # Sans stands in for Arial, DejaVu for the rest), and the hamexam package
 # for its question pools (its program is never run).
 VELMORA_RUN_PACKAGES=(
@@ -30,6 +32,8 @@ VELMORA_RUN_PACKAGES=(
     qt6-svg-dev
     libcanberra-dev
     libzip-dev
+    libpoppler-qt6-dev
+    libqpdf-dev
     libbenchmark-dev
     fonts-liberation
     fonts-dejavu-core
