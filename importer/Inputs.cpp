@@ -3,6 +3,7 @@
 #include "importer/BoundedRead.h"
 #include "importer/Charset.h"
 #include "importer/Limits.h"
+#include "importer/Pdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,22 @@ PoolSource readQuestionFolder(const QDir& dir) {
 
 } // namespace
 
+namespace {
+
+QString lineTooLong(qsizetype line, qsizetype length) {
+    return QStringLiteral("line %1 holds %2 characters; no line of a pool's text holds more "
+                          "than %3")
+        .arg(line)
+        .arg(length)
+        .arg(maxSourceLineLength);
+}
+
+QString tooManyLines() {
+    return QStringLiteral("the text holds more than %1 lines").arg(maxSourceLines);
+}
+
+} // namespace
+
 QString sourceTextProblem(QStringView text) {
     qsizetype lines = 0;
     qsizetype start = 0;
@@ -75,16 +92,22 @@ QString sourceTextProblem(QStringView text) {
         if (!end && text[i] != u'\r' && text[i] != u'\n')
             continue;
         if (i - start > maxSourceLineLength)
-            return QStringLiteral("line %1 holds %2 characters; no line of a pool's text holds "
-                                  "more than %3")
-                .arg(lines + 1)
-                .arg(i - start)
-                .arg(maxSourceLineLength);
+            return lineTooLong(lines + 1, i - start);
         if (!end && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
         if (++lines > maxSourceLines)
-            return QStringLiteral("the text holds more than %1 lines").arg(maxSourceLines);
+            return tooManyLines();
+    }
+    return QString();
+}
+
+QString sourceLinesProblem(const QStringList& lines) {
+    if (lines.size() > maxSourceLines)
+        return tooManyLines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > maxSourceLineLength)
+            return lineTooLong(i + 1, lines[i].size());
     }
     return QString();
 }
@@ -134,7 +157,20 @@ InputRead readInput(const QString& path, const QString& letters) {
         return out;
     PoolSource source;
     source.source = QDir::toNativeSeparators(path);
-    if (looksLikeZip(bytes.left(4))) {
+    if (looksLikePdf(bytes) ||
+        info.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        PdfText pdf;
+        if (!readPdfText(bytes, path, pdf, out.error))
+            return out;
+        if (const QString problem = sourceLinesProblem(pdf.lines); !problem.isEmpty()) {
+            out.error = QStringLiteral("%1: %2").arg(path, problem);
+            return out;
+        }
+        source.parsed = parsePublishedText(pdf.lines);
+        if (!readPdfPictures(bytes, path, pdf, source.parsed.endLine, source.images, out.error))
+            return out;
+        source.note = QStringLiteral("PDF file");
+    } else if (looksLikeZip(bytes.left(4))) {
         DocxText docx;
         if (!readDocxBytes(bytes, path, docx, out.error))
             return out;

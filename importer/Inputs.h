@@ -34,6 +34,8 @@ constexpr qint64 maxTextFileSize = 64 * 1024 * 1024;
 // What makes a text too large to be a pool's (too many lines, or a line
 // too long: see Limits.h), or empty when it is within the bounds.
 QString sourceTextProblem(QStringView text);
+// The same for text already in lines (the paragraphs of a PDF file).
+QString sourceLinesProblem(const QStringList& lines);
 
 // Reads one input. letters selects the pools of a hamexam folder ("TG");
 // empty selects them all.

@@ -26,7 +26,7 @@ constexpr int maxXmlEntityExpansion = 1024;
 constexpr int maxSourceLines = 200000;
 constexpr int maxSourceLineLength = 20000;
 
-// The pages of a PDF document: 700 questions fill some 100 pages.
-constexpr int maxPdfPages = 1000;
+// The pages of a PDF document and the time its reading may take are bounded
+// in Pdf.h (maxPdfPages, maxPdfSeconds).
 
 } // namespace vel::importer

@@ -140,14 +140,14 @@ void TestImporterHostile::refusedAndNothingTouched_data() {
         << "cut.docx" << docx(dir, {{"word/document.xml", document("<w:p/>")}}).left(40)
         << int(ExitFailed) << "is no Word document";
     QTest::newRow("a PDF cut short") << "cut.pdf" << QByteArray("%PDF-1.7\n1 0 obj\n<< /Type")
-                                     << int(ExitRefused) << "no question found";
+                                     << int(ExitFailed) << "is cut short";
     QByteArray noise(4096, '\0');
     QRandomGenerator generator(14);
     for (char& c : noise)
         c = char(generator.bounded(256));
     noise[7] = '\0';
-    QTest::newRow("noise named .pdf") << "noise.pdf" << noise << int(ExitFailed)
-                                      << "is neither a Word document (.docx) nor a text file";
+    QTest::newRow("noise named .pdf")
+        << "noise.pdf" << noise << int(ExitFailed) << "is no PDF file";
     QTest::newRow("an empty file")
         << "empty.txt" << QByteArray() << int(ExitRefused) << "no question found";
 }
@@ -192,6 +192,7 @@ void TestImporterHostile::picturesTooLargeAreNotDecoded() {
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QByteArray body =
+        "<w:p><w:r><w:t>SUBELEMENT T1 - Rules - [1 Exam Question - 1 Group]</w:t></w:r></w:p>"
         "<w:p><w:r><w:t>T1A - Rules</w:t></w:r></w:p>"
         "<w:p><w:r><w:t>T1A01 (A)</w:t></w:r></w:p>"
         "<w:p><w:r><w:t>What is in figure T-1?</w:t></w:r></w:p>"
@@ -210,7 +211,7 @@ void TestImporterHostile::picturesTooLargeAreNotDecoded() {
                                                       {"word/media/image1.png", picture}}));
     const QString program = QDir(dir.path()).filePath(QStringLiteral("program"));
     const ImportReport report = importInto(program, {input});
-    QCOMPARE(report.exitCode, int(ExitWritten));
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QVERIFY2(errors(report).contains(message), qPrintable(errors(report)));
     QVERIFY2(
         errors(report).contains(QStringLiteral("figure T-1: its picture word/media/image1.png")),
