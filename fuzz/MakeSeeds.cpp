@@ -10,10 +10,12 @@
 
 #include <cstdio>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <zip.h>
 
 using namespace vel::test;
@@ -338,10 +340,77 @@ void docxSeeds() {
     writeZip(QStringLiteral("archive-without-text.docx"), {{"word/styles.xml", "<styles/>"}});
 }
 
+// One line of the PDF target's pages: four bytes of geometry, then the text.
+QByteArray pdfLine(int left, int gap, int width, int height, const QByteArray& text) {
+    return QByteArray(1, char(left)) + char(gap) + char(width) + char(height) + text + '\n';
+}
+
+void pdfSeeds() {
+    // Three pages, each with a running header and a page number at its
+    // edges, questions wrapped onto the next line, a word broken at a hyphen.
+    QByteArray pages;
+    for (int p = 1; p <= 3; ++p) {
+        if (p > 1)
+            pages += '\f';
+        pages += pdfLine(72, 80, 120, 160, "Technician Class Question Pool");
+        pages += pdfLine(72, 400, 240, 160, QByteArray("T1A0") + char('0' + p) + " (C) [97.1]");
+        pages += pdfLine(72, 40, 240, 160, "Which of these is the first question of the pool, one");
+        pages += pdfLine(72, 40, 100, 160, "that wraps onto a second line and a hyph-");
+        pages += pdfLine(72, 40, 60, 160, "enated word?");
+        for (const char* answer : {"A. One", "B. Two", "C. Three", "D. Four", "~~"})
+            pages += pdfLine(72, 40, 40, 160, answer);
+        pages += pdfLine(290, 255, 20, 160, "Page " + QByteArray::number(p) + " of 3");
+    }
+    put("pdf", QStringLiteral("three-pages"), pages);
+    put("pdf", QStringLiteral("one-line"), pdfLine(0, 0, 0, 0, "~~"));
+    put("pdf", QStringLiteral("empty-lines"),
+        pdfLine(10, 0, 10, 0, "") + pdfLine(10, 0, 10, 0, " "));
+
+    // A small PDF file: the pool's text, the end marker and one picture.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+        painter.setFont(font);
+        const QStringList lines{
+            QStringLiteral("SUBELEMENT T1 - Rules - [1 Exam Question - 1 Group]"),
+            QStringLiteral("T1A - Licence classes"),
+            QStringLiteral("T1A01 (A)"),
+            QStringLiteral("What does Figure T-1 show?"),
+            QStringLiteral("A. One"),
+            QStringLiteral("B. Two"),
+            QStringLiteral("C. Three"),
+            QStringLiteral("D. Four"),
+            QStringLiteral("~~"),
+            QStringLiteral("~~~~End of question pool text~~~~")};
+        int y = 60;
+        for (const QString& line : lines) {
+            painter.drawText(72, y, line);
+            y += 14;
+        }
+        QImage picture(24, 12, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        for (int x = 0; x < 24; ++x)
+            picture.setPixel(x, 6, qRgb(0, 0, 0));
+        painter.drawImage(QRectF(72, y + 20, 96, 48), picture);
+        painter.end();
+    }
+    put("pdf", QStringLiteral("pool.pdf"), pdf);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <corpus folder> <sample NOVICE.TST>\n", argv[0]);
         return 2;
@@ -357,5 +426,6 @@ int main(int argc, char** argv) {
     figureSeeds();
     importTextSeeds();
     docxSeeds();
+    pdfSeeds();
     return 0;
 }
