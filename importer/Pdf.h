@@ -22,9 +22,11 @@ namespace vel::importer {
 // Whether bytes begin like a PDF file: "%PDF-" within the first 1024 bytes.
 bool looksLikePdf(QByteArrayView head);
 
-// The most pages a PDF file read may have, and the longest it may take.
+// The most pages a PDF file read may have, and the longest its text and
+// then its pictures may take each: a published pool takes a third of a
+// second in all, and the whole import stays under 10 s.
 constexpr int maxPdfPages = 1000;
-constexpr int maxPdfSeconds = 30;
+constexpr int maxPdfSeconds = 3;
 
 // One line as a page lays it out, in points from the page's top left corner.
 struct PdfLine {
