@@ -169,7 +169,9 @@ QByteArray pdf(int pages, int linesPerPage) {
 void makeCases() {
     const QStringList pool = poolParagraphs();
     const QByteArray member = QByteArray(1 << 20, ' ');
-    const qint64 underBound = (maxArchiveExpandedSize >> 20) - 1;
+    const QByteArray open = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                            "wordprocessingml/2006/main\">";
+    const qint64 underPartBound = (maxDocxPartSize >> 20) - 1;
 
     write(QStringLiteral("normal.txt"), pool.join(u'\n').toUtf8());
     g_cases["normal text"] = {path(QStringLiteral("normal.txt")), false};
@@ -180,22 +182,23 @@ void makeCases() {
                                              {"word/media/image3.png", png(1200, 300)}});
     g_cases["normal docx"] = {path(QStringLiteral("normal.docx")), false};
 
-    // A document part of blanks just under the bound: read and parsed whole.
-    writeZip(
-        QStringLiteral("bomb.docx"),
-        {{"word/document.xml", "<w:document>" + member.repeated(underBound) + "</w:document>"}});
+    // A text part of blanks just under its bound: read and parsed whole.
+    writeZip(QStringLiteral("bomb.docx"),
+             {{"word/document.xml", open + member.repeated(underPartBound) + "</w:document>"}});
     g_cases["archive bomb, text part"] = {path(QStringLiteral("bomb.docx"))};
-    // One comment of 63 MB: the parser holds it whole.
+    // One comment just under the bound: the parser holds it whole.
     writeZip(QStringLiteral("comment.docx"),
              {{"word/document.xml",
-               "<w:document><!--" + member.repeated(underBound) + "--></w:document>"}});
+               open + "<!--" + member.repeated(underPartBound) + "--></w:document>"}});
     g_cases["archive bomb, one comment"] = {path(QStringLiteral("comment.docx"))};
-    // Pictures just under the bound together, each just under 64 MB decoded.
+    // Pictures each just under 64 MB decoded, and one member of blanks that
+    // takes the archive to just under its bound.
     QList<std::pair<QByteArray, QByteArray>> pictures{
         {"word/document.xml", documentXml(pool, 3)},
         {"word/_rels/document.xml.rels", relationships(3)}};
     for (int i = 1; i <= 3; ++i)
         pictures.append({"word/media/image" + QByteArray::number(i) + ".png", png(4096, 4000)});
+    pictures.append({"word/media/image4.png", member.repeated((maxArchiveExpandedSize >> 20) - 2)});
     writeZip(QStringLiteral("pictures.docx"), pictures);
     g_cases["pictures of 64 MB decoded"] = {path(QStringLiteral("pictures.docx"))};
     // The most paragraphs, each empty.

@@ -88,7 +88,8 @@ QString sizeInMb(qint64 bytes) {
 
 // Reads a member whole, refusing one that declares or expands to more than
 // the limit of a member, or that takes the archive's total past its limit.
-bool readMember(OpenArchive& open, const QString& name, QByteArray& bytes, QString& error) {
+bool readMember(OpenArchive& open, const QString& name, qint64 limit, QByteArray& bytes,
+                QString& error) {
     zip_t* archive = open.archive.get();
     const QByteArray encoded = name.toUtf8();
     const zip_int64_t index = zip_name_locate(archive, encoded.constData(), ZIP_FL_NOCASE);
@@ -99,9 +100,8 @@ bool readMember(OpenArchive& open, const QString& name, QByteArray& bytes, QStri
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 &&
-        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxDocxMemberSize)) {
-        error = QStringLiteral("%1 would expand to more than %2 MB")
-                    .arg(name, sizeInMb(maxDocxMemberSize));
+        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(limit)) {
+        error = QStringLiteral("%1 would expand to more than %2 MB").arg(name, sizeInMb(limit));
         return false;
     }
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
@@ -122,9 +122,8 @@ bool readMember(OpenArchive& open, const QString& name, QByteArray& bytes, QStri
         }
         if (n == 0)
             break;
-        if (bytes.size() + n > maxDocxMemberSize) {
-            error =
-                QStringLiteral("%1 is larger than %2 MB").arg(name, sizeInMb(maxDocxMemberSize));
+        if (bytes.size() + n > limit) {
+            error = QStringLiteral("%1 is larger than %2 MB").arg(name, sizeInMb(limit));
             zip_fclose(file);
             return false;
         }
@@ -443,7 +442,8 @@ bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, 
     }
     QByteArray documentXml;
     QString memberError;
-    if (!readMember(open, QStringLiteral("word/document.xml"), documentXml, memberError)) {
+    if (!readMember(open, QStringLiteral("word/document.xml"), maxDocxPartSize, documentXml,
+                    memberError)) {
         error = QStringLiteral("%1 is no Word document: %2").arg(name, memberError);
         return false;
     }
@@ -456,8 +456,8 @@ bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, 
     QHash<QString, Relationship> relationships;
     if (!text.images.isEmpty()) {
         QByteArray relsXml;
-        if (!readMember(open, QStringLiteral("word/_rels/document.xml.rels"), relsXml,
-                        memberError) ||
+        if (!readMember(open, QStringLiteral("word/_rels/document.xml.rels"), maxDocxPartSize,
+                        relsXml, memberError) ||
             !readRelationships(relsXml, relationships, memberError)) {
             error = QStringLiteral("%1: %2").arg(name, memberError);
             return false;
@@ -480,7 +480,7 @@ bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, 
             continue;
         }
         QByteArray bytes;
-        if (readMember(open, image.member, bytes, memberError)) {
+        if (readMember(open, image.member, maxDocxMemberSize, bytes, memberError)) {
             image.bytes = bytes;
         } else if (open.exhausted) {
             error = QStringLiteral("%1 is no Word document: %2").arg(name, memberError);

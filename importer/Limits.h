@@ -13,9 +13,12 @@ namespace vel::importer {
 
 // A Word document's archive: the members it may hold, and the bytes all the
 // members it reads may expand to (each member on its own is bounded by
-// maxDocxMemberSize in Docx.h).
+// maxDocxMemberSize in Docx.h). Its XML parts (the text, the relationships)
+// are bounded lower: the XML reader holds a run of text whole, in twice its
+// bytes, and the text of a published pool is under 3 MB.
 constexpr int maxArchiveMembers = 1000;
 constexpr qint64 maxArchiveExpandedSize = qint64(64) * 1024 * 1024;
+constexpr qint64 maxDocxPartSize = qint64(16) * 1024 * 1024;
 
 // XML: elements nested deeper than this, and the characters one entity may
 // expand to (a Word document declares no entities at all).

@@ -90,6 +90,10 @@ void TestImporterHostile::refusedAndNothingTouched_data() {
                       {"word/media/a.png", mb.repeated(overMb / 2 + 1)},
                       {"word/media/b.png", mb.repeated(overMb / 2 + 1)}})
         << int(ExitFailed) << "its archive would expand to more than 64 MB";
+    QTest::newRow("a text part past any pool's")
+        << "part.docx"
+        << docx(dir, {{"word/document.xml", mb.repeated(int(maxDocxPartSize >> 20) + 1)}})
+        << int(ExitFailed) << "word/document.xml would expand to more than 16 MB";
     QTest::newRow("a member with a huge declared size")
         << "declared.docx" << archiveDeclaring("word/document.xml", document("<w:p/>"), 0xFFFFFF00u)
         << int(ExitFailed) << "would expand to more than 64 MB";
