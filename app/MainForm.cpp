@@ -4,6 +4,7 @@
 #include "platform/Convert.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
+#include "pool/PoolCatalog.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -361,8 +362,7 @@ Label* TMainForm::answerLabel(int n) const {
 }
 
 QChar TMainForm::titleLetter() const {
-    const QString caption = windowTitle();
-    return caption.isEmpty() ? QChar() : caption.front();
+    return poolTitleLetter(windowTitle());
 }
 
 } // namespace vel

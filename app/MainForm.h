@@ -5,7 +5,7 @@
 //
 // The window's methods are defined beside the subsystem they belong to:
 // app/ (layout, start-up, help, About), pool/ (opening a pool), review/
-// (stepping, answering, navigation, the review file) and figures/.
+// (stepping, answering, navigation, the saved review) and figures/.
 
 #include "platform/BitBtn.h"
 #include "platform/Controls.h"
@@ -161,7 +161,8 @@ public:
     int16_t FindNextUnanswered() const { return findNextUnanswered(*this); }
     int16_t FindPrevUnanswered() const { return findPrevUnanswered(*this); }
 
-    // The saved review (review/ReviewFile.cpp).
+    // The saved review (review/SavedReview.cpp; the file itself in
+    // review/ReviewFile.cpp).
     void AskToSaveReview();
     void LoadSavedReview();
     void OfferSavedReview(const QString& poolFileName);

@@ -5,34 +5,41 @@
 namespace vel {
 namespace {
 
-constexpr int maxFigureNameLength = 8;
-
 bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 } // namespace
 
-int findFigureStart(QByteArrayView questionText, char titleLetter) {
-    // The title letter selects the first two phrases. The upper-cased copy
-    // lines up with the text, so its indexes are the text's.
-    const QByteArray upper = ansiUpperCase(questionText);
+std::array<FigurePhraseText, 3> figurePhrases(char titleLetter) {
     const char letter = ansiUpper(titleLetter);
-    struct Phrase {
-        QByteArray text;
-        qsizetype nameAt; // where the name begins within the phrase
-    };
-    const Phrase phrases[] = {
+    return {{
         {QByteArray("FIGURE ") + letter, 7},
         {QByteArray("DIAGRAM ") + letter, 8},
         {QByteArray("FIGURE 4B"), 7},
-    };
-    for (const Phrase& phrase : phrases) {
+    }};
+}
+
+FigurePhrase findFigurePhrase(QByteArrayView questionText, char titleLetter) {
+    // The title letter selects the first two phrases. The upper-cased copy
+    // lines up with the text, so its indexes are the text's.
+    const QByteArray upper = ansiUpperCase(questionText);
+    for (const FigurePhraseText& phrase : figurePhrases(titleLetter)) {
         const qsizetype at = upper.indexOf(phrase.text);
         if (at >= 0)
-            return static_cast<int>(at + phrase.nameAt + 1);
+            return {static_cast<int>(at + 1), static_cast<int>(at + phrase.nameAt + 1)};
     }
-    return 0;
+    return {};
+}
+
+FigurePhrase findFigurePhrase(const QString& questionText, QChar titleLetter) {
+    // One byte for every character, so that the positions are the text's.
+    const int letter = ansiByte(titleLetter.unicode());
+    return findFigurePhrase(toAnsi(questionText), letter < 0 ? '?' : static_cast<char>(letter));
+}
+
+int findFigureStart(QByteArrayView questionText, char titleLetter) {
+    return findFigurePhrase(questionText, titleLetter).name;
 }
 
 QString figureName(const QString& text, int start) {

@@ -1,10 +1,36 @@
 #pragma once
 // Figure references in question texts, and the file a reference names.
 
+#include <array>
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 namespace vel {
+
+// A figure name holds at most this many characters.
+constexpr int maxFigureNameLength = 8;
+
+// The phrases the title letter selects, in the order they are searched for:
+// "FIGURE " followed by the letter, "DIAGRAM " followed by it, "FIGURE 4B";
+// nameAt is where the name begins within the phrase (0-based).
+struct FigurePhraseText {
+    QByteArray text;
+    int nameAt;
+};
+std::array<FigurePhraseText, 3> figurePhrases(char titleLetter);
+
+// A figure phrase found in a question text: the 1-based positions of the
+// phrase and of the figure name; both 0 when the text names no figure.
+struct FigurePhrase {
+    int phrase = 0;
+    int name = 0;
+};
+// Searches, without regard to case, for the phrases in their order; the
+// first phrase found decides, at its first occurrence. A text of
+// characters the ANSI character set holds is searched as its ANSI bytes.
+FigurePhrase findFigurePhrase(QByteArrayView questionText, char titleLetter);
+FigurePhrase findFigurePhrase(const QString& questionText, QChar titleLetter);
 
 // Searches the question text, without regard to case, for "FIGURE " followed
 // by the pool's title letter, then "DIAGRAM " followed by it, then

@@ -1,7 +1,7 @@
 #include "figures/PicForm.h"
-#include "platform/Look.h"
 
 #include "platform/ErrorReport.h"
+#include "platform/Look.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "pool/PoolCatalog.h"
 #include "pool/PoolFile.h"
+#include "pool/PoolIndex.h"
 
 #include <cstddef>
 #include <cstdint>

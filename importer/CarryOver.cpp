@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/CarryOver.h"
 
-#include <QHash>
-
 #include <deque>
+#include <QHash>
 
 namespace vel::importer {
 namespace {
@@ -25,8 +24,8 @@ bool beginsWithKeyword(QByteArrayView line, QByteArrayView keyword) {
     return true;
 }
 
-QByteArray shownPart(const QByteArray& line, qsizetype prefix) {
-    return foldedBlanks(QByteArrayView(line).sliced(std::min(prefix, line.size())));
+QByteArray shownPart(QByteArrayView line, qsizetype prefix) {
+    return foldedBlanks(line.sliced(std::min(prefix, line.size())));
 }
 
 // One key for the lookup of a question: its parts joined by a byte no line
@@ -57,12 +56,12 @@ QByteArray foldedBlanks(QByteArrayView text) {
     return folded;
 }
 
-QList<ShownQuestion> shownQuestions(const QList<QByteArray>& lines, bool extraPool) {
+QList<ShownQuestion> shownQuestions(const StringList& lines, bool extraPool) {
     QList<ShownQuestion> questions;
-    const qsizetype n = lines.size();
-    qsizetype i = 0;
+    const int n = lines.count();
+    int i = 0;
     while (i < n) {
-        const QByteArray& line = lines[i];
+        const QByteArrayView line = lines.view(i);
         if (beginsWithKeyword(line, "SUBELEMENT")) {
             i += 2; // the header and its group-count line
             continue;
@@ -77,9 +76,9 @@ QList<ShownQuestion> shownQuestions(const QList<QByteArray>& lines, bool extraPo
             break;
         ShownQuestion q;
         q.text = shownPart(line, extraPool ? 0 : 3);
-        q.key = foldedBlanks(lines[i + 1]);
+        q.key = foldedBlanks(lines.view(i + 1));
         for (int a = 0; a < 4; ++a)
-            q.answers[size_t(a)] = shownPart(lines[i + 2 + a], 2);
+            q.answers[size_t(a)] = shownPart(lines.view(i + 2 + a), 2);
         questions.append(q);
         i += 6;
     }

@@ -10,6 +10,8 @@
 // once, the first unused one in file order; every other new question starts
 // unanswered (255).
 
+#include "platform/StringList.h"
+
 #include <array>
 #include <QByteArray>
 #include <QByteArrayView>
@@ -43,7 +45,7 @@ QByteArray foldedBlanks(QByteArrayView text);
 // lines whatever they hold. In the Extra pool the whole question line is the
 // text; elsewhere its first 3 characters are a prefix. An answer line's
 // first 2 characters are its prefix.
-QList<ShownQuestion> shownQuestions(const QList<QByteArray>& lines, bool extraPool);
+QList<ShownQuestion> shownQuestions(const StringList& lines, bool extraPool);
 
 // The outcome of carrying a review over.
 struct CarriedReview {

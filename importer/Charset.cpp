@@ -1,35 +1,19 @@
 #include "importer/Charset.h"
 
+#include "platform/Ansi.h"
+
 #include <QStringDecoder>
 
 namespace vel::importer {
 namespace {
 
-// Windows-1252 from 0x80 to 0x9F; the five unassigned bytes keep their C1
-// code, which is a control character and never reaches a pool line.
-constexpr char16_t high1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-int high1252Byte(char32_t u) {
-    for (int i = 0; i < 32; ++i) {
-        if (high1252[i] == u)
-            return 0x80 + i;
-    }
-    return -1;
-}
-
+// A character of Windows-1252 (the program's table, platform/Ansi.h) that is
+// no control character: the five unassigned bytes of 0x80 to 0x9F keep their
+// C1 code, which is one, and never reach a pool line.
 bool isPoolCodePoint(char32_t u) {
-    if (u >= 0x20 && u < 0x7F)
-        return true;
-    if (u >= 0xA0 && u <= 0xFF)
-        return true;
-    if (u > 0xFFFF)
-        return false;
-    const int byte = high1252Byte(u);
-    return byte >= 0 && !(high1252[byte - 0x80] >= 0x80 && high1252[byte - 0x80] <= 0x9F);
+    if (u < 0xA0)
+        return u >= 0x20 && u < 0x7F;
+    return u <= 0xFFFF && ansiByte(u) >= 0;
 }
 
 struct Spelling {
@@ -293,12 +277,6 @@ QString encodingName(TextEncoding encoding) {
     return QString();
 }
 
-QChar fromWindows1252(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return QChar(high1252[byte - 0x80]);
-    return QChar(char16_t(byte));
-}
-
 bool decodeText(QByteArrayView bytes, DecodedText& out) {
     auto decodeWith = [&](QStringConverter::Encoding encoding, qsizetype skip, TextEncoding kind) {
         QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
@@ -321,7 +299,7 @@ bool decodeText(QByteArrayView bytes, DecodedText& out) {
         return true;
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        text[i] = fromWindows1252(static_cast<unsigned char>(bytes[i]));
+        text[i] = QChar(ansiCharacter(static_cast<unsigned char>(bytes[i])));
     out.text = text;
     out.encoding = TextEncoding::Windows1252;
     return true;
@@ -372,7 +350,7 @@ QString plainForm(const QString& text, QString* unmapped) {
         }
         if (const char* spelling = spellingOf(u)) {
             for (const char* p = spelling; *p; ++p)
-                mapped += fromWindows1252(static_cast<unsigned char>(*p));
+                mapped += QChar(ansiCharacter(static_cast<unsigned char>(*p)));
             continue;
         }
         if (u == u'\t' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029) {
@@ -413,10 +391,8 @@ QByteArray toWindows1252(const QString& text) {
         const char16_t u = c.unicode();
         if (!isPoolCodePoint(u)) {
             bytes.append('?');
-        } else if (u < 0x100) {
-            bytes.append(static_cast<char>(u));
         } else {
-            bytes.append(static_cast<char>(high1252Byte(u)));
+            bytes.append(static_cast<char>(ansiByte(u)));
         }
     }
     return bytes;

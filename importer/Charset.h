@@ -32,9 +32,6 @@ bool decodeText(QByteArrayView bytes, DecodedText& out);
 // last line adds no line.
 QStringList splitLines(const QString& text);
 
-// The character of Windows-1252 for one byte.
-QChar fromWindows1252(unsigned char byte);
-
 // Whether a character has a byte of its own in Windows-1252 and is no
 // control character (the characters a pool line may hold).
 bool isPoolCharacter(QChar c);

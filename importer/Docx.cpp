@@ -1,10 +1,9 @@
 #include "importer/Docx.h"
 
+#include <memory>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
-
-#include <memory>
 #include <zip.h>
 
 namespace vel::importer {

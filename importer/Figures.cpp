@@ -1,72 +1,28 @@
 #include "importer/Figures.h"
 
+#include "platform/Ansi.h"
+
+#include <algorithm>
+#include <cmath>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
 
-#include <algorithm>
-#include <cmath>
-
 namespace vel::importer {
 namespace {
-
-constexpr int maxFigureNameLength = 8;
-
-// Upper-cases ASCII letters only: the phrases are ASCII, and upper-casing in
-// the pool's character set never turns another character into one of them,
-// so positions line up with the text.
-QString asciiUpper(const QString& text) {
-    QString upper = text;
-    for (QChar& c : upper) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(char16_t(c.unicode() - 32));
-    }
-    return upper;
-}
-
-QChar asciiUpper(QChar c) {
-    return (c >= u'a' && c <= u'z') ? QChar(char16_t(c.unicode() - 32)) : c;
-}
 
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-struct Phrase {
-    QString text;
-    int nameOffset; // from the phrase's first character to the name's
-};
-
-QList<Phrase> phrases(QChar titleLetter) {
-    const QChar letter = asciiUpper(titleLetter);
-    return {
-        {QStringLiteral("FIGURE ") + letter, 7},
-        {QStringLiteral("DIAGRAM ") + letter, 8},
-        {QStringLiteral("FIGURE 4B"), 7},
-    };
+// The title letter as the byte the program's figure rule takes.
+char letterByte(QChar titleLetter) {
+    const int byte = ansiByte(titleLetter.unicode());
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 } // namespace
-
-FigurePhrase findFigurePhrase(const QString& text, QChar titleLetter) {
-    const QString upper = asciiUpper(text);
-    for (const Phrase& p : phrases(titleLetter)) {
-        const qsizetype at = upper.indexOf(p.text);
-        if (at >= 0)
-            return {int(at) + 1, int(at) + 1 + p.nameOffset};
-    }
-    return {};
-}
-
-QString figureNameAt(const QString& text, int start) {
-    if (start < 1 || start > text.size())
-        return QString();
-    QString name = text.mid(start - 1, maxFigureNameLength);
-    while (!name.isEmpty() && !isDigit(name.back()))
-        name.chop(1);
-    return name;
-}
 
 QList<FigureReference> figureReferences(const Pool& pool) {
     QList<FigureReference> references;
@@ -76,7 +32,7 @@ QList<FigureReference> figureReferences(const Pool& pool) {
                 const FigurePhrase found = findFigurePhrase(q.text, pool.letter);
                 if (!found.phrase)
                     continue;
-                const QString name = figureNameAt(q.text, found.name);
+                const QString name = figureName(q.text, found.name);
                 // The phrase up to the name's end, or with the 8 characters
                 // that hold no digit.
                 const int length = found.name - found.phrase +
@@ -90,16 +46,17 @@ QList<FigureReference> figureReferences(const Pool& pool) {
 
 QStringList figureMentions(const Pool& pool) {
     QStringList names;
-    const QList<Phrase> all = phrases(pool.letter);
+    const auto all = figurePhrases(letterByte(pool.letter));
     for (const Subelement& sub : pool.subelements) {
         for (const Group& group : sub.groups) {
             for (const Question& q : group.questions) {
-                const QString upper = asciiUpper(q.text);
+                // One byte for every character: the positions are the text's.
+                const QByteArray upper = ansiUpperCase(toAnsi(q.text));
                 QList<std::pair<qsizetype, QString>> found;
-                for (const Phrase& p : all) {
+                for (const FigurePhraseText& p : all) {
                     for (qsizetype at = upper.indexOf(p.text); at >= 0;
                          at = upper.indexOf(p.text, at + 1)) {
-                        const QString name = figureNameAt(q.text, int(at + p.nameOffset + 1));
+                        const QString name = figureName(q.text, int(at + p.nameAt + 1));
                         if (!name.isEmpty())
                             found.append({at, name});
                     }
@@ -181,8 +138,7 @@ QStringList figureOrder(const QStringList& mentions) {
 }
 
 bool isFigureFileName(const QString& name) {
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
-        name.contains(QStringLiteral("..")))
+    if (name.isEmpty() || !figureNameStaysInFolder(name))
         return false;
     for (QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)

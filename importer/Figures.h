@@ -1,8 +1,9 @@
 #pragma once
-// Figures: which texts the program takes for figure references, the names
-// they give, the order of a pool's figures, and the pictures written as
-// BMP files the figure window can show.
+// Figures: the references the program will follow in a pool (by the
+// program's own figure rule, figures/FigureName.h), the order of a pool's
+// figures, and the pictures written as BMP files the figure window can show.
 
+#include "figures/FigureName.h"
 #include "importer/Pool.h"
 
 #include <QByteArray>
@@ -10,19 +11,6 @@
 #include <QStringList>
 
 namespace vel::importer {
-
-// A figure phrase in a question text as the program searches for it: "FIGURE
-// " followed by the title letter, then "DIAGRAM " followed by it, then
-// "FIGURE 4B", without regard to case; the first phrase found decides.
-struct FigurePhrase {
-    int phrase = 0; // 1-based position of the phrase, 0 when there is none
-    int name = 0;   // 1-based position where the figure name begins
-};
-FigurePhrase findFigurePhrase(const QString& text, QChar titleLetter);
-
-// The figure name at a 1-based position: at most 8 characters, with
-// everything after the last digit among them dropped; empty without a digit.
-QString figureNameAt(const QString& text, int start);
 
 // What the program makes of one question that it takes for a figure
 // reference.

@@ -2,18 +2,19 @@
 
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
+#include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSet>
+#include "platform/FileNames.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <unistd.h>
 
 namespace vel::importer {
@@ -166,17 +167,11 @@ void placeFigures(PoolReport& report, const PoolSource& source, QList<GivenFigur
     }
 }
 
-// A folder below the output folder, matched without regard to case as the
-// program matches it: an existing "pools" is used rather than adding "POOLS".
+// A folder or file below the output folder, matched without regard to case
+// as the program matches it (platform/FileNames.h): an existing "pools" is
+// used rather than adding "POOLS".
 QString childPath(const QString& parent, const QString& name) {
-    const QDir dir(parent);
-    if (dir.exists(name))
-        return dir.filePath(name);
-    for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (sameName(entry, name))
-            return dir.filePath(entry);
-    }
-    return dir.filePath(name);
+    return matchCase(parent, name);
 }
 
 struct PendingFile {
@@ -364,7 +359,9 @@ ImportReport runImport(const ImportOptions& options) {
                                     .arg(other.source, poolName(pool.pool.letter))});
         }
         fitPool(pool.pool, options.strict, pool.refusals, pool.warnings);
-        pool.refusals += checkPoolLimits(pool.pool);
+        // The program's own check decides, on the bytes that will be written.
+        pool.bytes = poolFileBytes(pool.pool);
+        pool.refusals += checkPoolFile(pool.pool, pool.bytes, pool.refused());
         placeFigures(pool, source, given);
         report.pools.append(pool);
     }
@@ -400,8 +397,7 @@ ImportReport runImport(const ImportOptions& options) {
     QList<FigureOutput> bitmaps;
     for (const PoolReport& pool : std::as_const(report.pools)) {
         files.append({QStringLiteral("POOLS/") + pool.fileName(),
-                      targetPath(poolsFolder, pool.fileName()), QString(),
-                      poolFileBytes(pool.pool)});
+                      targetPath(poolsFolder, pool.fileName()), QString(), pool.bytes});
         bitmaps += pool.figures;
     }
     bitmaps += report.unclaimed;

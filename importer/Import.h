@@ -48,7 +48,8 @@ struct FigureOutput {
 struct PoolReport {
     QString source;
     QString note;
-    Pool pool; // as written
+    Pool pool;        // as written
+    QByteArray bytes; // the pool file, as checked and as written
     QList<Finding> refusals;
     QList<Finding> warnings;
     int deleted = 0;

@@ -3,19 +3,22 @@
 // it: sub-elements, their groups and their questions, in file order. Every
 // text holds pool characters only (see Charset.h).
 
+#include "pool/PoolCatalog.h"
+#include "pool/PoolLimits.h"
+
+#include <array>
 #include <QChar>
 #include <QList>
 #include <QString>
 
-#include <array>
-
 namespace vel::importer {
 
-// What the program's tables hold and how long a line may be.
-constexpr int maxSubelements = 10;
-constexpr int maxGroups = 11;
-constexpr int maxQuestions = 700;
-constexpr int maxLineLength = 255;
+// What the program's tables hold and how long a line may be: the program's
+// own limits (pool/PoolLimits.h).
+using vel::maxGroups;
+using vel::maxLineLength;
+using vel::maxQuestions;
+using vel::maxSubelements;
 
 struct Question {
     QString id;  // "T1A01": pool letter, sub-element digit, group letter, number
@@ -53,8 +56,8 @@ struct Finding {
 };
 
 // The pool file a title letter belongs to ("TECH.TST") and the pool's name
-// ("Technician"); empty for another letter.
-QString poolFileName(QChar letter);
-QString poolName(QChar letter);
+// ("Technician") come from the program's catalogue (pool/PoolCatalog.h).
+using vel::poolFileName;
+using vel::poolName;
 
 } // namespace vel::importer

@@ -5,10 +5,6 @@
 namespace vel::importer {
 namespace {
 
-bool beginsWithKeyword(const QString& line, QStringView keyword) {
-    return line.startsWith(keyword, Qt::CaseInsensitive);
-}
-
 const QString letters = QStringLiteral("ABCD");
 
 } // namespace
@@ -106,60 +102,6 @@ void fitPool(Pool& pool, bool strict, QList<Finding>& refusals, QList<Finding>& 
             }
         }
     }
-}
-
-QList<Finding> checkPoolLimits(const Pool& pool) {
-    QList<Finding> refusals;
-    const int subs = int(pool.subelements.size());
-    if (subs > maxSubelements)
-        refusals.append({pool.subelements[maxSubelements].id,
-                         QStringLiteral("the sub-element is number %1 of %2; the program's "
-                                        "tables hold at most %3 sub-elements")
-                             .arg(maxSubelements + 1)
-                             .arg(subs)
-                             .arg(maxSubelements)});
-    int number = 0;
-    bool pastQuestions = false;
-    for (const Subelement& sub : pool.subelements) {
-        const int groups = int(sub.groups.size());
-        if (groups > maxGroups)
-            refusals.append({sub.groups[maxGroups].id,
-                             QStringLiteral("the group is number %1 of %2 in sub-element %3; the "
-                                            "program's tables hold at most %4 groups in a "
-                                            "sub-element")
-                                 .arg(maxGroups + 1)
-                                 .arg(groups)
-                                 .arg(sub.id)
-                                 .arg(maxGroups)});
-        for (const Group& group : sub.groups) {
-            for (const Question& q : group.questions) {
-                ++number;
-                if (number > maxQuestions && !pastQuestions) {
-                    pastQuestions = true;
-                    refusals.append({q.id, QStringLiteral("the question is number %1 of %2; "
-                                                          "the program's tables hold at most "
-                                                          "%3 questions")
-                                               .arg(maxQuestions + 1)
-                                               .arg(pool.questionCount())
-                                               .arg(maxQuestions)});
-                }
-                if (pool.letter != u'E')
-                    continue;
-                for (const QStringView keyword :
-                     {QStringView(u"SUBELEMENT"), QStringView(u"GROUP")}) {
-                    if (beginsWithKeyword(q.text, keyword))
-                        refusals.append(
-                            {q.id, QStringLiteral("the question text begins with \"%1\": in the "
-                                                  "Extra pool the whole line is the text, and "
-                                                  "the program would take it for a %2 header")
-                                       .arg(q.text.left(keyword.size()),
-                                            keyword == u"GROUP" ? QStringLiteral("group")
-                                                                : QStringLiteral("sub-element"))});
-                }
-            }
-        }
-    }
-    return refusals;
 }
 
 } // namespace vel::importer

@@ -42,10 +42,4 @@ QString shortenedToFit(const QString& prefix, const QString& text, int maxLength
 // refusal each instead (the pool keeps its texts then).
 void fitPool(Pool& pool, bool strict, QList<Finding>& refusals, QList<Finding>& warnings);
 
-// What the program's tables and its two keyword tests could not take: more
-// than 10 sub-elements, 11 groups in a sub-element or 700 questions, and an
-// Extra question whose text (the whole line there) begins with SUBELEMENT or
-// GROUP. Each refusal names the first id past the limit or the question.
-QList<Finding> checkPoolLimits(const Pool& pool);
-
 } // namespace vel::importer

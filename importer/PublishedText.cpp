@@ -2,11 +2,10 @@
 
 #include "importer/Charset.h"
 
-#include <QRegularExpression>
-#include <QSet>
-
 #include <algorithm>
 #include <optional>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace vel::importer {
 namespace {

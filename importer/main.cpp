@@ -3,9 +3,8 @@
 #include "importer/CommandLine.h"
 #include "importer/Import.h"
 
-#include <QCoreApplication>
-
 #include <cstdio>
+#include <QCoreApplication>
 
 namespace {
 

@@ -10,19 +10,29 @@ constexpr char16_t high1252[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t decode(unsigned char b) {
-    if (b >= 0x80 && b <= 0x9F)
-        return high1252[b - 0x80];
-    return b;
+} // namespace
+
+char16_t ansiCharacter(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F)
+        return high1252[byte - 0x80];
+    return byte;
 }
 
-} // namespace
+int ansiByte(char32_t character) {
+    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+        return static_cast<int>(character);
+    for (int i = 0; i < 32; ++i) {
+        if (high1252[i] == character)
+            return 0x80 + i;
+    }
+    return -1;
+}
 
 QString fromAnsi(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(decode(static_cast<unsigned char>(bytes[i])));
+        out[i] = QChar(ansiCharacter(static_cast<unsigned char>(bytes[i])));
     return text;
 }
 
@@ -30,19 +40,8 @@ QByteArray toAnsi(const QString& text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(static_cast<char>(u));
-            continue;
-        }
-        char found = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (high1252[i] == u) {
-                found = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        bytes.append(found);
+        const int byte = ansiByte(c.unicode());
+        bytes.append(byte < 0 ? '?' : static_cast<char>(byte));
     }
     return bytes;
 }

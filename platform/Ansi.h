@@ -8,8 +8,11 @@
 
 namespace vel {
 
-// Every byte value maps to one character; 0x80-0x9F are the code page's
-// typographic characters, the five unassigned ones map to the C1 controls.
+// The character of one byte, and the byte that holds a character (-1 for a
+// character the code page lacks). Every byte value maps to one character; 0x80-0x9F are the code
+// page's typographic characters, the five unassigned ones map to the C1 controls.
+char16_t ansiCharacter(unsigned char byte);
+int ansiByte(char32_t character);
 QString fromAnsi(QByteArrayView bytes);
 
 // The inverse of fromAnsi for characters the code page holds; any other

@@ -54,10 +54,4 @@ private:
     int m_code;
 };
 
-// A picture file whose contents are not a usable bitmap.
-class InvalidGraphic : public Error {
-public:
-    using Error::Error;
-};
-
 } // namespace vel

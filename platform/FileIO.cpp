@@ -39,10 +39,6 @@ QString ioErrorText(int error) {
     }
 }
 
-void raiseInOutError(int error) {
-    throw InOutError(error, ioErrorText(error));
-}
-
 namespace fileio {
 namespace {
 

@@ -19,8 +19,6 @@ constexpr int ioErrEndOfFile = -1; // a read found fewer bytes than it needed
 // "Read beyond end of file", ... or "I/O error <number>".
 QString ioErrorText(int error);
 
-[[noreturn]] void raiseInOutError(int error);
-
 namespace fileio {
 
 enum class Op { Open, Read, Write, Sync, Close, Rename, Stat };

@@ -1,7 +1,7 @@
 #include "platform/HelpViewer.h"
-#include "platform/Look.h"
 
 #include "platform/FileNames.h"
+#include "platform/Look.h"
 
 #include <cstring>
 #include <QCoreApplication>

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "pool/PoolCatalog.h"
 #include "pool/PoolFile.h"
+#include "pool/PoolIndex.h"
 
 namespace vel {
 

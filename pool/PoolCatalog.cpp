@@ -11,4 +11,33 @@ PoolArgument splitPoolArgument(const QString& argument) {
     return {argument.left(p), argument.mid(p)};
 }
 
+QChar poolTitleLetter(const QString& title) {
+    return title.isEmpty() ? QChar() : title.front();
+}
+
+QString reviewLetters(const QString& titleOrFileName) {
+    return titleOrFileName.left(3);
+}
+
+const PoolEntry* poolOfLetter(QChar letter) {
+    for (const PoolEntry& entry : poolEntries) {
+        if (poolTitleLetter(splitPoolArgument(QLatin1String(entry.argument)).title) == letter)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QString poolFileName(QChar letter) {
+    const PoolEntry* entry = poolOfLetter(letter);
+    return entry ? splitPoolArgument(QLatin1String(entry->argument)).fileName : QString();
+}
+
+QString poolName(QChar letter) {
+    const PoolEntry* entry = poolOfLetter(letter);
+    if (!entry)
+        return QString();
+    const QString title = splitPoolArgument(QLatin1String(entry->argument)).title;
+    return title.left(title.indexOf(QLatin1String(" - ")));
+}
+
 } // namespace vel

@@ -1,6 +1,7 @@
 #pragma once
-// The five question pools: their menu arguments, files, titles and the
-// order in which they are looked for at start-up.
+// The five question pools: their menu arguments, files, titles, title
+// letters and review-file letters, and the order in which they are looked
+// for at start-up. The program and the importer both name pools from here.
 
 #include <array>
 #include <QString>
@@ -30,5 +31,22 @@ struct PoolArgument {
     QString title;
 };
 PoolArgument splitPoolArgument(const QString& argument);
+
+// The title letter of a pool, which selects its figure phrases: the first
+// character of its window title ("N" of "Novice - Element 2"); none for an
+// empty title.
+QChar poolTitleLetter(const QString& title);
+
+// The letters that name a pool's review file ("review.Nov"): the first
+// three of its title or of its file name, which match without regard to
+// case.
+QString reviewLetters(const QString& titleOrFileName);
+
+// The pool of a title letter (N, T, G, A or E), or nullptr for another.
+const PoolEntry* poolOfLetter(QChar letter);
+// The pool file of a title letter ("TECH.TST") and the pool's name, its
+// title up to the element ("Technician"); empty for another letter.
+QString poolFileName(QChar letter);
+QString poolName(QChar letter);
 
 } // namespace vel

@@ -79,13 +79,6 @@ std::vector<StringList::Span> lineSpans(QByteArrayView bytes) {
 
 } // namespace
 
-QList<QByteArray> splitPoolText(QByteArrayView bytes) {
-    QList<QByteArray> lines;
-    for (const StringList::Span& span : lineSpans(bytes))
-        lines.append(bytes.sliced(span.start, span.length).toByteArray());
-    return lines;
-}
-
 StringList poolLines(QByteArray bytes) {
     // What follows a Ctrl-Z is no part of the text.
     if (const qsizetype ctrlZ = bytes.indexOf('\x1A'); ctrlZ >= 0)
@@ -174,12 +167,6 @@ QString quoted(QByteArrayView line) {
 
 } // namespace
 
-std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
-    StringList list;
-    list.assign(lines);
-    return checkPool(list);
-}
-
 std::optional<PoolProblem> checkPool(const StringList& lines) {
     using P = PoolProblem;
     const int total = lines.count();
@@ -211,9 +198,11 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
         }
         ++subs;
         if (subs > maxSubelements)
-            return P{i + 1, QStringLiteral("This is sub-element %1; a pool holds at most %2.")
-                                .arg(subs)
-                                .arg(maxSubelements)};
+            return P{i + 1,
+                     QStringLiteral("This is sub-element %1; a pool holds at most %2.")
+                         .arg(subs)
+                         .arg(maxSubelements),
+                     PoolRule::SubelementLimit};
         if (i + 1 >= end)
             return P{i + 1, QStringLiteral("The file ends after the header of sub-element %1, "
                                            "before its group-count line.")
@@ -225,11 +214,13 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
                                 .arg(quoted(lines.view(i + 1)))
                                 .arg(subs)};
         if (groups < 1 || groups > maxGroups)
-            return P{i + 2, QStringLiteral("Sub-element %1 has a group count of %2; it must be "
-                                           "from 1 to %3.")
-                                .arg(subs)
-                                .arg(groups)
-                                .arg(maxGroups)};
+            return P{i + 2,
+                     QStringLiteral("Sub-element %1 has a group count of %2; it must be "
+                                    "from 1 to %3.")
+                         .arg(subs)
+                         .arg(groups)
+                         .arg(maxGroups),
+                     groups > maxGroups ? PoolRule::GroupLimit : PoolRule::Layout};
         i += 2;
         for (int g = 1; g <= groups; ++g) {
             if (i >= end || beginsWith(lines.view(i), "SUBELEMENT"))
@@ -269,10 +260,12 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
                                         .arg(q)
                                         .arg(key)};
                 if (q > maxQuestions)
-                    return P{i + 1, QStringLiteral("This is question %1; a pool holds at most "
-                                                   "%2.")
-                                        .arg(q)
-                                        .arg(maxQuestions)};
+                    return P{i + 1,
+                             QStringLiteral("This is question %1; a pool holds at most "
+                                            "%2.")
+                                 .arg(q)
+                                 .arg(maxQuestions),
+                             PoolRule::QuestionLimit};
                 questions = q;
                 i += 6;
                 ++blocks;
@@ -288,38 +281,6 @@ std::optional<PoolProblem> checkPool(const StringList& lines) {
                                 .arg(groups)};
     }
     return std::nullopt;
-}
-
-void scanPool(ReviewState& s) {
-    s.SubStartLine.fill(-1);
-    for (int k = 1; k <= maxSubelements; ++k)
-        s.GroupStartLine[k].fill(-1);
-    const int n = s.PoolLines.count();
-    int i = 0;
-    s.SubIdx = 0;
-    while (i < n - 4) {
-        ++s.SubIdx;
-        s.SubStartLine[s.SubIdx] = static_cast<int16_t>(i);
-        const int8_t groups = static_cast<int8_t>(strToInt(s.PoolLines.view(i + 1)));
-        s.GroupCount[s.SubIdx] = groups;
-        for (int j = 1; j <= groups; ++j) {
-            while (!beginsWith(s.PoolLines.view(i), "GROUP"))
-                ++i;
-            s.GroupIdx = static_cast<int16_t>(j);
-            s.GroupStartLine[s.SubIdx][j] = static_cast<int16_t>(i);
-            ++i;
-        }
-        for (;;) {
-            if (beginsWith(s.PoolLines.view(i), "SUBELEMENT"))
-                break;
-            if (i >= n - 2)
-                break;
-            ++i;
-        }
-    }
-    s.LineIdx = static_cast<int16_t>(n - 5);
-    computeQuestionNo(s);
-    s.QuestionCount = s.QuestionNo;
 }
 
 } // namespace vel

@@ -3,7 +3,8 @@
 // character set. Lines end at CR LF, a lone CR or a lone LF; a Ctrl-Z ends
 // the text; a line keeps its first 255 bytes.
 
-#include "review/ReviewState.h"
+#include "platform/StringList.h"
+#include "pool/PoolLimits.h"
 
 #include <optional>
 #include <QByteArray>
@@ -12,11 +13,7 @@
 
 namespace vel {
 
-constexpr int maxLineLength = 255;
-
-// The lines of a pool file's bytes.
-QList<QByteArray> splitPoolText(QByteArrayView bytes);
-// The same lines as spans of the bytes, kept in one list.
+// The lines of a pool file's bytes, as spans of the bytes kept in one list.
 StringList poolLines(QByteArray bytes);
 
 // Reads a pool file whole; a file that cannot be opened or read raises
@@ -26,12 +23,16 @@ StringList loadPoolFile(const QString& path);
 // Whether the line, upper-cased, has the keyword at its first character.
 bool beginsWith(QByteArrayView line, QByteArrayView keyword);
 
+// The rule a pool breaks: its layout, or one of the tables' limits.
+enum class PoolRule { Layout, SubelementLimit, GroupLimit, QuestionLimit };
+
 // A breach of the pool layout or of the tables' limits, found before the
 // pool is opened: the line it was found on (counted from 1; 0 where it
-// concerns the whole file) and what is wrong.
+// concerns the whole file), what is wrong and which rule that breaks.
 struct PoolProblem {
     int line = 0;
     QString what;
+    PoolRule rule = PoolRule::Layout;
     QString message() const;
 };
 
@@ -41,15 +42,9 @@ struct PoolProblem {
 // blocks with a key of 1 to 4, at most 10 sub-elements and 700 questions,
 // and nothing after the last block but up to two blank lines.
 std::optional<PoolProblem> checkPool(const StringList& lines);
-std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines);
 
 // The report of a pool refused by checkPool: it begins "Sorry--", names the
 // file and says what is wrong where.
 QString poolProblemText(const QString& path, const PoolProblem& problem);
-
-// The index scan of an open: fills SubStartLine, GroupCount, GroupStartLine,
-// SubIdx and GroupIdx from PoolLines and sets QuestionCount from the number
-// of lines. Reads outside the lines raise ListError.
-void scanPool(ReviewState& s);
 
 } // namespace vel

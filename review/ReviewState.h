@@ -7,15 +7,12 @@
 
 #include "platform/BoundedArray.h"
 #include "platform/StringList.h"
+#include "pool/PoolLimits.h"
 
 #include <cstdint>
 #include <QString>
 
 namespace vel {
-
-constexpr int maxSubelements = 10;
-constexpr int maxGroups = 11;
-constexpr int maxQuestions = 700;
 
 // Answer status values.
 constexpr uint8_t stUnanswered = 255;

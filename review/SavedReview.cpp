@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "platform/MessageBox.h"
+#include "pool/PoolCatalog.h"
 #include "review/ReviewFile.h"
 
 namespace vel {
@@ -18,7 +19,7 @@ void TMainForm::AskToSaveReview() {
         return;
     // The letters come from the caption, which still names the pool being
     // left when a switch asks.
-    const QString letters = windowTitle().left(3);
+    const QString letters = reviewLetters(windowTitle());
     QByteArray statuses(QuestionCount, '\0');
     for (int q = 1; q <= QuestionCount; ++q)
         statuses[q - 1] = static_cast<char>(AnswerStatus[q]);
@@ -28,7 +29,7 @@ void TMainForm::AskToSaveReview() {
 }
 
 void TMainForm::LoadSavedReview() {
-    const QString letters = windowTitle().left(3);
+    const QString letters = reviewLetters(windowTitle());
     QByteArray statuses;
     // All or nothing: the fresh review stands unless the whole file was read.
     if (const int error = loadReviewFile(ProgramDir, letters, QuestionCount, statuses)) {
@@ -47,7 +48,7 @@ void TMainForm::LoadSavedReview() {
 }
 
 void TMainForm::OfferSavedReview(const QString& poolFileName) {
-    if (!reviewFileExists(ProgramDir, poolFileName.left(3)))
+    if (!reviewFileExists(ProgramDir, reviewLetters(poolFileName)))
         return;
     if (messageBox(savedReviewOfferText(), MsgKind::Custom, MsgButtons::YesNo) != mrYes)
         return;

@@ -17,11 +17,13 @@
 #   VELMORA_JOBS            parallel build jobs          (default: nproc)
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root="$VELMORA_ROOT"
 cd "$root"
 build="${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${VELMORA_FUZZ_SECONDS:-60}"
-jobs="${VELMORA_JOBS:-$(nproc)}"
+jobs="$VELMORA_JOBS"
 targets=(pool review figure)
 started=$SECONDS
 
@@ -37,11 +39,7 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen
 export QT_QPA_FONTDIR=/usr/share/fonts/truetype
-if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
-    XDG_RUNTIME_DIR="$(mktemp -d)"
-    export XDG_RUNTIME_DIR
-    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-fi
+velmora_runtime_dir
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 failed=()

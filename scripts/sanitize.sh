@@ -13,11 +13,13 @@
 #   VELMORA_TEST_TIMEOUT    seconds one test may take     (default: 600)
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root="$VELMORA_ROOT"
 cd "$root"
 build="${VELMORA_ASAN_BUILD_DIR:-$root/build-asan}"
 build_type="${VELMORA_ASAN_BUILD_TYPE:-Debug}"
-jobs="${VELMORA_JOBS:-$(nproc)}"
+jobs="$VELMORA_JOBS"
 timeout="${VELMORA_TEST_TIMEOUT:-600}"
 started=$SECONDS
 
@@ -27,11 +29,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVELMORA_SANITIZE=ON \
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
-if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
-    XDG_RUNTIME_DIR="$(mktemp -d)"
-    export XDG_RUNTIME_DIR
-    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-fi
+velmora_runtime_dir
 # Any report ends the process with a failure; leaks are looked for at exit.
 # Full stacks at every allocation, so that the suppressions of scripts/lsan.supp
 # can name the Qt function a leak comes from (Qt has no frame pointers).

@@ -11,11 +11,11 @@
 #   VELMORA_BUILD_TYPE  CMake build type        (default: RelWithDebInfo)
 #   VELMORA_JOBS        parallel build jobs     (default: nproc)
 
-VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$VELMORA_ROOT/build}"
 VELMORA_DIST_DIR="${VELMORA_DIST_DIR:-$VELMORA_ROOT/dist/velmora}"
 VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
-VELMORA_JOBS="${VELMORA_JOBS:-$(nproc)}"
 
 # What the program needs to build and run: compiler and build tools, Qt 6
 # Widgets (with Qt Test), the sound theme client, the zip reader of the
@@ -46,6 +46,7 @@ VELMORA_TEST_PACKAGES=(
     imagemagick
     clang-14
     libclang-rt-14-dev
+    clang-format-14
 )
 
 velmora_log() {

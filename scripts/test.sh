@@ -17,11 +17,7 @@ VELMORA_TEST_TIMEOUT="${VELMORA_TEST_TIMEOUT:-600}"
 
 # The tests draw their windows on Qt's offscreen platform; no display needed.
 export QT_QPA_PLATFORM=offscreen
-if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
-    XDG_RUNTIME_DIR="$(mktemp -d)"
-    export XDG_RUNTIME_DIR
-    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-fi
+velmora_runtime_dir
 
 # Runs CTest on a build folder. A build that registers no test at all fails:
 # "nothing ran" is never reported as a pass.
@@ -30,6 +26,24 @@ velmora_ctest() {
     shift
     ctest --test-dir "$build_dir" --output-on-failure -j"$VELMORA_JOBS" \
         --no-tests=error --timeout "$VELMORA_TEST_TIMEOUT" "$@"
+}
+
+# Stage: the formatting. Every C++ file of the tree is as clang-format
+# (.clang-format) writes it, includes ordered one way everywhere.
+velmora_stage_format() {
+    velmora_log "Formatting (clang-format)"
+    local format
+    format="$(command -v clang-format-14 || command -v clang-format)" ||
+        velmora_die "clang-format is missing (Debian package clang-format-14)"
+    cd "$VELMORA_ROOT"
+    # The files of the tree: those git tracks, or in a copy without git every
+    # source below the root but the build and program folders.
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z -- '*.cpp' '*.h'
+    else
+        find . \( -path './build*' -o -path './dist' -o -path './.git' \) -prune -o \
+            -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+    fi | xargs -0 "$format" --dry-run --Werror
 }
 
 # Stage: the tests of the program's own build.
@@ -71,7 +85,7 @@ velmora_setup "${VELMORA_TEST_PACKAGES[@]}"
 # "if" around a function would switch errexit off inside it), and each
 # failure is counted.
 failed=()
-for stage in tests sanitizer fuzz; do
+for stage in format tests sanitizer fuzz; do
     set +e
     (
         set -e

@@ -2,6 +2,8 @@
 // Small BMP files written byte by byte, so that each test can break exactly
 // the field it is about.
 
+#include "support/TestSupport.h"
+
 #include <functional>
 #include <QByteArray>
 #include <QColor>
@@ -111,12 +113,6 @@ inline QByteArray bmp24(int width, int height,
 
 inline QByteArray solidBmp24(int width, int height, QRgb color) {
     return bmp24(width, height, [color](int, int) { return color; });
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 } // namespace vel::test

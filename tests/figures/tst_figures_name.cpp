@@ -1,6 +1,7 @@
 // Figure references in question texts and the file names they give.
 
 #include "figures/FigureName.h"
+#include "platform/Ansi.h"
 
 #include <QTest>
 
@@ -67,6 +68,22 @@ void TestFigureName::findsTheFigurePhrase_data() {
     // phrase matches its capital as title letter.
     QTest::newRow("ANSI upper-casing of the letter")
         << QByteArray("See figure \xe9-1 here") << '\xc9' << QByteArray("\xe9-1 here");
+    // Questions as the published pools write them.
+    QTest::newRow("Technician figure")
+        << QByteArray("What is component 1 in figure T-1?") << 'T' << QByteArray("T-1?");
+    QTest::newRow("diagram that names none")
+        << QByteArray("What is the name of an electrical wiring diagram that uses standard "
+                      "component symbols?")
+        << 'T' << QByteArray("that uses standard component symbols?");
+    QTest::newRow("another pool's letter")
+        << QByteArray("In figure G7-1, what is it?") << 'T' << QByteArray();
+    QTest::newRow("FIGURE before DIAGRAM whatever their places")
+        << QByteArray("Diagram T-2 and Figure T-1") << 'T' << QByteArray("T-1");
+    QTest::newRow("4B in any pool") << QByteArray("See figure 4B-3") << 'G' << QByteArray("4B-3");
+    QTest::newRow("lower case, eight characters")
+        << QByteArray("figure e9-12345678") << 'E' << QByteArray("e9-12345678");
+    QTest::newRow("the figure above")
+        << QByteArray("the figure above") << 'A' << QByteArray("above");
 }
 
 void TestFigureName::findsTheFigurePhrase() {
@@ -75,12 +92,24 @@ void TestFigureName::findsTheFigurePhrase() {
     QFETCH(QByteArray, from);
 
     const int start = findFigureStart(text, letter);
+    // The phrase stands right before the name: "FIGURE " or "DIAGRAM " and
+    // the letter, or "FIGURE " before the "4B".
+    const FigurePhrase found = findFigurePhrase(text, letter);
+    QCOMPARE(found.name, start);
+    // A text of ANSI characters gives the same positions as its bytes.
+    const FigurePhrase ofText =
+        findFigurePhrase(fromAnsi(text), QChar(ansiCharacter(uchar(letter))));
+    QCOMPARE(ofText.phrase, found.phrase);
+    QCOMPARE(ofText.name, found.name);
     if (from.isNull()) {
         QCOMPARE(start, 0);
+        QCOMPARE(found.phrase, 0);
         return;
     }
     QVERIFY(start >= 1);
     QCOMPARE(text.mid(start - 1), from);
+    const QByteArray phrase = ansiUpperCase(text.mid(found.phrase - 1, start - found.phrase));
+    QVERIFY2(phrase == "FIGURE " || phrase == "DIAGRAM ", phrase.constData());
 }
 
 void TestFigureName::buildsTheFigureName_data() {
@@ -112,6 +141,13 @@ void TestFigureName::buildsTheFigureName_data() {
         << QStringLiteral("See Figure Nabcdefg1") << QStringLiteral("Nabcdefg1") << QString();
     QTest::newRow("a single digit")
         << QStringLiteral("See Figure 4") << QStringLiteral("4") << QStringLiteral("4");
+    QTest::newRow("no digit after a diagram")
+        << QStringLiteral("What is the name of an electrical wiring diagram that uses standard "
+                          "component symbols?")
+        << QStringLiteral("that uses standard component symbols?") << QString();
+    QTest::newRow("lower case, eight characters")
+        << QStringLiteral("figure e9-12345678") << QStringLiteral("e9-12345678")
+        << QStringLiteral("e9-12345");
 }
 
 void TestFigureName::buildsTheFigureName() {

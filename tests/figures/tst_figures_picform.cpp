@@ -51,8 +51,8 @@ private slots:
     void opensCentredOnTheScreen();
     void showsThePictureAtNaturalSizeCutOffAtTheImage();
     void showsTheCaptionWhereNoPictureCoversIt();
-    void textButtonBringsTheMainWindowBackFirst();
-    void closeRequestIsRefusedAndBringsTheMainWindowBack();
+    void bringsTheMainWindowBackFirst_data();
+    void bringsTheMainWindowBackFirst();
     void closeRequestWithoutAMainWindowOnlyHides();
 };
 
@@ -144,26 +144,17 @@ void TestPicForm::showsTheCaptionWhereNoPictureCoversIt() {
     QVERIFY(!hasDarkPixel(form.grab().toImage(), captionArea));
 }
 
-void TestPicForm::textButtonBringsTheMainWindowBackFirst() {
-    QWidget main;
-    main.setObjectName(QStringLiteral("MainForm"));
-    TPicForm form;
-    form.setMainWindow(&main);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-
-    ShowHideLog log;
-    log.watch(&main);
-    log.watch(&form);
-    QTest::mouseClick(form.TextButton, Qt::LeftButton);
-
-    QVERIFY(main.isVisible());
-    QVERIFY(!form.isVisible());
-    QCOMPARE(log.entries,
-             QStringList({QStringLiteral("MainForm shown"), QStringLiteral("PicForm hidden")}));
+// The Text button and a close request (as from the title bar or the system
+// menu) both bring the main window back first and then hide the figure
+// window, which stays there for the next figure with its picture.
+void TestPicForm::bringsTheMainWindowBackFirst_data() {
+    QTest::addColumn<bool>("byClose");
+    QTest::newRow("Text button") << false;
+    QTest::newRow("close request is refused") << true;
 }
 
-void TestPicForm::closeRequestIsRefusedAndBringsTheMainWindowBack() {
+void TestPicForm::bringsTheMainWindowBackFirst() {
+    QFETCH(bool, byClose);
     QWidget main;
     main.setObjectName(QStringLiteral("MainForm"));
     TPicForm form;
@@ -176,15 +167,16 @@ void TestPicForm::closeRequestIsRefusedAndBringsTheMainWindowBack() {
     ShowHideLog log;
     log.watch(&main);
     log.watch(&form);
-    // As from the title bar or the system menu.
-    QVERIFY(!form.close());
+    if (byClose)
+        QVERIFY(!form.close());
+    else
+        QTest::mouseClick(form.TextButton, Qt::LeftButton);
 
     QVERIFY(main.isVisible());
     QVERIFY(!form.isVisible());
     QCOMPARE(log.entries,
              QStringList({QStringLiteral("MainForm shown"), QStringLiteral("PicForm hidden")}));
 
-    // The window is there for the next figure, with its picture.
     bringToFront(&form);
     QVERIFY(form.isVisible());
     QCOMPARE(form.picture(), picture);

@@ -5,6 +5,7 @@
 
 #include "importer/Import.h"
 #include "importer/PoolLayout.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -38,20 +39,9 @@ inline QString sharedPool(const QString& file) {
                                  .arg(vel::importertest::sharedPoolsDir())));                      \
     } while (false)
 
-// Writes a file below dir, making its folders; returns its path.
-inline QString writeFile(const QString& dir, const QString& relative, const QByteArray& bytes) {
-    const QString path = QDir(dir).filePath(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test file %s", qPrintable(path));
-    return path;
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+// Files are written and read with the shared test support.
+using vel::test::readFile;
+using vel::test::writeFile;
 
 // A text's lines joined with LF, in UTF-8.
 inline QByteArray utf8Text(const QStringList& lines) {

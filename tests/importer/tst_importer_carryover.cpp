@@ -7,6 +7,7 @@
 #include "importer/CarryOver.h"
 #include "importer/PoolLayout.h"
 #include "pool/PoolFile.h"
+#include "pool/PoolIndex.h"
 
 #include <QtTest>
 
@@ -51,22 +52,22 @@ Pool edition(const QList<Question>& questions, QChar letter = u'T') {
 
 // The pool file's lines as the program reads them, after its whole-file
 // check, with the number of questions the program counts in them.
-QList<QByteArray> programLines(const Pool& pool, QByteArray extra = {}) {
-    const QList<QByteArray> lines = vel::splitPoolText(poolFileBytes(pool) + extra);
+vel::StringList programLines(const Pool& pool) {
+    const vel::StringList lines = vel::poolLines(poolFileBytes(pool));
     if (const auto problem = vel::checkPool(lines))
         qFatal("the test edition breaks the layout: %s", qPrintable(problem->message()));
     return lines;
 }
 
-int programQuestionCount(const QList<QByteArray>& lines) {
+int programQuestionCount(const vel::StringList& lines) {
     vel::ReviewState s;
-    s.PoolLines.assign(lines);
+    s.PoolLines = lines;
     vel::scanPool(s);
     return s.QuestionCount;
 }
 
 QList<ShownQuestion> questionsOf(const Pool& pool) {
-    const QList<QByteArray> lines = programLines(pool);
+    const vel::StringList lines = programLines(pool);
     const QList<ShownQuestion> questions = shownQuestions(lines, pool.letter == u'E');
     if (questions.size() != programQuestionCount(lines))
         qFatal("the walk and the program count different questions");
@@ -306,7 +307,7 @@ void TestImporterCarryOver::walkStaysInsideTheLines_data() {
 void TestImporterCarryOver::walkStaysInsideTheLines() {
     QFETCH(QByteArray, text);
     QFETCH(int, questions);
-    QCOMPARE(shownQuestions(vel::splitPoolText(text), false).size(), questions);
+    QCOMPARE(shownQuestions(vel::poolLines(text), false).size(), questions);
 }
 
 QTEST_GUILESS_MAIN(TestImporterCarryOver)

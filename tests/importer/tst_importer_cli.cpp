@@ -1,9 +1,8 @@
 // The command line, the program's exit codes and what it prints, and how
 // it writes into a program folder that holds files already.
 
-#include "ImporterFixtures.h"
-
 #include "importer/CommandLine.h"
+#include "ImporterFixtures.h"
 
 #include <QProcess>
 

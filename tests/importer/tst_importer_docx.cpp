@@ -4,10 +4,9 @@
 // pictures than figure names, a picture missing from the archive, and files
 // that are no document.
 
-#include "ImporterFixtures.h"
-
 #include "figures/Bitmap.h"
 #include "importer/Docx.h"
+#include "ImporterFixtures.h"
 
 #include <zip.h>
 

@@ -3,10 +3,9 @@
 // Next through every question; every title, question, answer, key and
 // figure the window shows is compared with the importer's own parse.
 
-#include "ImporterFixtures.h"
-
 #include "figures/PicForm.h"
 #include "importer/Figures.h"
+#include "ImporterFixtures.h"
 #include "support/TestSupport.h"
 
 using namespace vel;
@@ -126,7 +125,7 @@ void TestImporterE2e::everyQuestionAsTheProgramShowsIt() {
                 const FigurePhrase phrase = findFigurePhrase(q.text, pool.letter);
                 QVERIFY2(f.FigButton->isHidden() == (phrase.phrase == 0), qPrintable(where));
                 const QStringList messages = takeMessageTexts();
-                const QString name = phrase.phrase ? figureNameAt(q.text, phrase.name) : QString();
+                const QString name = phrase.phrase ? figureName(q.text, phrase.name) : QString();
                 if (phrase.phrase && name.isEmpty()) {
                     QVERIFY2(messages.size() == 1 && messages.first().startsWith(QStringLiteral(
                                                          "Sorry, can' find the picture file")),

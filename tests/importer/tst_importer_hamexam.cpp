@@ -4,7 +4,6 @@
 // when the package is installed.
 
 #include "ImporterFixtures.h"
-
 #include "platform/StringList.h"
 #include "pool/PoolFile.h"
 

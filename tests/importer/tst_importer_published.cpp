@@ -2,16 +2,16 @@
 // exactly, spot-checked, read back with the program's own pool reader, and
 // their figures checked against the program's figure rule and BMP reader.
 
-#include "ImporterFixtures.h"
-
 #include "figures/Bitmap.h"
 #include "figures/FigureName.h"
 #include "importer/Charset.h"
 #include "importer/Docx.h"
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
+#include "ImporterFixtures.h"
 #include "platform/Ansi.h"
 #include "pool/PoolFile.h"
+#include "pool/PoolIndex.h"
 #include "review/ReviewState.h"
 
 #include <map>
@@ -218,7 +218,7 @@ void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
                     continue;
                 ++referring;
                 const QString name = figureName(fromAnsi(shown), start);
-                QCOMPARE(figureNameAt(q.text, mine.name), name);
+                QCOMPARE(figureName(q.text, mine.name), name);
                 if (name.isEmpty())
                     continue;
                 QVERIFY2(QFileInfo::exists(out.filePath(QStringLiteral("Bitmaps/") + name +

@@ -2,10 +2,10 @@
 // the output folder as it was; every warning names its question and the
 // pool is written.
 
-#include "ImporterFixtures.h"
-
 #include "figures/Bitmap.h"
+#include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
+#include "ImporterFixtures.h"
 
 using namespace vel::importertest;
 
@@ -43,6 +43,8 @@ private slots:
     void twoInputsOfOnePool();
     void limitsOfTheTables_data();
     void limitsOfTheTables();
+    void theProgramsCheckDecides_data();
+    void theProgramsCheckDecides();
     void warnings_data();
     void warnings();
     void longTitlesAreShortenedWithoutWarning();
@@ -191,14 +193,17 @@ void TestImporterRules::limitsOfTheTables() {
     // Built directly: ids of one digit cannot name an 11th sub-element.
     Pool pool;
     pool.letter = u'T';
-    // At most 700 questions for the pool that fits, one more for the others.
+    // At most 700 questions for the pool that fits, one more for the others,
+    // and every group keeps a question: the program opens no empty group.
     const int cap = id.isEmpty() ? 700 : 701;
     int n = 0;
+    int groupsLeft = subs * groups;
     for (int s = 0; s < subs; ++s) {
         Subelement sub{QStringLiteral("T%1").arg(s), QStringLiteral("Topic"), {}};
         for (int g = 0; g < groups; ++g) {
             Group group{sub.id + QChar(u'A' + g), QStringLiteral("Group"), {}};
-            for (int q = 0; q < questions && n < cap; ++q, ++n)
+            --groupsLeft;
+            for (int q = 0; q < questions && n < cap - groupsLeft; ++q, ++n)
                 group.questions.append({group.id + QString::number(q + 1),
                                         1,
                                         QStringLiteral("Q?"),
@@ -216,6 +221,66 @@ void TestImporterRules::limitsOfTheTables() {
         QCOMPARE(refusals.size(), 1);
         QCOMPARE(refusals.first().id, id);
     }
+}
+
+// The bytes the importer is about to write pass the program's own check, or
+// the pool is refused with the id of what breaks which rule.
+void TestImporterRules::theProgramsCheckDecides_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("as written") << QString() << QString() << QString();
+    QTest::newRow("a key the program cannot read")
+        << QStringLiteral("key") << QStringLiteral("T1A02")
+        << QStringLiteral("the program would refuse the pool file: Line 11: The key of question "
+                          "2 is 5; it must be 1 to 4 (A to D).");
+    QTest::newRow("a group without questions")
+        << QStringLiteral("empty group") << QStringLiteral("T1B")
+        << QStringLiteral("the program would refuse the pool file: Line 16: Group 2 of "
+                          "sub-element 1 has no questions.");
+    QTest::newRow("a third blank line at the end")
+        << QStringLiteral("blank lines") << QString()
+        << QStringLiteral("the program would refuse the pool file: Line 23: More than two empty "
+                          "lines follow the last question.");
+}
+
+void TestImporterRules::theProgramsCheckDecides() {
+    QFETCH(QString, change);
+    QFETCH(QString, id);
+    QFETCH(QString, rule);
+    auto question = [](const QString& qid) {
+        return Question{
+            qid,
+            1,
+            QStringLiteral("Q?"),
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
+    };
+    Pool pool;
+    pool.letter = u'T';
+    pool.subelements.append(
+        {QStringLiteral("T1"),
+         QStringLiteral("Topic"),
+         {{QStringLiteral("T1A"), QStringLiteral("First"), {question("T1A01"), question("T1A02")}},
+          {QStringLiteral("T1B"), QStringLiteral("Second"), {question("T1B01")}}}});
+    if (change == QStringLiteral("empty group"))
+        pool.subelements[0].groups[1].questions.clear();
+    QByteArray bytes = poolFileBytes(pool);
+    if (change == QStringLiteral("key"))
+        bytes.replace("\r\n1\r\nA.a\r\nB.b\r\nC.c\r\nD.d\r\nGROUP",
+                      "\r\n5\r\nA.a\r\nB.b\r\nC.c\r\nD.d\r\nGROUP");
+    if (change == QStringLiteral("blank lines"))
+        bytes += "\r\n\r\n\r\n";
+    const QList<Finding> refusals = checkPoolFile(pool, bytes);
+    if (rule.isEmpty()) {
+        QVERIFY(refusals.isEmpty());
+        return;
+    }
+    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(refusals.first().id, id);
+    QCOMPARE(refusals.first().text, rule);
+    // A refusal found before explains a breach of the layout: it is not told
+    // twice.
+    QVERIFY(checkPoolFile(pool, bytes, true).isEmpty());
 }
 
 void TestImporterRules::warnings_data() {

@@ -2,11 +2,11 @@
 // forms a pool line gets, the shortening of long lines, the figure phrases,
 // and a small published pool in text form read line by line.
 
-#include "ImporterFixtures.h"
-
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 #include "importer/PublishedText.h"
+#include "ImporterFixtures.h"
+#include "platform/Ansi.h"
 
 using namespace vel::importertest;
 
@@ -22,8 +22,6 @@ private slots:
     void windows1252HoldsNoControlByte();
     void shortensAtTheLastBlank_data();
     void shortensAtTheLastBlank();
-    void figurePhrases_data();
-    void figurePhrases();
     void figureOrder_data();
     void figureOrder();
     void readsASmallPublishedText();
@@ -146,7 +144,7 @@ void TestImporterText::windows1252HoldsNoControlByte() {
     // Every character decodes from one byte and encodes back to it; control
     // characters never pass plainForm, and anything else becomes '?'.
     for (int b = 0; b < 256; ++b) {
-        const QChar c = fromWindows1252(uchar(b));
+        const QChar c(vel::ansiCharacter(uchar(b)));
         if (isPoolCharacter(c))
             QCOMPARE(toWindows1252(QString(c)), QByteArray(1, char(b)));
         else
@@ -183,41 +181,6 @@ void TestImporterText::shortensAtTheLastBlank() {
     const QString result = shortenedToFit(prefix, text, limit);
     QCOMPARE(result, shortened);
     QVERIFY(prefix.size() + result.size() <= limit);
-}
-
-void TestImporterText::figurePhrases_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("letter");
-    QTest::addColumn<int>("start");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("Technician figure") << QStringLiteral("What is component 1 in figure T-1?")
-                                       << QStringLiteral("T") << 31 << QStringLiteral("T-1");
-    QTest::newRow("diagram that names none")
-        << QStringLiteral("What is the name of an electrical wiring diagram that uses standard "
-                          "component symbols?")
-        << QStringLiteral("T") << 50 << QString();
-    QTest::newRow("another pool's letter")
-        << QStringLiteral("In figure G7-1, what is it?") << QStringLiteral("T") << 0 << QString();
-    QTest::newRow("FIGURE before DIAGRAM whatever their places")
-        << QStringLiteral("Diagram T-2 and Figure T-1") << QStringLiteral("T") << 24
-        << QStringLiteral("T-1");
-    QTest::newRow("4B in any pool")
-        << QStringLiteral("See figure 4B-3") << QStringLiteral("G") << 12 << QStringLiteral("4B-3");
-    QTest::newRow("lower case, eight characters")
-        << QStringLiteral("figure e9-12345678") << QStringLiteral("E") << 8
-        << QStringLiteral("e9-12345");
-    QTest::newRow("the figure above")
-        << QStringLiteral("the figure above") << QStringLiteral("A") << 12 << QString();
-}
-
-void TestImporterText::figurePhrases() {
-    QFETCH(QString, text);
-    QFETCH(QString, letter);
-    QFETCH(int, start);
-    QFETCH(QString, name);
-    const FigurePhrase found = findFigurePhrase(text, letter[0]);
-    QCOMPARE(found.name, start);
-    QCOMPARE(figureNameAt(text, found.name), name);
 }
 
 void TestImporterText::figureOrder_data() {

@@ -4,6 +4,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/HelpViewer.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,12 +47,6 @@ QString resourceHelp() {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -179,7 +174,7 @@ void TestHelp::topicsAreTheNamedSecondLevelHeadings() {
 
 void TestHelp::contentsShowTheDocument() {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp());
+    QVERIFY(vel::test::writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp()));
     HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
     QWidget owner;
     QVERIFY(winHelp(&owner, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0));
@@ -195,7 +190,7 @@ void TestHelp::contentsShowTheDocument() {
 
 void TestHelp::helpFileIsFoundWithoutRegardToCase() {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("Velmora.hlp")), sampleHelp());
+    QVERIFY(vel::test::writeFile(dir.filePath(QStringLiteral("Velmora.hlp")), sampleHelp()));
     HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
     QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0));
     HelpWindow* window = HelpViewer::window();
@@ -205,7 +200,7 @@ void TestHelp::helpFileIsFoundWithoutRegardToCase() {
 
 void TestHelp::searchOpensOnTopOfTheContents() {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp());
+    QVERIFY(vel::test::writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp()));
     HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
     QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0));
     QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_COMMAND, datum(searchMacro)));
@@ -226,7 +221,7 @@ void TestHelp::searchOpensOnTopOfTheContents() {
 
 void TestHelp::searchFiltersAndJumps() {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp());
+    QVERIFY(vel::test::writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp()));
     HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
     winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0);
     winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_COMMAND, datum(searchMacro));
@@ -248,7 +243,7 @@ void TestHelp::searchFiltersAndJumps() {
 
 void TestHelp::searchWithoutContentsLoadsThemFirst() {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp());
+    QVERIFY(vel::test::writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp()));
     HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
     QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_COMMAND, datum(searchMacro)));
     HelpWindow* window = HelpViewer::window();
@@ -269,7 +264,7 @@ void TestHelp::howToUseHelpPage() {
 
 void TestHelp::backReturnsToThePreviousPage() {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp());
+    QVERIFY(vel::test::writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp()));
     HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
     winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0);
     winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_HELPONHELP, 0);
@@ -308,7 +303,7 @@ void TestHelp::fileThatAppearsLaterIsShown() {
     HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
     winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0);
     QVERIFY(HelpViewer::window()->fileMissing());
-    writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp());
+    QVERIFY(vel::test::writeFile(dir.filePath(QStringLiteral("VELMORA.HLP")), sampleHelp()));
     winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0);
     QVERIFY(!HelpViewer::window()->fileMissing());
     QVERIFY(HelpViewer::window()->browser()->toPlainText().startsWith(

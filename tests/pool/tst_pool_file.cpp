@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "pool/PoolCatalog.h"
 #include "pool/PoolFile.h"
+#include "pool/PoolIndex.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

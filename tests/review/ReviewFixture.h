@@ -1,7 +1,7 @@
 #pragma once
-// What the review tests share beyond the common fixtures: a program whose
-// folder is given by its path (so that a folder made for another user can be
-// used), plain file helpers, and the checks that a review agrees with itself.
+// What the review tests share beyond the common fixtures: a review session
+// on a program folder given by its path (so that a folder made for another
+// user can be used), and the checks that a review agrees with itself.
 
 #include "support/TestSupport.h"
 
@@ -11,22 +11,6 @@
 #include <QFileInfo>
 
 namespace vel::test {
-
-// The whole content of a file; a null array when it cannot be read.
-inline QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-// Writes a file, creating its folders. False when it cannot be written.
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size() && file.flush();
-}
 
 // The names in a folder, in byte order, without "." and "..".
 inline QStringList folderEntries(const QString& dir) {
@@ -85,34 +69,6 @@ inline QString reviewDisagreement(const TMainForm& f) {
     return QString();
 }
 
-// The program's two windows on a program folder given by its path (ending
-// with '/'), not yet shown.
-class ProgramAt {
-public:
-    explicit ProgramAt(const QString& dir)
-        : m_pic(std::make_unique<TPicForm>()),
-          m_form(std::make_unique<TMainForm>(dir + QStringLiteral("velmora"))) {
-        m_form->setPicForm(m_pic.get());
-        m_pic->setMainWindow(m_form.get());
-    }
-    TMainForm& form() { return *m_form; }
-    TMainForm* operator->() { return m_form.get(); }
-    // Shows the main window and runs its first activation: the About box is
-    // answered OK, and the boxes that follow (the offer of a saved review)
-    // get the given answers in turn.
-    void activate(const QList<int>& answers = {}) {
-        MessageBox::setNextAnswer(mrOk);
-        for (int answer : answers)
-            MessageBox::setNextAnswer(answer);
-        m_form->show();
-        m_form->FormActivate();
-    }
-
-private:
-    std::unique_ptr<TPicForm> m_pic;
-    std::unique_ptr<TMainForm> m_form;
-};
-
 // A review on a program folder given by its path: the Novice pool of 15
 // questions (keys A, B, C, D, A, ...) and the Technician pool of 8 are
 // written into it, and the program opens the Novice pool when started.
@@ -128,7 +84,7 @@ public:
     // Starts the program; the boxes that follow the About box (the offer of
     // a saved review) get the given answers. Forgets the boxes shown.
     void start(const QList<int>& answers = {}) {
-        program = std::make_unique<ProgramAt>(m_dir);
+        program = std::make_unique<Program>(m_dir);
         program->activate(answers);
         MessageBox::clear();
     }
@@ -149,7 +105,7 @@ public:
         return all;
     }
 
-    std::unique_ptr<ProgramAt> program;
+    std::unique_ptr<Program> program;
 
 private:
     QString m_dir;

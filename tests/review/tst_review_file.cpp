@@ -26,19 +26,6 @@ namespace {
 
 const int count = ReviewSession::noviceCount;
 
-QString saveReport(const QString& error, const QString& name) {
-    return QStringLiteral("Sorry--") + error +
-           QStringLiteral("\rThe program couldn't save the review file file:\r\r") + name +
-           QStringLiteral("\r\rThe disk may be full, or it may be write-protected.");
-}
-
-QString loadReport(const QString& error, const QString& name) {
-    return QStringLiteral("Sorry--") + error +
-           QStringLiteral("\rThe program couldn't load the review file:\r\r") + name +
-           QStringLiteral("\r\rAnother program may be using this file,\r"
-                          "or the file itself may be mangled.");
-}
-
 // A review in a fresh program folder of its own; the folder is made before
 // the session writes into it.
 struct FreshFolder {
@@ -478,7 +465,7 @@ void TestReviewFile::loadFaults() {
         if (box.buttons == MsgButtons::YesNo)
             plan(faults);
     });
-    fx.program = std::make_unique<ProgramAt>(fx.dir());
+    fx.program = std::make_unique<Program>(fx.dir());
     fx.program->activate({mrYes});
     MessageBox::setOnShow(nullptr);
     FaultInjector::reset();
@@ -562,7 +549,7 @@ void TestReviewFile::shortFile() {
     QFETCH(QByteArray, bytes);
     Fixture fx;
     QVERIFY(writeFile(fx.dir() + name, bytes));
-    fx.program = std::make_unique<ProgramAt>(fx.dir());
+    fx.program = std::make_unique<Program>(fx.dir());
     fx.program->activate({mrYes});
     const QStringList texts = ReviewSession::texts();
     QCOMPARE(texts.size(), 3);
@@ -601,7 +588,7 @@ void TestReviewFile::notARegularFile() {
     const QByteArray name = QFile::encodeName(fx.reviewPath());
     QVERIFY(fifo ? ::mkfifo(name.constData(), 0666) == 0 : ::mkdir(name.constData(), 0777) == 0);
     Watchdog watchdog(30);
-    fx.program = std::make_unique<ProgramAt>(fx.dir());
+    fx.program = std::make_unique<Program>(fx.dir());
     fx.program->activate({mrYes});
     QCOMPARE(ReviewSession::texts().size(), 1); // the About box; no offer
     checkFreshReview(fx.f());
@@ -662,7 +649,7 @@ void TestReviewFile::readOnlyReviewFile() {
     const QByteArray saved = statusFile(count, {{1, 0}, {2, 0}});
     QVERIFY(writeFile(path, saved));
     Mode readOnly(path, 0444);
-    session.program = std::make_unique<ProgramAt>(dir);
+    session.program = std::make_unique<Program>(dir);
     session.program->activate({mrYes});
     QCOMPARE(ReviewSession::texts().size(), 3);
     QCOMPARE(ReviewSession::texts().last(), loadReport(QStringLiteral("File access denied"), path));

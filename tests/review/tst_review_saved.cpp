@@ -186,7 +186,7 @@ void TestReviewSaved::anySpellingIsFoundLoadedAndReplaced() {
     QFETCH(QString, spelling);
     Fixture fx;
     QVERIFY(writeFile(fx.dir() + spelling, statusFile(noviceCount, {{1, 0}, {2, 3}})));
-    fx.program = std::make_unique<ProgramAt>(fx.dir());
+    fx.program = std::make_unique<Program>(fx.dir());
     fx.program->activate({mrYes});
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 2); // the About box, then the offer
@@ -272,7 +272,7 @@ void TestReviewSaved::noLeavesTheFileOnDisk() {
     const QByteArray saved = statusFile(noviceCount, {{1, 0}, {2, 2}, {3, 0}});
     QVERIFY(writeFile(path, saved));
     const QDateTime modified = QFileInfo(path).lastModified();
-    fx.program = std::make_unique<ProgramAt>(fx.dir());
+    fx.program = std::make_unique<Program>(fx.dir());
     fx.program->activate({mrNo});
     QCOMPARE(MessageBox::records().last().text, offerText());
     TMainForm& f = fx.f();
@@ -298,7 +298,7 @@ void TestReviewSaved::noFileNoOffer() {
     Fixture fx;
     // Another pool's review file is not this pool's.
     QVERIFY(writeFile(fx.dir() + QStringLiteral("review.Tec"), statusFile(techCount, {{1, 0}})));
-    fx.program = std::make_unique<ProgramAt>(fx.dir());
+    fx.program = std::make_unique<Program>(fx.dir());
     fx.program->activate();
     QCOMPARE(MessageBox::records().size(), 1); // the About box alone
     QCOMPARE(statusBytes(fx.f()), statusFile(noviceCount));

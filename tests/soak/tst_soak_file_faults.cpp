@@ -33,19 +33,6 @@ namespace {
 constexpr uid_t nobody = 65534;
 const char* const childFolderVariable = "VELMORA_SOAK_FAULTS_FOLDER";
 
-QString saveReport(const QString& error, const QString& path) {
-    return QStringLiteral("Sorry--") + error +
-           QStringLiteral("\rThe program couldn't save the review file file:\r\r") + path +
-           QStringLiteral("\r\rThe disk may be full, or it may be write-protected.");
-}
-
-QString loadReport(const QString& error, const QString& path) {
-    return QStringLiteral("Sorry--") + error +
-           QStringLiteral("\rThe program couldn't load the review file:\r\r") + path +
-           QStringLiteral("\r\rAnother program may be using this file,\r"
-                          "or the file itself may be mangled.");
-}
-
 const QString saveQuestion = QStringLiteral("Do you want to save this review?");
 
 QByteArray readBytes(const QString& path) {

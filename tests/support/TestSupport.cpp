@@ -115,17 +115,59 @@ QByteArray ProgramFolder::read(const QString& relative) const {
     return file.readAll();
 }
 
-Program::Program(const ProgramFolder& folder)
-    : m_pic(std::make_unique<TPicForm>()), m_form(std::make_unique<TMainForm>(folder.exePath())) {
+Program::Program(const ProgramFolder& folder) : Program(folder.path()) {}
+
+Program::Program(const QString& dir)
+    : m_pic(std::make_unique<TPicForm>()),
+      m_form(std::make_unique<TMainForm>(dir + QStringLiteral("velmora"))) {
     m_form->setPicForm(m_pic.get());
     m_pic->setMainWindow(m_form.get());
 }
 
 Program::~Program() = default;
 
-void Program::activate() {
+void Program::activate(const QList<int>& answers) {
+    if (!answers.isEmpty()) {
+        MessageBox::setNextAnswer(mrOk);
+        for (int answer : answers)
+            MessageBox::setNextAnswer(answer);
+    }
     m_form->show();
     m_form->FormActivate();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
+QString writeFile(const QString& dir, const QString& relative, const QByteArray& bytes) {
+    const QString path = QDir(dir).filePath(relative);
+    if (!writeFile(path, bytes))
+        qFatal("cannot write the test file %s", qPrintable(path));
+    return path;
+}
+
+QString saveReport(const QString& error, const QString& path) {
+    return QStringLiteral("Sorry--") + error +
+           QStringLiteral("\rThe program couldn't save the review file file:\r\r") + path +
+           QStringLiteral("\r\rThe disk may be full, or it may be write-protected.");
+}
+
+QString loadReport(const QString& error, const QString& path) {
+    return QStringLiteral("Sorry--") + error +
+           QStringLiteral("\rThe program couldn't load the review file:\r\r") + path +
+           QStringLiteral("\r\rAnother program may be using this file,\r"
+                          "or the file itself may be mangled.");
 }
 
 QStringList takeMessageTexts() {
@@ -136,3 +178,17 @@ QStringList takeMessageTexts() {
 }
 
 } // namespace vel::test
+
+namespace vel {
+
+QList<QByteArray> splitPoolText(QByteArrayView bytes) {
+    return poolLines(bytes.toByteArray()).lines();
+}
+
+std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
+    StringList list;
+    list.assign(lines);
+    return checkPool(list);
+}
+
+} // namespace vel

@@ -7,17 +7,42 @@
 #include "app/MainForm.h"
 #include "figures/PicForm.h"
 #include "platform/MessageBox.h"
+#include "pool/PoolFile.h"
 
 #include <memory>
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
+namespace vel {
+
+// The lines of a pool file's bytes as separate byte strings, as the reader
+// splits them, and the whole-file check of such lines: for tests and fuzz
+// targets that build or compare lines one by one.
+QList<QByteArray> splitPoolText(QByteArrayView bytes);
+std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines);
+
+} // namespace vel
+
 namespace vel::test {
 
 // Puts every platform seam into recording mode and clears what it recorded.
 void recordPlatform();
+
+// The whole content of a file; a null array when it cannot be read.
+QByteArray readFile(const QString& path);
+// Writes a file, creating its folders. False when it cannot be written.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// Writes a file below dir, creating its folders, and returns its path; a
+// file that cannot be written ends the test program.
+QString writeFile(const QString& dir, const QString& relative, const QByteArray& bytes);
+
+// The reports of a failed save and a failed load of a review file, as the
+// program words them, for the short error text and the file's path.
+QString saveReport(const QString& error, const QString& path);
+QString loadReport(const QString& error, const QString& path);
 
 // A pool file's bytes from its lines, each ended with CR LF.
 QByteArray poolText(const QStringList& lines);
@@ -49,17 +74,22 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The program's two windows on a program folder, not yet shown.
+// The program's two windows on a program folder, not yet shown. The folder
+// is a ProgramFolder, or given by its path (ending with '/'), so that a
+// folder made for another user can be used.
 class Program {
 public:
     explicit Program(const ProgramFolder& folder);
+    explicit Program(const QString& dir);
     ~Program();
     TMainForm& form() { return *m_form; }
     TPicForm& pic() { return *m_pic; }
     TMainForm* operator->() { return m_form.get(); }
     // Shows the main window and runs its first activation: the About box is
-    // answered (recorded) and the lowest pool present is opened.
-    void activate();
+    // answered OK (recorded) and the lowest pool present is opened; the boxes
+    // that follow (the offer of a saved review) get the given answers in
+    // turn.
+    void activate(const QList<int>& answers = {});
 
 private:
     std::unique_ptr<TPicForm> m_pic;

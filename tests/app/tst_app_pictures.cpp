@@ -274,4 +274,4 @@ void TestPictures::bottomLeftIsTransparent() {
 }
 
 QTEST_MAIN(TestPictures)
-#include "tst_platform_pictures.moc"
+#include "tst_app_pictures.moc"
