@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/CarryOver.h"
 
+#include "pool/PoolFile.h"
+
+#include <algorithm>
 #include <deque>
 #include <QHash>
 
@@ -9,19 +12,6 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// Whether the line begins with the keyword, without regard to case.
-bool beginsWithKeyword(QByteArrayView line, QByteArrayView keyword) {
-    if (line.size() < keyword.size())
-        return false;
-    for (qsizetype i = 0; i < keyword.size(); ++i) {
-        const char c = line[i];
-        const char upper = c >= 'a' && c <= 'z' ? char(c - 32) : c;
-        if (upper != keyword[i])
-            return false;
-    }
-    return true;
 }
 
 QByteArray shownPart(QByteArrayView line, qsizetype prefix) {
@@ -62,11 +52,11 @@ QList<ShownQuestion> shownQuestions(const StringList& lines, bool extraPool) {
     int i = 0;
     while (i < n) {
         const QByteArrayView line = lines.view(i);
-        if (beginsWithKeyword(line, "SUBELEMENT")) {
+        if (vel::beginsWith(line, "SUBELEMENT")) {
             i += 2; // the header and its group-count line
             continue;
         }
-        if (beginsWithKeyword(line, "GROUP")) {
+        if (vel::beginsWith(line, "GROUP")) {
             ++i;
             continue;
         }

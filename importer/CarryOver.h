@@ -38,13 +38,13 @@ struct ShownQuestion {
 QByteArray foldedBlanks(QByteArrayView text);
 
 // The questions of a pool's lines, in file order, walked by counting lines as
-// the program does: a sub-element header and its group-count line, a group
-// header, otherwise a six-line question block. The lines are the pool file's
-// lines as the program reads them (split and cut to 255 bytes), of a pool
-// that passed the program's whole-file check; the walk stays inside the
-// lines whatever they hold. In the Extra pool the whole question line is the
-// text; elsewhere its first 3 characters are a prefix. An answer line's
-// first 2 characters are its prefix.
+// the program does, with its keyword test: a sub-element header and its
+// group-count line, a group header, otherwise a six-line question block. The
+// lines are the pool file's lines as the program reads them (split and cut to
+// 255 bytes), of a pool that passed the program's whole-file check; the walk
+// stays inside the lines whatever they hold. In the Extra pool the whole
+// question line is the text; elsewhere its first 3 characters are a prefix.
+// An answer line's first 2 characters are its prefix.
 QList<ShownQuestion> shownQuestions(const StringList& lines, bool extraPool);
 
 // The outcome of carrying a review over.

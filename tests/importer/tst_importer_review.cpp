@@ -4,9 +4,8 @@
 // the program never reads, and a failure anywhere leaves every file as it
 // was.
 
-#include "ImporterFixtures.h"
-
 #include "importer/Docx.h"
+#include "ImporterFixtures.h"
 #include "platform/FileIO.h"
 #include "platform/FileNames.h"
 #include "review/ReviewFile.h"
