@@ -27,16 +27,16 @@ void TMainForm::SearchforHelpOn1Click() {
 QString aboutText() {
     const QStringList lines = {
         QStringLiteral("Velmora 1.0 for Windows"),
-        QStringLiteral("by the Velmora project, an open-source team (no call sign)"),
+        QStringLiteral("by the Velmora project and its contributors"),
         QStringLiteral("2026"),
         QString(),
-        QStringLiteral("If Velmora helps you to your licence, please support"),
-        QStringLiteral("the project through the address below."),
+        QStringLiteral("Velmora is a program for practising the written"),
+        QStringLiteral("amateur-radio licence examinations, question by question."),
         QString(),
-        QStringLiteral("The Velmora project has no postal address:"),
-        QStringLiteral("it lives in its public source repository."),
+        QStringLiteral("It is free software under the GNU General Public License,"),
+        QStringLiteral("version 3 or later, and comes with no warranty (see LICENSE)."),
         QString(),
-        QStringLiteral("E-mail: none; please write through the project's issue tracker."),
+        QStringLiteral("Report problems in the project's issue tracker."),
         QString(),
     };
     return lines.join(QLatin1Char('\r'));

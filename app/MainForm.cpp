@@ -100,17 +100,18 @@ void fitStatusWords(Label* label, const QList<Label*>& boxes) {
 }
 
 BitBtn* makeArrow(QWidget* parent, const char* name, int left, int top, int width, int height,
-                  const Glyph& glyph, const char* accessibleName) {
+                  const Glyph& glyph, const char* hint) {
     auto* button = make<BitBtn>(parent, name, left, top, width, height);
     button->setGlyph(glyph);
-    button->setAccessibleName(QLatin1String(accessibleName));
+    button->setHint(QLatin1String(hint));
     return button;
 }
 
 BitBtn* makeAnswerButton(QWidget* parent, const char* name, int top, int height,
-                         const char* caption) {
+                         const char* caption, const char* hint) {
     auto* button = make<BitBtn>(parent, name, 3, top, 30, height);
     button->setText(QLatin1String(caption));
+    button->setHint(QLatin1String(hint));
     return button;
 }
 
@@ -178,10 +179,10 @@ void TMainForm::buildWindow() {
         makeArrow(OuterPanel, "NextBitBtn", 3, 3, 30, 27, pictures::rightArrow(), "Next question");
     PrevBitBtn = makeArrow(OuterPanel, "PrevBitBtn", 3, 31, 30, 26, pictures::leftArrow(),
                            "Previous question");
-    ABitBtn = makeAnswerButton(OuterPanel, "ABitBtn", 58, 56, "&A");
-    BBitBtn = makeAnswerButton(OuterPanel, "BBitBtn", 115, 56, "&B");
-    CBitBtn = makeAnswerButton(OuterPanel, "CBitBtn", 172, 56, "&C");
-    DBitBtn = makeAnswerButton(OuterPanel, "DBitBtn", 229, 62, "&D");
+    ABitBtn = makeAnswerButton(OuterPanel, "ABitBtn", 58, 56, "&A", "Answer A");
+    BBitBtn = makeAnswerButton(OuterPanel, "BBitBtn", 115, 56, "&B", "Answer B");
+    CBitBtn = makeAnswerButton(OuterPanel, "CBitBtn", 172, 56, "&C", "Answer C");
+    DBitBtn = makeAnswerButton(OuterPanel, "DBitBtn", 229, 62, "&D", "Answer D");
     InnerPanel = makePlainPanel(OuterPanel, "InnerPanel", 34, 4, 576, 288);
     QText = makeTextLabel(InnerPanel, "QText", 8, 3, 566, 56, arialFont());
     AText = makeTextLabel(InnerPanel, "AText", 8, 60, 566, 56, systemFont(false));
@@ -198,7 +199,7 @@ void TMainForm::buildWindow() {
     WrongLabel = makeCounter(StatusPanel, "WrongLabel", 144, 33);
     UnAnsLabel = makeCounter(StatusPanel, "UnAnsLabel", 232, 41);
     fitStatusWords(StatusLabel, {RightLabel, WrongLabel, UnAnsLabel});
-    FigButton = make<QPushButton>(client, "FigButton", 336, 396, 89, 33);
+    FigButton = make<PushButton>(client, "FigButton", 336, 396, 89, 33);
     FigButton->setText(QStringLiteral("&Figure"));
     FigButton->hide();
     CloseBitBtn = make<BitBtn>(client, "CloseBitBtn", 484, 396, 89, 33);

@@ -3,11 +3,14 @@
 #
 #   <folder>/velmora                 the program
 #   <folder>/velmora-import          the pool importer (where it is built)
+#   <folder>/velmora-progress        the progress report (where it is built)
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools
 #   <folder>/Bitmaps/*.bmp           the figures
 #   <folder>/share/applications/velmora.desktop
+#   <folder>/share/metainfo/org.velmora.velmora.metainfo.xml
 #   <folder>/share/icons/hicolor/{48x48,scalable}/apps/velmora.{png,svg}
+#   <folder>/LICENSE
 #
 # The program finds everything it reads below its own folder and writes its
 # review files there, so the folder runs wherever it is copied, as long as
@@ -21,10 +24,17 @@ install(TARGETS velmora RUNTIME DESTINATION .)
 if(TARGET velmora-import)
     install(TARGETS velmora-import RUNTIME DESTINATION .)
 endif()
+# The progress report goes beside the program too: by default it reads the
+# pools and review files of the folder it lies in.
+if(TARGET velmora-progress)
+    install(TARGETS velmora-progress RUNTIME DESTINATION .)
+endif()
 
 # The help document lives in resources/ beside the pools; a tree without it
 # still installs.
 install(FILES "${VELMORA_RESOURCES}/VELMORA.HLP" DESTINATION . OPTIONAL)
+
+install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE" DESTINATION .)
 
 install(DIRECTORY "${VELMORA_RESOURCES}/pools/" DESTINATION POOLS)
 install(DIRECTORY "${VELMORA_RESOURCES}/bitmaps/" DESTINATION Bitmaps)
@@ -70,3 +80,20 @@ install(CODE [[
     file(WRITE "${_velmora_dest}/velmora.desktop" "${_velmora_entry}")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_velmora_dest}/velmora.desktop")
 ]])
+
+# The software centres' entry (AppStream). Its screenshot is named by a web
+# address, where the project publishes docs/main-window.png.
+set(VELMORA_SCREENSHOT_URL "https://velmora.org/screenshots/main-window.png"
+    CACHE STRING "Web address of the screenshot the AppStream entry shows")
+set(VELMORA_METAINFO "${CMAKE_CURRENT_BINARY_DIR}/org.velmora.velmora.metainfo.xml")
+configure_file("${VELMORA_RESOURCES}/org.velmora.velmora.metainfo.xml.in" "${VELMORA_METAINFO}"
+               @ONLY)
+install(FILES "${VELMORA_METAINFO}" DESTINATION share/metainfo)
+
+# The two entries as the desktop's own validators see them.
+if(BUILD_TESTING)
+    add_test(NAME desktop_entries_validate
+             COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/validate-desktop.sh"
+                     "${VELMORA_RESOURCES}/velmora.desktop" "${VELMORA_METAINFO}")
+    set_tests_properties(desktop_entries_validate PROPERTIES LABELS "desktop")
+endif()

@@ -37,6 +37,17 @@ quint32 u32At(QByteArrayView b, qsizetype at) {
     return u16At(b, at) | u16At(b, at + 2) << 16;
 }
 
+// The memory the decoder counts against its allocation limit for a picture
+// of the given size whose pixels it keeps at depth bits each (1 for 1-bit
+// pictures, 8 for 4- and 8-bit ones, 32 for the rest): every format is
+// counted at 32 bits per pixel at least, the depth a picture is drawn at.
+// The check refuses exactly what the decoder would, so that no picture
+// passes the one and fails the other.
+qint64 decoderAllocation(qint64 width, qint64 rows, int depth) {
+    const qint64 counted = qMax(depth, 32);
+    return (width * counted + 31) / 32 * 4 * rows;
+}
+
 // Walks run-length data as the decoder does, from the bottom row up: the
 // data must reach its end-of-picture mark, or the end of its last row,
 // before the file ends. Where runs and jumps go does not matter here: the
@@ -178,8 +189,7 @@ BitmapLayout checkBitmap(QByteArrayView bytes) {
         return layout;
     }
     const int depth = bits >= 16 ? 32 : bits >= 4 ? 8 : 1;
-    const qint64 decodedBytes = (qint64(layout.width) * depth + 31) / 32 * 4 * rows;
-    if (decodedBytes > bitmapAllocationLimitMB * megabyte) {
+    if (decoderAllocation(layout.width, rows, depth) > bitmapAllocationLimitMB * megabyte) {
         layout.problem = BitmapProblem::TooLarge;
         return layout;
     }
@@ -251,43 +261,21 @@ BitmapLoad decodeBitmap(const QByteArray& bytes) {
 }
 
 BitmapLoad loadBitmap(const QString& path) {
-    const int fd = fileio::open(path, O_RDONLY);
-    if (fd < 0)
-        return cannotOpen(cannotOpenFileText(path));
-    struct CloseFile {
-        int fd;
-        // A file opened for reading loses nothing when its close fails.
-        ~CloseFile() { fileio::close(fd); }
-    } closer{fd};
-
-    struct ::stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return cannotOpen(cannotOpenFileText(path));
-    if (info.st_size > maxFileBytes)
-        return notValid(BitmapProblem::TooLarge);
-
-    // Read to the end of the file, whatever size it has now.
+    // Opened without blocking and checked to be a regular file before a byte
+    // is read; never more than the largest bitmap accepted, and one byte.
     QByteArray bytes;
-    bytes.resize(qsizetype(info.st_size) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > maxFileBytes)
-                return notValid(BitmapProblem::TooLarge);
-            bytes.resize(qMin<qint64>(bytes.size() * 2, maxFileBytes + 1));
-        }
-        const ssize_t got = fileio::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0) {
-            const int err = errno;
-            if (err == EINTR)
-                continue;
-            return cannotOpen(ioErrorText(err));
-        }
-        if (got == 0)
-            break;
-        filled += got;
+    const fileio::ReadResult read = fileio::readRegularFile(path, maxFileBytes, bytes);
+    switch (read.failure) {
+    case fileio::ReadFailure::None:
+        break;
+    case fileio::ReadFailure::CannotOpen:
+    case fileio::ReadFailure::NotRegular:
+        return cannotOpen(cannotOpenFileText(path));
+    case fileio::ReadFailure::TooLarge:
+        return notValid(BitmapProblem::TooLarge);
+    case fileio::ReadFailure::ReadFailed:
+        return cannotOpen(ioErrorText(read.error));
     }
-    bytes.truncate(filled);
     return decodeBitmap(bytes);
 }
 

@@ -12,8 +12,10 @@
 
 namespace vel {
 
-// The largest picture decoded, in megabytes of decoded pixels, and the
-// longest side accepted. A figure window shows 512 x 320 pixels of it.
+// The largest picture decoded, in megabytes of its pixels counted at 32 bits
+// each whatever the bit depth (as the decoder counts them against this same
+// limit: 16,777,216 pixels), and the longest side accepted. A figure window
+// shows 512 x 320 pixels of it.
 constexpr int bitmapAllocationLimitMB = 64;
 constexpr int bitmapMaxSide = 16384;
 

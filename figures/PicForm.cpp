@@ -67,7 +67,7 @@ TPicForm::TPicForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     FigImage->setObjectName(QStringLiteral("FigImage"));
     FigImage->setGeometry(6, 6, 512, 320);
 
-    TextButton = new QPushButton(this);
+    TextButton = new PushButton(this);
     TextButton->setObjectName(QStringLiteral("TextButton"));
     TextButton->setGeometry(336, 416, 89, 33);
     TextButton->setText(QStringLiteral("&Text"));

@@ -5,6 +5,7 @@
 // document's text, its relationships and the pictures they name.
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,8 @@ struct DocxImage {
     int position = 0;
     QString member; // its name in the archive ("word/media/image1.png")
     QByteArray bytes;
+    QImage picture;  // or the picture decoded already (from a PDF file)
+    QString problem; // why there is neither, when the reader knows
 };
 
 struct DocxText {

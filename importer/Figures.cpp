@@ -24,6 +24,37 @@ char letterByte(QChar titleLetter) {
 
 } // namespace
 
+bool namesAFigure(const QString& name, QChar titleLetter) {
+    qsizetype at = 0;
+    if (name.startsWith(QStringLiteral("4B"), Qt::CaseInsensitive))
+        at = 2;
+    else if (!name.isEmpty() && name[0].toUpper() == titleLetter.toUpper())
+        at = 1;
+    else
+        return false;
+    if (at < name.size() && name[at] == u'-')
+        ++at;
+    return at < name.size() && isDigit(name[at]);
+}
+
+QStringList unmarkFalseFigurePhrases(QString& text, QChar titleLetter) {
+    QStringList changed;
+    // Each round turns one blank into a no-break space, so the rounds end.
+    for (;;) {
+        const FigurePhrase found = findFigurePhrase(text, titleLetter);
+        if (!found.phrase)
+            break;
+        const QString name = figureName(text, found.name);
+        if (namesAFigure(name, titleLetter))
+            break;
+        changed.append(
+            text.mid(found.phrase - 1, found.name - found.phrase + maxFigureNameLength).trimmed());
+        // The blank stands right before the name in every phrase.
+        text[found.name - 2] = QChar(noBreakSpace);
+    }
+    return changed;
+}
+
 QList<FigureReference> figureReferences(const Pool& pool) {
     QList<FigureReference> references;
     for (const Subelement& sub : pool.subelements) {
@@ -167,6 +198,11 @@ FigureBitmap figureBitmap(const QByteArray& picture) {
         out.error = reader.errorString();
         return out;
     }
+    return pictureBitmap(std::move(image));
+}
+
+FigureBitmap pictureBitmap(QImage image) {
+    FigureBitmap out;
     out.original = image.size();
     // Transparent parts would turn black in a BMP: lay the picture on white.
     if (image.hasAlphaChannel()) {

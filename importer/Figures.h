@@ -7,10 +7,29 @@
 #include "importer/Pool.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QStringList>
 
 namespace vel::importer {
+
+// Whether a name the program takes from a figure phrase names a figure: the
+// title letter (or the "4B" of "FIGURE 4B") followed by a number, with an
+// optional hyphen between ("T-1", "E7-3", "E73", "4B-3"), whatever follows.
+bool namesAFigure(const QString& name, QChar titleLetter);
+
+// The no-break space (Windows-1252 byte 0xA0) the importer writes after
+// "figure" or "diagram" where the words after it name no figure.
+constexpr char16_t noBreakSpace = 0x00A0;
+
+// Where the program would take a phrase for a figure reference though the
+// words after it name no figure ("...wiring diagram that uses standard
+// component symbols?"), the blank after "figure" or "diagram" becomes a
+// no-break space: the text reads the same, and the program's search, which
+// wants a blank there, passes over it. Repeated until the reference the
+// program finds, if any, names a figure. Returns the phrases changed, as
+// the program would have read them ("diagram that use").
+QStringList unmarkFalseFigurePhrases(QString& text, QChar titleLetter);
 
 // What the program makes of one question that it takes for a figure
 // reference.
@@ -59,5 +78,8 @@ struct FigureBitmap {
 // transparent, scales it down to fit 512 x 320 with its aspect ratio kept
 // (never up) and encodes it as a 24-bit Windows BMP.
 FigureBitmap figureBitmap(const QByteArray& picture);
+
+// The same for a picture already decoded.
+FigureBitmap pictureBitmap(QImage image);
 
 } // namespace vel::importer

@@ -64,6 +64,28 @@ QList<DocxImage> figurePictures(const PoolSource& source) {
     return pictures;
 }
 
+// Keeps the program from taking a phrase that names no figure for a figure
+// reference, with a warning for each question so changed.
+void unmarkFalseReferences(Pool& pool, QList<Finding>& warnings) {
+    for (Subelement& sub : pool.subelements) {
+        for (Group& group : sub.groups) {
+            for (Question& q : group.questions) {
+                // A question still longer than a line is refused (--strict).
+                if (q.text.size() > maxLineLength)
+                    continue;
+                for (const QString& phrase : unmarkFalseFigurePhrases(q.text, pool.letter))
+                    warnings.append(
+                        {q.id, QStringLiteral("the program would take \"%1\" for a figure "
+                                              "reference, though it names no figure: the blank "
+                                              "after \"%2\" is written as a no-break space, so "
+                                              "the text reads the same and the program looks "
+                                              "for no figure")
+                                   .arg(phrase, phrase.section(u' ', 0, 0))});
+            }
+        }
+    }
+}
+
 // Gives the pool its figures: the document's pictures in the order of the
 // figure names, pictures given by name over them; then checks every
 // reference the program will follow against them.
@@ -91,8 +113,14 @@ void placeFigures(PoolReport& report, const PoolSource& source, QList<GivenFigur
             const QString from =
                 pictures[i].member.isEmpty() ? pictures[i].relId : pictures[i].member;
             const FigureBitmap bitmap =
-                pictures[i].bytes.isEmpty()
-                    ? FigureBitmap{{}, {}, {}, QStringLiteral("the document does not hold it")}
+                !pictures[i].picture.isNull() ? pictureBitmap(pictures[i].picture)
+                : pictures[i].bytes.isEmpty()
+                    ? FigureBitmap{{},
+                                   {},
+                                   {},
+                                   pictures[i].problem.isEmpty()
+                                       ? QStringLiteral("the document does not hold it")
+                                       : pictures[i].problem}
                     : figureBitmap(pictures[i].bytes);
             if (bitmap.bmp.isEmpty()) {
                 report.warnings.append(
@@ -566,6 +594,7 @@ ImportReport runImport(const ImportOptions& options) {
         PoolReport pool;
         pool.source = source.source;
         pool.note = source.note;
+        pool.edition = source.parsed.edition;
         pool.refusals = source.parsed.refusals;
         pool.warnings = source.parsed.warnings;
         pool.deleted = int(source.parsed.deleted.size());
@@ -595,6 +624,7 @@ ImportReport runImport(const ImportOptions& options) {
                                     .arg(other.source, poolName(pool.pool.letter))});
         }
         fitPool(pool.pool, options.strict, pool.refusals, pool.warnings);
+        unmarkFalseReferences(pool.pool, pool.warnings);
         // The program's own check decides, on the bytes that will be written.
         pool.bytes = poolFileBytes(pool.pool);
         pool.refusals += checkPoolFile(pool.pool, pool.bytes, pool.refused());
@@ -694,6 +724,11 @@ QString summaryLine(const PoolReport& report) {
         line += QStringLiteral("refused (%1); ")
                     .arg(counted(report.refusals.size(), QStringLiteral("problem"),
                                  QStringLiteral("problems")));
+    if (!report.edition.isEmpty()) {
+        const QString name = poolName(p.letter);
+        line += (name.isEmpty() ? QStringLiteral("edition") : name + QStringLiteral(" pool")) +
+                u' ' + report.edition + QStringLiteral(", ");
+    }
     line +=
         QStringList{
             counted(p.questionCount(), QStringLiteral("question"), QStringLiteral("questions")),

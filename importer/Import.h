@@ -70,6 +70,7 @@ struct ReviewCarry {
 struct PoolReport {
     QString source;
     QString note;
+    QString edition;  // as the document gives it ("2026-2030"), or empty
     Pool pool;        // as written
     QByteArray bytes; // the pool file, as checked and as written
     QList<Finding> refusals;
@@ -95,8 +96,10 @@ struct ImportReport {
 
 ImportReport runImport(const ImportOptions& options);
 
-// "TECH.TST from t.docx: 411 questions, 10 sub-elements, 35 groups, 3
-// figures, 1 warning", with the refusal or the deleted questions after it.
+// "TECH.TST from t.docx: Technician pool 2022-2026, 411 questions, 10
+// sub-elements, 35 groups, 3 figures, 1 warning", with the refusal before
+// the counts and the deleted questions after them; the edition only where
+// the document gives it.
 QString summaryLine(const PoolReport& report);
 
 // "review.Tec: 120 statuses carried over, 291 questions start unanswered;

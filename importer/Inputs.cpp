@@ -1,6 +1,7 @@
 #include "importer/Inputs.h"
 
 #include "importer/Charset.h"
+#include "importer/Pdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +129,16 @@ InputRead readInput(const QString& path, const QString& letters) {
         return out;
     PoolSource source;
     source.source = QDir::toNativeSeparators(path);
-    if (looksLikeZip(bytes.left(4))) {
+    if (looksLikePdf(bytes) ||
+        info.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        PdfText pdf;
+        if (!readPdfText(bytes, path, pdf, out.error))
+            return out;
+        source.parsed = parsePublishedText(pdf.lines);
+        if (!readPdfPictures(bytes, path, pdf, source.parsed.endLine, source.images, out.error))
+            return out;
+        source.note = QStringLiteral("PDF file");
+    } else if (looksLikeZip(bytes.left(4))) {
         DocxText docx;
         if (!readDocx(path, docx, out.error))
             return out;

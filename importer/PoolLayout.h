@@ -37,6 +37,24 @@ QByteArray poolFileBytes(const Pool& pool);
 // fits is returned as it is.
 QString shortenedToFit(const QString& prefix, const QString& text, int maxLength = maxLineLength);
 
+// A question shortened so that prefix + text holds at most maxLength
+// characters, keeping its end, where the asked quantity stands: first
+// without one parenthetical aside ("(+40 dBm)"), the shortest that is
+// enough; otherwise with words cut from its middle, from one clause
+// boundary to another (after a comma, semicolon or colon, or before "that",
+// "which", "who", "whose", "where", "when" or "while"), marked " ... ";
+// otherwise from one blank to another; only when none of that fits, cut at
+// its end like shortenedToFit. A cut never changes the figure the program
+// finds in the text, and keeps the first and the last words.
+struct QuestionCut {
+    enum How { Whole, Aside, Middle, End };
+    QString text;
+    How how = Whole;
+    QString left; // the words left out
+};
+QuestionCut shortenedQuestion(const QString& prefix, const QString& text, QChar titleLetter,
+                              int maxLength = maxLineLength);
+
 // Shortens the lines that would pass maxLineLength: titles without a word;
 // question and answer lines with a warning each, or, when strict, with a
 // refusal each instead (the pool keeps its texts then).

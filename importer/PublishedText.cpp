@@ -51,27 +51,163 @@ struct Block {
     bool sawD = false;
 };
 
+// A line that can only continue the paragraph before it, such as the second
+// line of a wrapped title: no header, question, answer or separator.
+bool isContinuation(const QString& line) {
+    return !subelementHeader.match(line).hasMatch() && !groupHeader.match(line).hasMatch() &&
+           !idLed.match(line).hasMatch() && !answerLine.match(line).hasMatch() &&
+           !separatorLine.match(line).hasMatch() && !endOfText.match(line).hasMatch();
+}
+
+// The index of the next line at or after from that is not empty, passing
+// over at most maxContinued continuation lines; -1 when there is none
+// before end.
+constexpr int maxContinued = 3;
+qsizetype nextItem(const QStringList& lines, qsizetype from, qsizetype end) {
+    int continued = 0;
+    for (qsizetype i = from; i < end; ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        if (!isContinuation(lines[i]))
+            return i;
+        if (++continued > maxContinued)
+            return -1;
+    }
+    return -1;
+}
+
+// Where the body begins, among lines (in plain form) before end.
+//
+// A text that begins with a question header holds questions only (a
+// question file of the hamexam layout): all of it is the body. Otherwise
+// the body begins at the first sub-element header that is followed, in
+// sequence, by the header of one of its groups and then by a question of
+// that group (or its deleted-question line); blank lines and the wrapped
+// lines of a title may stand between them. The errata quote sub-element
+// headers with new counts, question headers with their keys, questions and
+// answers, but never that sequence; the syllabus lists a sub-element's
+// groups one after the other, with no question. A quotation of the errata
+// follows its instruction, which ends in a colon ("... to read:", "Change
+// SUBELEMENT G1 question count from 57 to 55:"): a header right after such
+// a line is quoted, not the body's. Returns -1 when there is no body.
+qsizetype bodyStart(const QStringList& lines, qsizetype end) {
+    qsizetype previous = -1; // the last line that is not empty
+    for (qsizetype i = 0; i < end; ++i) {
+        const QString& line = lines[i];
+        if (line.isEmpty())
+            continue;
+        if (previous < 0 && questionHeader.match(line).hasMatch())
+            return i;
+        const bool quoted = previous >= 0 && lines[previous].endsWith(u':');
+        previous = i;
+        const auto sub = subelementHeader.match(line);
+        if (!sub.hasMatch() || quoted)
+            continue;
+        const qsizetype g = nextItem(lines, i + 1, end);
+        if (g < 0)
+            continue;
+        const auto group = groupHeader.match(lines[g]);
+        if (!group.hasMatch() || group.captured(1).left(2) != sub.captured(1).toUpper())
+            continue;
+        const qsizetype q = nextItem(lines, g + 1, end);
+        if (q < 0)
+            continue;
+        const auto question = questionHeader.match(lines[q]);
+        const auto led = idLed.match(lines[q]);
+        const bool deleted = led.hasMatch() && deletedNotice.match(led.captured(2)).hasMatch();
+        if ((question.hasMatch() && question.captured(1).left(3) == group.captured(1)) ||
+            (deleted && led.captured(1).left(3) == group.captured(1)))
+            return i;
+    }
+    return -1;
+}
+
+// The edition of a pool as its document gives it in its title lines: a
+// span of years before the pool's name ("2026-2030 Technician Class") or
+// between two dates ("Effective 7/01/2026 - 6/30/2030", "July 1, 2026 - June
+// 30, 2030"). The later year follows the first by one to ten years. The
+// lines before the body are read from the body's start backwards, so the
+// body's own title wins over those of the errata; empty when none names an
+// edition.
+const QString month = QStringLiteral(
+    R"((?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|June?|July?|Aug(?:ust)?|)"
+    R"(Sep(?:t(?:ember)?)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)\.?)");
+const QString date =
+    QStringLiteral(R"((?:\b\d{1,2}/\d{1,2}/|\b%1\s+\d{1,2},?\s+)(\d{4})\b)").arg(month);
+const QRegularExpression dateRange(QStringLiteral(R"(%1\s*(?:-{1,2}|to|through)\s*%1)").arg(date),
+                                   QRegularExpression::CaseInsensitiveOption);
+
+QString editionOf(const QStringList& lines, qsizetype bodyBegins, const QString& poolName) {
+    if (poolName.isEmpty())
+        return QString();
+    const QRegularExpression named(QStringLiteral(R"(\b(\d{4})\s*-{1,2}\s*(\d{4})\s+%1\b)")
+                                       .arg(QRegularExpression::escape(poolName)),
+                                   QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = bodyBegins - 1; i >= 0; --i) {
+        for (const QRegularExpression* rule : {&named, &dateRange}) {
+            const auto m = rule->match(lines[i]);
+            if (!m.hasMatch())
+                continue;
+            const int first = m.captured(1).toInt();
+            const int last = m.captured(2).toInt();
+            if (first >= 1900 && last > first && last - first <= 10)
+                return QStringLiteral("%1-%2").arg(first).arg(last);
+        }
+    }
+    return QString();
+}
+
 class Parser {
 public:
     ParsedText result;
 
     void parse(const QStringList& raw) {
+        QStringList lines;
+        QStringList unmapped;
+        lines.reserve(raw.size());
+        unmapped.reserve(raw.size());
+        qsizetype end = raw.size();
         for (qsizetype i = 0; i < raw.size(); ++i) {
-            QString unmapped;
-            const QString line = plainForm(raw[i], &unmapped);
+            QString missing;
+            lines.append(plainForm(raw[i], &missing));
+            unmapped.append(missing);
+            if (end == raw.size() && endOfText.match(lines.back()).hasMatch())
+                end = i;
+        }
+        const qsizetype start = bodyStart(lines, end);
+        if (start < 0) {
+            // Without any question header the text holds no question at
+            // all, which the caller reports as such.
+            if (std::any_of(lines.begin(), lines.begin() + end, [](const QString& line) {
+                    return questionHeader.match(line).hasMatch();
+                }))
+                result.refusals.append(
+                    {QString(),
+                     QStringLiteral("the body of the pool cannot be found: it begins with a "
+                                    "sub-element header (\"SUBELEMENT T1 - ...\") followed by the "
+                                    "header of one of its groups (\"T1A - ...\") and a question "
+                                    "of that group (\"T1A01 (C)\"); the errata and the syllabus "
+                                    "before it are never read as the pool")});
+            return;
+        }
+        const auto sub = subelementHeader.match(lines[start]);
+        const QChar letter = (sub.hasMatch() ? sub.captured(1) : lines[start]).at(0).toUpper();
+        result.edition = editionOf(lines, start, poolName(letter));
+        for (qsizetype i = start; i < lines.size(); ++i) {
+            const QString& line = lines[i];
             if (line.isEmpty())
                 continue;
-            if (endOfText.match(line).hasMatch()) {
+            if (i == end) {
                 finish();
                 result.endLine = int(i);
                 return;
             }
             const QString concerns = classify(line);
-            if (!unmapped.isEmpty() && !concerns.isEmpty())
+            if (!unmapped[i].isEmpty() && !concerns.isEmpty())
                 result.warnings.append(
                     {concerns, QStringLiteral("the characters \"%1\" have no form in the pool's "
                                               "character set and are written as \"?\"")
-                                   .arg(unmapped)});
+                                   .arg(unmapped[i])});
         }
         finish();
     }
@@ -102,7 +238,7 @@ private:
         if (const auto m = idLed.match(line);
             m.hasMatch() && deletedNotice.match(m.captured(2)).hasMatch()) {
             finish();
-            if (m_bodyStarted && !result.deleted.contains(m.captured(1)))
+            if (!result.deleted.contains(m.captured(1)))
                 result.deleted.append(m.captured(1));
             return QString();
         }
@@ -115,9 +251,9 @@ private:
             add(line);
             return m_block->id;
         }
-        // Past the first question, a line led by a question id is a question
-        // whose header cannot be read: refused rather than lost.
-        if (const auto m = idLed.match(line); m.hasMatch() && m_bodyStarted) {
+        // In the body, a line led by a question id is a question whose
+        // header cannot be read: refused rather than lost.
+        if (const auto m = idLed.match(line); m.hasMatch()) {
             result.refusals.append(
                 {m.captured(1), QStringLiteral("the line \"%1\" is no question header: a "
                                                "question begins with its id and its key in "
@@ -129,7 +265,6 @@ private:
     }
 
     void begin(const QString& id, const QString& keyText, const QString& rest) {
-        m_bodyStarted = true;
         m_started.insert(id.left(2));
         m_started.insert(id.left(3));
         m_block = Block{id, keyText, {}, false};
@@ -213,7 +348,6 @@ private:
     }
 
     std::optional<Block> m_block;
-    bool m_bodyStarted = false;
     QSet<QString> m_started; // sub-elements and groups whose questions have begun
 };
 
@@ -232,6 +366,23 @@ ParsedText parsePublishedText(const QStringList& lines) {
     Parser parser;
     parser.parse(lines);
     return parser.result;
+}
+
+bool beginsPublishedParagraph(const QString& line) {
+    // Each kind begins with a tilde, an answer letter, "SUBELEMENT" or a
+    // pool letter (or a character whose plain form may be one): other
+    // lines need no closer look.
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || (trimmed.front().unicode() < 0x80 &&
+                              !QStringLiteral("~ABCDSsNTGE").contains(trimmed.front())))
+        return false;
+    const QString plain = plainForm(trimmed);
+    for (const QRegularExpression* kind :
+         {&idLed, &answerLine, &separatorLine, &subelementHeader, &groupHeader, &endOfText}) {
+        if (kind->match(plain).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 AssembledPool assemblePool(const QList<Question>& questions, const QHash<QString, QString>& titles,

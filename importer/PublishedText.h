@@ -9,6 +9,12 @@
 // answers "A." to "D." and a "~~" line; a deleted question stays as
 // "G1C08 Question Deleted". The text ends with "~~~~End of question pool
 // text~~~~", after which come a note and the figures.
+//
+// The pool is the body only: it begins at the first sub-element header
+// followed in sequence by the header of one of its groups and a question of
+// that group (a text that begins with a question header is all body). The
+// errata and the syllabus before it give nothing, whatever they quote; a
+// text with questions but no such beginning is refused.
 
 #include "importer/Pool.h"
 
@@ -19,16 +25,25 @@ namespace vel::importer {
 
 struct ParsedText {
     QList<Question> questions; // in text order, with their texts in plain form
-    // Titles of sub-elements ("T1") and groups ("T1A"): the last header seen
-    // before the first question of each.
+    // Titles of sub-elements ("T1") and groups ("T1A"): the last header of
+    // the body seen before the first question of each.
     QHash<QString, QString> titles;
     QStringList deleted; // ids of the questions the body marks as deleted
     QList<Finding> refusals;
     QList<Finding> warnings;
     int endLine = -1; // index of the line that ends the pool's text, or -1
+    // The edition as the title lines before the body give it ("2026-2030"),
+    // or empty.
+    QString edition;
 };
 
 ParsedText parsePublishedText(const QStringList& lines);
+
+// Whether a line is one that always begins a paragraph of the published
+// text: a question's id line, an answer, a "~~" line, a sub-element or group
+// header, a line led by a question id (errata, deleted questions) or the end
+// of the text. Text laid out in lines is joined into paragraphs with it.
+bool beginsPublishedParagraph(const QString& line);
 
 // The order of the questions in the pool file: as the text gives them, or by
 // id as the published pools order them (sub-elements 1 to 9, then 0).

@@ -45,7 +45,12 @@ Glyph Glyph::fromXpm(const char* const* xpm) {
     return Glyph(QImage(xpm));
 }
 
-BitBtn::BitBtn(QWidget* parent) : QPushButton(parent) {}
+BitBtn::BitBtn(QWidget* parent) : PushButton(parent) {}
+
+void BitBtn::setHint(const QString& hint) {
+    setToolTip(hint);
+    setAccessibleName(hint);
+}
 
 void BitBtn::setGlyph(const Glyph& glyph) {
     m_glyph = glyph;

@@ -3,9 +3,10 @@
 // side: the normal one on the left, the one for the disabled state on the
 // right. The colour of the bottom-left pixel is transparent.
 
+#include "platform/Controls.h"
+
 #include <QImage>
 #include <QPixmap>
-#include <QPushButton>
 
 namespace vel {
 
@@ -31,7 +32,7 @@ private:
 
 // A push button that can carry a glyph beside or instead of its caption,
 // and a general-purpose integer tag.
-class BitBtn : public QPushButton {
+class BitBtn : public PushButton {
     Q_OBJECT
 public:
     explicit BitBtn(QWidget* parent = nullptr);
@@ -41,6 +42,10 @@ public:
     void clearGlyph() { setGlyph(Glyph()); }
     // Copies the picture of another button, as the VCL's Glyph assignment does.
     void copyGlyphFrom(const BitBtn& other) { setGlyph(other.glyph()); }
+
+    // What the button does, for a button that shows only a picture: its
+    // tooltip and the name the accessibility tools read out.
+    void setHint(const QString& hint);
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

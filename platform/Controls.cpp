@@ -3,8 +3,53 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace vel {
+
+void drawFocusRect(QPainter& painter, const QRect& rect, const QColor& color) {
+    if (rect.width() < 1 || rect.height() < 1)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    auto dot = [&painter](int x, int y) {
+        if ((x + y) % 2 == 0)
+            painter.drawRect(x, y, 1, 1);
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        dot(x, rect.top());
+        dot(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        dot(rect.left(), y);
+        dot(rect.right(), y);
+    }
+    painter.restore();
+}
+
+PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
+
+PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+QRect PushButton::focusRect() const {
+    return rect().adjusted(focusInset, focusInset, -focusInset, -focusInset);
+}
+
+void PushButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The style's own mark (a faint frame in the highlight colour) is left
+    // out; the dotted rectangle takes its place.
+    const bool focused = option.state & QStyle::State_HasFocus;
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawControl(QStyle::CE_PushButton, option);
+    if (focused)
+        drawFocusRect(painter, focusRect(), palette().color(QPalette::ButtonText));
+}
 
 Label::Label(QWidget* parent) : QLabel(parent) {
     // Captions are plain text: "&" is no access key and "<b>" no markup.

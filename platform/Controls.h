@@ -1,12 +1,16 @@
 #pragma once
 // The plain controls the windows are built from: fixed-size word-wrapping
-// labels that show their text as plain text, bevelled panels, and menu items
-// that can be invoked as if chosen and carry a check mark of their own.
+// labels that show their text as plain text, bevelled panels, push buttons
+// that show their focus plainly, and menu items that can be invoked as if
+// chosen and carry a check mark of their own.
 
 #include <QAction>
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
+
+class QPainter;
 
 namespace vel {
 
@@ -65,6 +69,28 @@ private:
     bool m_singleBorder = false;
     int m_borderWidth = 0;
     QString m_caption;
+};
+
+// The dotted focus rectangle of the classic desktop: every other pixel of
+// the rectangle's outline, in the given colour (the pixels whose x + y is
+// even, whatever the rectangle's place).
+void drawFocusRect(QPainter& painter, const QRect& rect, const QColor& color);
+
+// A push button that shows its keyboard focus as classic desktop push
+// buttons did: a dotted rectangle inside the button, in the colour of its
+// text, in place of the style's own focus mark.
+class PushButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit PushButton(QWidget* parent = nullptr);
+    explicit PushButton(const QString& text, QWidget* parent = nullptr);
+    // The rectangle the focus is drawn on: the button less its bevel and a
+    // pixel of room.
+    QRect focusRect() const;
+    static constexpr int focusInset = 4;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A menu item whose check mark changes only when the program sets it, and

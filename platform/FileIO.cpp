@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <QByteArray>
 #include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,6 +187,55 @@ int statFile(const QString& path, struct ::stat* result) {
 int unlink(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     return ::unlink(name.constData());
+}
+
+int lstatFile(const QString& path, struct ::stat* result) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Stat, [&] { return ::lstat(name.constData(), result); });
+}
+
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+    const int fd = fileio::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {ReadFailure::CannotOpen, errno};
+    struct CloseFile {
+        int fd;
+        // A file opened for reading loses nothing when its close fails.
+        ~CloseFile() { fileio::close(fd); }
+    } closer{fd};
+
+    struct ::stat info {};
+    if (::fstat(fd, &info) != 0)
+        return {ReadFailure::CannotOpen, errno};
+    if (!S_ISREG(info.st_mode))
+        return {ReadFailure::NotRegular, EACCES};
+    if (info.st_size > maxBytes)
+        return {ReadFailure::TooLarge, EFBIG};
+
+    // Read to the end of the file, whatever size it has now, but never more
+    // than one byte past the bound.
+    QByteArray read;
+    read.resize(qsizetype(info.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == read.size()) {
+            if (read.size() > maxBytes)
+                return {ReadFailure::TooLarge, EFBIG};
+            read.resize(qsizetype(qMin<qint64>(qint64(read.size()) * 2, maxBytes + 1)));
+        }
+        const ssize_t got = fileio::read(fd, read.data() + filled, size_t(read.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return {ReadFailure::ReadFailed, errno};
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    read.truncate(filled);
+    bytes = std::move(read);
+    return {};
 }
 
 } // namespace fileio

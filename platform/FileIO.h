@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 
 #include <optional>
+#include <QByteArray>
 #include <QString>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -31,6 +32,29 @@ int close(int fd);
 int rename(const QString& from, const QString& to);
 int statFile(const QString& path, struct ::stat* result);
 int unlink(const QString& path);
+int lstatFile(const QString& path, struct ::stat* result);
+
+// Why a file could not be read whole by readRegularFile.
+enum class ReadFailure {
+    None,
+    CannotOpen, // the open failed (error holds its host error number)
+    NotRegular, // a FIFO, a device, a socket or a folder: not one byte is read
+    TooLarge,   // more than the bound allows, known from its size or its bytes
+    ReadFailed  // a read failed (error holds its host error number)
+};
+struct ReadResult {
+    ReadFailure failure = ReadFailure::None;
+    int error = 0;
+    bool ok() const { return failure == ReadFailure::None; }
+};
+
+// Reads the whole of a regular file of at most maxBytes bytes. The file is
+// opened without blocking and checked to be a regular file before a byte is
+// read, so that nothing at the name can make the caller wait; one larger
+// than maxBytes is refused from its size before it is read, and at most
+// maxBytes + 1 bytes are ever read, so that a file that grows meanwhile is
+// refused too. bytes is set only when the whole file was read.
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
 
 // Makes the nth operation from now (counting from 1) fail with the host
 // error number err, or only the nth operation of one kind when kind is given.

@@ -1,11 +1,12 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/Controls.h"
+#include "platform/FileIO.h"
 #include "platform/FileNames.h"
 #include "platform/Look.h"
 
 #include <cstring>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -56,18 +57,43 @@ QString plainOf(const QString& html) {
     return text.simplified();
 }
 
+// The text of a stretch of the document as a reader sees it: a block's
+// start or end parts words as a blank does, inline markup does not.
+QString textOf(const QString& html) {
+    static const QRegularExpression blockTag(
+        QStringLiteral(
+            R"(<\s*/?\s*(?:p|li|ul|ol|dl|dt|dd|h[1-6]|br|hr|div|pre|table|tr|td|th)\b[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = html;
+    text.replace(blockTag, QStringLiteral(" "));
+    return plainOf(text);
+}
+
 // The help browser: loads files as HTML whatever their extension, and makes
 // the built-in pages itself.
 class HelpBrowser : public QTextBrowser {
 public:
     explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {}
     QString missingHtml;
+    // The help document as it was read when its contents were asked for.
+    QUrl documentUrl;
+    QString documentHtml;
 
     QVariant loadResource(int type, const QUrl& name) override {
         if (name.scheme() == QLatin1String("help")) {
             if (name.path() == howToUseUrl.path())
                 return howToUseHelpHtml();
             return missingHtml;
+        }
+        if (!documentUrl.isEmpty() && name.adjusted(QUrl::RemoveFragment) == documentUrl)
+            return documentHtml;
+        // Any other file the document names (a picture) is read with the
+        // same care as the document itself, and is left out when it cannot be.
+        if (name.isLocalFile()) {
+            QByteArray bytes;
+            if (!fileio::readRegularFile(name.toLocalFile(), maxHelpFileBytes, bytes).ok())
+                return QVariant();
+            return bytes;
         }
         return QTextBrowser::loadResource(type, name);
     }
@@ -87,12 +113,56 @@ QList<HelpTopic> helpTopics(const QString& html) {
     static const QRegularExpression heading(
         QStringLiteral(R"(<h2\b[^>]*?\bid\s*=\s*["']([^"']+)["'][^>]*>(.*?)</h2\s*>)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression bodyEnd(QStringLiteral(R"(</body\s*>)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QList<HelpTopic> topics;
+    QList<qsizetype> textStarts;
+    QList<qsizetype> headingStarts;
     for (auto it = heading.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        topics.append({match.captured(1), plainOf(match.captured(2))});
+        topics.append({match.captured(1), plainOf(match.captured(2)), QString()});
+        headingStarts.append(match.capturedStart(0));
+        textStarts.append(match.capturedEnd(0));
+    }
+    // Each topic's text runs to the next topic's heading; the last one's to
+    // the end of the body.
+    qsizetype end = html.size();
+    if (!textStarts.isEmpty()) {
+        const QRegularExpressionMatch close = bodyEnd.match(html, textStarts.last());
+        if (close.hasMatch())
+            end = close.capturedStart(0);
+    }
+    for (qsizetype k = 0; k < topics.size(); ++k) {
+        const qsizetype from = textStarts[k];
+        const qsizetype to = k + 1 < topics.size() ? headingStarts[k + 1] : end;
+        topics[k].text = textOf(html.mid(from, to - from));
     }
     return topics;
+}
+
+bool topicMatches(const HelpTopic& topic, const QString& search) {
+    const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        if (!topic.title.contains(word, Qt::CaseInsensitive) &&
+            !topic.text.contains(word, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+QList<HelpTopic> searchTopics(const QList<HelpTopic>& topics, const QString& search) {
+    const QString words = search.simplified();
+    QList<HelpTopic> inTitle;
+    QList<HelpTopic> inText;
+    for (const HelpTopic& topic : topics) {
+        if (!topicMatches(topic, words))
+            continue;
+        if (topicMatches(HelpTopic{topic.anchor, topic.title, QString()}, words))
+            inTitle.append(topic);
+        else
+            inText.append(topic);
+    }
+    return inTitle + inText;
 }
 
 QString missingHelpText(const QString& fileName, const QString& folder, const QString& reason) {
@@ -113,8 +183,9 @@ QString howToUseHelpHtml() {
         "<h2 id=\"buttons\">The buttons of the help window</h2>"
         "<ul>"
         "<li><b>Contents</b> goes back to the list of topics at the start of the help.</li>"
-        "<li><b>Search</b> opens the search: type a word into the line at the top and the "
-        "list below shows the topics whose titles contain it. Select a topic and click "
+        "<li><b>Search</b> opens the search: type a word, or a few, into the line at the top "
+        "and the list below shows the topics that contain them, in their titles or their "
+        "text; topics whose titles hold the words come first. Select a topic and click "
         "<b>Go To</b>, press Enter, or double-click it, and the help window shows that "
         "topic.</li>"
         "<li><b>Back</b> returns to the page or topic you read before.</li>"
@@ -215,11 +286,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    m_contentsButton = new QPushButton(QStringLiteral("&Contents"), this);
+    m_contentsButton = new PushButton(QStringLiteral("&Contents"), this);
     m_contentsButton->setObjectName(QStringLiteral("ContentsButton"));
-    m_searchButton = new QPushButton(QStringLiteral("&Search"), this);
+    m_searchButton = new PushButton(QStringLiteral("&Search"), this);
     m_searchButton->setObjectName(QStringLiteral("SearchButton"));
-    m_backButton = new QPushButton(QStringLiteral("&Back"), this);
+    m_backButton = new PushButton(QStringLiteral("&Back"), this);
     m_backButton->setObjectName(QStringLiteral("BackButton"));
     m_backButton->setEnabled(false);
     row->addWidget(m_contentsButton);
@@ -244,27 +315,52 @@ void HelpWindow::showContents(const QString& path) {
     m_path = path;
     auto* browser = static_cast<HelpBrowser*>(m_browser);
     const QFileInfo info(path);
-    QFile file(path);
+    // The document is read once, without blocking and only as far as the
+    // bound, and shown from what was read.
+    QByteArray bytes;
     QString reason;
-    if (path.isEmpty() || !info.exists())
+    if (path.isEmpty() || !info.exists()) {
         reason = QStringLiteral("cannot be found");
-    else if (!info.isFile())
-        reason = QStringLiteral("is not a file");
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    } else {
+        const fileio::ReadResult read = fileio::readRegularFile(path, maxHelpFileBytes, bytes);
+        switch (read.failure) {
+        case fileio::ReadFailure::None:
+            break;
+        case fileio::ReadFailure::NotRegular:
+            reason = QStringLiteral("is not a file");
+            break;
+        case fileio::ReadFailure::TooLarge:
+            reason = QStringLiteral("is too large to be a help document");
+            break;
+        case fileio::ReadFailure::CannotOpen:
+        case fileio::ReadFailure::ReadFailed:
+            reason = QStringLiteral("cannot be read (%1)").arg(qt_error_string(read.error));
+            break;
+        }
+    }
     if (!reason.isEmpty()) {
         m_missing = true;
         m_topics.clear();
+        browser->documentUrl.clear();
+        browser->documentHtml.clear();
         browser->missingHtml =
             missingHelpText(extractFileName(path), extractFilePath(path), reason);
-        // A fresh load each time, so that the text follows the latest request.
-        browser->setSource(QUrl(), QTextDocument::HtmlResource);
-        browser->setSource(missingUrl, QTextDocument::HtmlResource);
+        // A fresh load each time, so that the text follows the latest request
+        // (the browser does not load the page it shows again by itself).
+        if (browser->source() == missingUrl)
+            browser->reload();
+        else
+            browser->setSource(missingUrl, QTextDocument::HtmlResource);
     } else {
         m_missing = false;
-        m_topics = helpTopics(QString::fromUtf8(file.readAll()));
-        browser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()),
-                           QTextDocument::HtmlResource);
+        browser->documentHtml = QString::fromUtf8(bytes);
+        m_topics = helpTopics(browser->documentHtml);
+        browser->documentUrl = QUrl::fromLocalFile(info.absoluteFilePath());
+        // Shown from the bytes just read, also where it was shown before.
+        if (browser->source() == browser->documentUrl)
+            browser->reload();
+        else
+            browser->setSource(browser->documentUrl, QTextDocument::HtmlResource);
     }
     if (m_search != nullptr)
         m_search->setTopics(m_topics);
@@ -315,10 +411,10 @@ HelpSearchDialog::HelpSearchDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_note);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    m_goTo = new QPushButton(QStringLiteral("&Go To"), this);
+    m_goTo = new PushButton(QStringLiteral("&Go To"), this);
     m_goTo->setObjectName(QStringLiteral("GoToButton"));
     m_goTo->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new PushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("CloseButton"));
     row->addWidget(m_goTo);
     row->addWidget(close);
@@ -340,9 +436,7 @@ void HelpSearchDialog::setTopics(const QList<HelpTopic>& topics) {
 void HelpSearchDialog::applyFilter() {
     const QString filter = m_filter->text().simplified();
     m_list->clear();
-    for (const HelpTopic& topic : std::as_const(m_topics)) {
-        if (!filter.isEmpty() && !topic.title.contains(filter, Qt::CaseInsensitive))
-            continue;
+    for (const HelpTopic& topic : searchTopics(m_topics, filter)) {
         auto* item = new QListWidgetItem(topic.title, m_list);
         item->setData(Qt::UserRole, topic.anchor);
     }
@@ -352,7 +446,7 @@ void HelpSearchDialog::applyFilter() {
     if (m_topics.isEmpty())
         m_note->setText(QStringLiteral("The help file has no topics to search."));
     else if (m_list->count() == 0)
-        m_note->setText(QStringLiteral("No topic title contains \"%1\".").arg(filter));
+        m_note->setText(QStringLiteral("No topic contains \"%1\".").arg(filter));
     else
         m_note->clear();
 }

@@ -16,6 +16,9 @@ class QPushButton;
 
 namespace vel {
 
+// The largest help document read; a larger file is refused from its size.
+constexpr qint64 maxHelpFileBytes = 4 * 1024 * 1024;
+
 constexpr unsigned HELP_CONTENTS = 3;
 constexpr unsigned HELP_HELPONHELP = 4;
 constexpr unsigned HELP_COMMAND = 0x0102;
@@ -29,16 +32,29 @@ QString helpFile();
 // over the help's topics. The result says whether the request was taken.
 bool winHelp(QWidget* owner, const QString& file, unsigned command, quintptr data);
 
-// A topic of the help document: a second-level heading and its anchor.
+// A topic of the help document: a second-level heading, its anchor, and the
+// plain text of what stands under it up to the next topic.
 struct HelpTopic {
     QString anchor;
     QString title;
+    QString text;
     bool operator==(const HelpTopic&) const = default;
 };
 
 // The topics of a help document in document order: every <h2> that carries
-// an id; the title is the heading's text without its markup.
+// an id; the title is the heading's text without its markup, the text that
+// of the document from the heading to the next topic's heading (or the end
+// of the body), without markup and with runs of blanks made one.
 QList<HelpTopic> helpTopics(const QString& html);
+
+// Whether a topic holds every word of the search text, in its title or its
+// text, without regard to case; a word matches inside a longer one ("save"
+// finds "saved"). An empty search text matches every topic.
+bool topicMatches(const HelpTopic& topic, const QString& search);
+
+// The topics the search lists for a search text: those that match, the ones
+// whose title holds every word first, each group in document order.
+QList<HelpTopic> searchTopics(const QList<HelpTopic>& topics, const QString& search);
 
 // The text the help window shows when the help file cannot be used.
 QString missingHelpText(const QString& fileName, const QString& folder, const QString& reason);
@@ -102,7 +118,8 @@ private:
 };
 
 // The search over the help's topics: a line edit that filters the list of
-// topic titles; choosing one jumps to it in the help window.
+// topics by the words of their titles and texts; choosing one jumps to it in
+// the help window.
 class HelpSearchDialog : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Controls.h"
 #include "platform/Look.h"
 
 #include <QApplication>
@@ -188,7 +189,7 @@ MessageDialog::MessageDialog(const QString& text, MsgKind kind, MsgButtons butto
     row->setSpacing(8);
     row->addStretch(1);
     for (const ButtonDef& def : buttonDefs(buttons)) {
-        auto* button = new QPushButton(QLatin1String(def.caption), this);
+        auto* button = new PushButton(QLatin1String(def.caption), this);
         button->setObjectName(QLatin1String(def.caption).mid(1) + QLatin1String("Button"));
         button->setAutoDefault(false);
         button->setMinimumWidth(75);

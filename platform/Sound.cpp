@@ -1,7 +1,10 @@
 #include "platform/Sound.h"
 
 #include <canberra.h>
+#include <cstdio>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QThread>
 
 namespace vel {
 
@@ -10,21 +13,163 @@ namespace {
 bool g_testMode = false;
 QList<unsigned> g_played;
 
-// The one sound context of the program, created on first use. Null where
-// no context can be had; the bell then stands in for every sound.
-ca_context* soundContext() {
-    static ca_context* context = [] {
+// libcanberra's event sounds. The context is made on the first sound, on the
+// player's worker thread, and kept for the program's life.
+class DesktopSoundBackend : public SoundBackend {
+public:
+    ~DesktopSoundBackend() override {
+        if (m_context != nullptr)
+            ca_context_destroy(m_context);
+    }
+
+    bool play(const char* eventId, std::string& reason) override {
+        if (m_context == nullptr && !open(reason))
+            return false;
+        const int result = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, eventId, nullptr);
+        // Event sounds switched off on the desktop are the learner's choice,
+        // not a failure.
+        if (result == CA_SUCCESS || result == CA_ERROR_DISABLED)
+            return true;
+        reason = ca_strerror(result);
+        return false;
+    }
+
+private:
+    bool open(std::string& reason) {
         ca_context* created = nullptr;
-        if (ca_context_create(&created) != CA_SUCCESS)
-            return static_cast<ca_context*>(nullptr);
-        ca_context_change_props(created, CA_PROP_APPLICATION_NAME, "Velmora",
-                                CA_PROP_APPLICATION_ID, "org.velmora.Velmora", nullptr);
-        return created;
-    }();
-    return context;
+        int result = ca_context_create(&created);
+        if (result == CA_SUCCESS) {
+            ca_context_change_props(created, CA_PROP_APPLICATION_NAME, "Velmora",
+                                    CA_PROP_APPLICATION_ID, "org.velmora.velmora", nullptr);
+            result = ca_context_open(created);
+        }
+        if (result != CA_SUCCESS) {
+            if (created != nullptr)
+                ca_context_destroy(created);
+            reason = ca_strerror(result);
+            return false;
+        }
+        m_context = created;
+        return true;
+    }
+
+    ca_context* m_context = nullptr;
+};
+
+// The plain bell. The windowing system is asked from the window's thread
+// only, so a bell rung on the worker thread is handed over to it.
+void ringBell() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    if (QThread::currentThread() == app->thread())
+        QApplication::beep();
+    else
+        QMetaObject::invokeMethod(
+            app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+void reportOnStderr(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+std::unique_ptr<SoundPlayer>& currentPlayer() {
+    static std::unique_ptr<SoundPlayer> player;
+    return player;
+}
+
+// Platforms that draw nowhere have no desktop to sound on either.
+bool desktopPlatform() {
+    const QString platform = QGuiApplication::platformName();
+    return !platform.isEmpty() && platform != QLatin1String("offscreen") &&
+           platform != QLatin1String("minimal");
 }
 
 } // namespace
+
+std::unique_ptr<SoundBackend> makeDesktopSoundBackend() {
+    return std::make_unique<DesktopSoundBackend>();
+}
+
+SoundPlayer::SoundPlayer(std::unique_ptr<SoundBackend> backend, Bell bell, Report report)
+    : m_backend(std::move(backend)), m_bell(std::move(bell)), m_report(std::move(report)) {
+    if (m_backend)
+        m_worker = std::thread([this] { run(); });
+}
+
+SoundPlayer::~SoundPlayer() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_pending.reset();
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+std::string SoundPlayer::failureLine(const std::string& reason) {
+    return "velmora: no sound (" + reason + "); using the plain bell from now on";
+}
+
+void SoundPlayer::play(unsigned type) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_backend && !m_failed) {
+            // At most one sound waits behind the one playing: the newest.
+            m_pending = type;
+            m_wake.notify_one();
+            return;
+        }
+    }
+    if (m_bell)
+        m_bell();
+}
+
+bool SoundPlayer::fallenBack() const {
+    std::lock_guard lock(m_mutex);
+    return m_failed || !m_backend;
+}
+
+void SoundPlayer::waitIdle() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_stop || (!m_playing && !m_pending); });
+}
+
+void SoundPlayer::run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_pending.has_value(); });
+        if (m_stop)
+            break;
+        const unsigned type = *m_pending;
+        m_pending.reset();
+        m_playing = true;
+        lock.unlock();
+        std::string reason;
+        const bool played = m_backend->play(Sound::eventId(type), reason);
+        lock.lock();
+        m_playing = false;
+        if (!played) {
+            // The library is never called again: what waits is dropped and
+            // the bell stands in for this sound and every later one.
+            m_failed = true;
+            m_pending.reset();
+            lock.unlock();
+            if (m_report)
+                m_report(failureLine(reason.empty() ? std::string("unknown error") : reason));
+            if (m_bell)
+                m_bell();
+            lock.lock();
+            m_idle.notify_all();
+            break;
+        }
+        m_idle.notify_all();
+    }
+    m_idle.notify_all();
+}
 
 const char* Sound::eventId(unsigned type) {
     switch (type) {
@@ -46,11 +191,29 @@ void messageBeep(unsigned type) {
         g_played.append(type);
         return;
     }
-    ca_context* context = soundContext();
-    if (context != nullptr &&
-        ca_context_play(context, 0, CA_PROP_EVENT_ID, Sound::eventId(type), nullptr) == CA_SUCCESS)
-        return;
-    QApplication::beep();
+    Sound::player().play(type);
+}
+
+SoundPlayer& Sound::player() {
+    std::unique_ptr<SoundPlayer>& player = currentPlayer();
+    if (!player) {
+        std::unique_ptr<SoundBackend> backend;
+        if (desktopPlatform())
+            backend = makeDesktopSoundBackend();
+        player = std::make_unique<SoundPlayer>(std::move(backend), ringBell, reportOnStderr);
+    }
+    return *player;
+}
+
+void Sound::usePlayer(std::unique_ptr<SoundBackend> backend, SoundPlayer::Bell bell,
+                      SoundPlayer::Report report) {
+    currentPlayer().reset();
+    currentPlayer() =
+        std::make_unique<SoundPlayer>(std::move(backend), std::move(bell), std::move(report));
+}
+
+void Sound::useDefault() {
+    currentPlayer().reset();
 }
 
 void Sound::setTestMode(bool on) {

@@ -3,9 +3,9 @@
 #include "platform/Ansi.h"
 #include "platform/Convert.h"
 #include "platform/Exceptions.h"
+#include "platform/FileIO.h"
 
 #include <algorithm>
-#include <QFile>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -90,11 +90,8 @@ StringList poolLines(QByteArray bytes) {
 }
 
 StringList loadPoolFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileOpenError(QStringLiteral("Cannot open file %1").arg(path));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!fileio::readRegularFile(path, maxPoolFileBytes, bytes).ok())
         throw FileOpenError(QStringLiteral("Cannot open file %1").arg(path));
     return poolLines(std::move(bytes));
 }

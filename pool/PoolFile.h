@@ -17,7 +17,9 @@ namespace vel {
 StringList poolLines(QByteArray bytes);
 
 // Reads a pool file whole; a file that cannot be opened or read raises
-// FileOpenError "Cannot open file <path>".
+// FileOpenError "Cannot open file <path>", and so does anything at the name
+// that is not a regular file (a FIFO, a device, a folder), found without
+// waiting on it, and a file larger than maxPoolFileBytes.
 StringList loadPoolFile(const QString& path);
 
 // Whether the line, upper-cased, has the keyword at its first character.

@@ -8,8 +8,9 @@ namespace {
 
 const char* const answerCaptions[] = {"&A", "&B", "&C", "&D"};
 const char* const answerNames[] = {"Answer A", "Answer B", "Answer C", "Answer D"};
-const char* const jumpNames[] = {"Next unanswered question", "Last unanswered question",
-                                 "Previous unanswered question", "First unanswered question"};
+const char* const jumpNames[] = {
+    "Jump to the next unanswered question", "Jump to the last unanswered question",
+    "Jump to the previous unanswered question", "Jump to the first unanswered question"};
 
 } // namespace
 
@@ -109,7 +110,7 @@ void TMainForm::AnswerQuestion(int16_t n) {
         BitBtn* button = answerButton(n);
         button->copyGlyphFrom(*NextBitBtn);
         button->setText(QString());
-        button->setAccessibleName(QStringLiteral("Next question"));
+        button->setHint(QStringLiteral("Next question"));
         button->setTag(bmNextQuestion);
     }
 }
@@ -130,7 +131,7 @@ void TMainForm::ResetAnswerButtons() {
         BitBtn* button = answerButton(n);
         button->clearGlyph();
         button->setText(QLatin1String(answerCaptions[n - 1]));
-        button->setAccessibleName(QLatin1String(answerNames[n - 1]));
+        button->setHint(QLatin1String(answerNames[n - 1]));
         button->setEnabled(true);
         button->setTag(bmAnswer);
     }
@@ -144,7 +145,7 @@ void TMainForm::SetNavigationButtons() {
             BitBtn* button = answerButton(n);
             button->copyGlyphFrom(*holders[n - 1]);
             button->setText(QString());
-            button->setAccessibleName(QLatin1String(jumpNames[n - 1]));
+            button->setHint(QLatin1String(jumpNames[n - 1]));
             button->setTag(bmJump);
         }
     }

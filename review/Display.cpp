@@ -4,19 +4,11 @@
 #include "figures/FigureName.h"
 #include "platform/Ansi.h"
 #include "platform/Convert.h"
+#include "pool/HeaderTitle.h"
 #include "pool/PoolFile.h"
 
 namespace vel {
 namespace {
-
-// A header's title: the line after its keyword and designator, with two
-// blanks inserted after its first colon, or in front where it has none.
-QString headerTitle(const QByteArray& line, int dropped) {
-    QByteArray title = line.mid(dropped);
-    const qsizetype colon = title.indexOf(':');
-    title.insert(colon < 0 ? 0 : colon + 1, "  ");
-    return fromAnsi(title);
-}
 
 // Changing a control's enabling costs a walk over its children; most steps
 // leave it as it was.
@@ -44,7 +36,7 @@ void TMainForm::ShowSubelementHeader() {
     if (Quiet)
         m_quietSubTitleLine = LineIdx;
     else
-        SubEleText->setCaption(headerTitle(PoolLines[LineIdx], 12));
+        SubEleText->setCaption(subElementTitle(PoolLines[LineIdx]));
     LineIdx += 2;
     setEnabledState(PSubBitBtn, SubIdx != 1);
     setEnabledState(NSubBitBtn, SubStartLine[SubIdx + 1] != -1);
@@ -54,7 +46,7 @@ void TMainForm::ShowGroupHeader() {
     if (Quiet)
         m_quietGroupTitleLine = LineIdx;
     else
-        GroupText->setCaption(headerTitle(PoolLines[LineIdx], 8));
+        GroupText->setCaption(groupTitle(PoolLines[LineIdx]));
     LineIdx += 1;
     setEnabledState(PGroupBitBtn, !(SubIdx == 1 && GroupIdx == 1));
     // Disabled only in the last group of the last sub-element.
@@ -63,9 +55,9 @@ void TMainForm::ShowGroupHeader() {
 
 void TMainForm::ShowQuietTitles() {
     if (m_quietSubTitleLine >= 0)
-        SubEleText->setCaption(headerTitle(PoolLines[m_quietSubTitleLine], 12));
+        SubEleText->setCaption(subElementTitle(PoolLines[m_quietSubTitleLine]));
     if (m_quietGroupTitleLine >= 0)
-        GroupText->setCaption(headerTitle(PoolLines[m_quietGroupTitleLine], 8));
+        GroupText->setCaption(groupTitle(PoolLines[m_quietGroupTitleLine]));
     m_quietSubTitleLine = -1;
     m_quietGroupTitleLine = -1;
 }

@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <fcntl.h>
 #include <QFile>
 #include <QStringList>
@@ -55,16 +55,46 @@ int createTemporary(const QString& target, QString& fresh) {
     }
 }
 
-// The file a name leads to: a symbolic link is followed, so that the file it
-// leads to is the one replaced and the link stays. A name that leads nowhere
-// is kept as it is.
-QString resolvedName(const QString& name) {
-    char* real = ::realpath(QFile::encodeName(name).constData(), nullptr);
-    if (real == nullptr)
-        return name;
-    const QString resolved = QFile::decodeName(real);
-    ::free(real);
-    return resolved;
+// The regular file that a review file's name leads to. The name may be the
+// file itself. A symbolic link there is followed only when it belongs to the
+// user running the program, and so does every link after it and the file it
+// ends at, so that a link planted by someone else leads nowhere. Anything
+// else at the name (a folder, a FIFO, a device, another user's link, a link
+// that leads to anything but a regular file or to nothing) is refused with
+// EACCES. Returns 0 with target and info set to the file; the lstat error
+// (ENOENT where nothing lies at the name) otherwise.
+int reviewTarget(const QString& name, QString& target, struct stat& info) {
+    constexpr int maxLinks = 8;
+    const uid_t user = ::geteuid();
+    QString current = name;
+    for (int links = 0;; ++links) {
+        if (fileio::lstatFile(current, &info) != 0)
+            return links == 0 || errno != ENOENT ? errno : EACCES;
+        if (S_ISREG(info.st_mode)) {
+            if (links > 0 && info.st_uid != user)
+                return EACCES;
+            target = current;
+            return 0;
+        }
+        if (!S_ISLNK(info.st_mode) || info.st_uid != user || links == maxLinks)
+            return EACCES;
+        char buffer[PATH_MAX];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(current).constData(), buffer, sizeof buffer);
+        if (length < 0)
+            return errno;
+        if (length == 0 || size_t(length) >= sizeof buffer)
+            return EACCES;
+        const QString next = QFile::decodeName(QByteArray(buffer, length));
+        current = next.startsWith(pathDelim) ? next : extractFilePath(current) + next;
+    }
+}
+
+// Whether the file found before is still the one at target: the same file,
+// not replaced by another or by a link since.
+bool sameFile(const struct stat& before, const struct stat& now) {
+    return before.st_dev == now.st_dev && before.st_ino == now.st_ino &&
+           (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT);
 }
 
 void syncFolder(const QString& folder) {
@@ -86,33 +116,54 @@ bool reviewFileExists(const QString& dir, const QString& letters) {
 }
 
 int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses) {
-    // The file that lies there under any spelling is the one replaced.
-    const QString target = resolvedName(matchCase(dir, relativeName(letters)));
+    // The file that lies there under any spelling is the one replaced; a
+    // link there only where it is the user's own and leads to a file of
+    // theirs.
+    QString target;
     struct stat old {};
-    bool replacing = false;
-    if (fileio::statFile(target, &old) == 0) {
-        // Only a regular file is ever replaced. A file that may not be
-        // written is refused, as rewriting it in place would be.
-        if (!S_ISREG(old.st_mode))
-            return EACCES;
-        if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) != 0)
-            return errno;
-        replacing = true;
-    } else if (errno != ENOENT) {
+    const int found = reviewTarget(matchCase(dir, relativeName(letters)), target, old);
+    const bool replacing = found == 0;
+    if (found == ENOENT)
+        target = matchCase(dir, relativeName(letters));
+    else if (found != 0)
+        return found;
+    // A file that may not be written is refused, as rewriting it in place
+    // would be.
+    if (replacing && ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK,
+                                 AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    }
 
     QString fresh;
     const int fd = createTemporary(target, fresh);
     if (fd < 0)
         return errno;
     int error = writeAll(fd, statuses);
+    // The new file keeps the old one's owner where the program may set it
+    // (as root; a user may at least keep a group of theirs), and its mode.
+    // Where neither is allowed the file becomes the user's own, as a new one
+    // would.
+    if (!error && replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        const bool kept =
+            ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+        static_cast<void>(kept);
+    }
     if (!error && replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
         error = errno;
     if (!error && fileio::fsync(fd) != 0)
         error = errno;
     if (fileio::close(fd) != 0 && !error)
         error = errno;
+    // What lies at the name is still what was checked: the same file, or
+    // still nothing. (The rename replaces the name itself and never writes
+    // through a link put there since.)
+    if (!error) {
+        struct stat now {};
+        const int gone = fileio::lstatFile(target, &now) == 0 ? 0 : errno;
+        if (gone != 0 && gone != ENOENT)
+            error = gone;
+        else if (replacing ? gone != 0 || !sameFile(old, now) : gone == 0)
+            error = EACCES;
+    }
     if (!error && fileio::rename(fresh, target) != 0)
         error = errno;
     if (error) {
@@ -126,19 +177,24 @@ int saveReviewFile(const QString& dir, const QString& letters, const QByteArray&
 }
 
 int loadReviewFile(const QString& dir, const QString& letters, int count, QByteArray& statuses) {
-    const QString path = matchCase(dir, relativeName(letters));
+    QString path;
+    struct stat found {};
+    if (const int error = reviewTarget(matchCase(dir, relativeName(letters)), path, found))
+        return error;
     // Opened for reading and writing, so that a file that may not be written
-    // fails here with "File access denied"; non-blocking, so that a FIFO at
-    // the name cannot hang the program.
-    const int fd = fileio::open(path, O_RDWR | O_NONBLOCK);
+    // fails here with "File access denied"; non-blocking and not through a
+    // link, so that nothing put at the name since can hang the program or
+    // lead elsewhere.
+    const int fd = fileio::open(path, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
     if (fd < 0)
-        return errno;
+        return errno == ELOOP ? EACCES : errno;
     int error = 0;
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         error = errno;
-    else if (!S_ISREG(info.st_mode))
+    else if (!S_ISREG(info.st_mode) || !sameFile(found, info))
         error = EACCES;
+    // Only the first count bytes are read, however long the file is.
     QByteArray bytes(count, '\0');
     qsizetype done = 0;
     while (!error && done < count) {

@@ -17,19 +17,26 @@ QString reviewFileName(const QString& dir, const QString& letters);
 bool reviewFileExists(const QString& dir, const QString& letters);
 
 // Writes the statuses as the review file for the letters, replacing the file
-// that lies there under any spelling of its name (or the file a symbolic
-// link there leads to). The bytes go to a new file beside it that replaces
+// that lies there under any spelling of its name. A symbolic link there is
+// followed only when the link (and every link after it) and the file it
+// leads to belong to the user running the program; the file it leads to is
+// then the one replaced. The bytes go to a new file beside it that replaces
 // the old one only once it is whole on disk, so a failed save leaves the
-// previous review as it was and no new file behind. Only a regular file is
-// ever replaced: anything else at the name (a folder, a FIFO, a device) and a
-// file that may not be written are refused with EACCES. Returns 0, or the
-// error (a host error number) that stopped the save.
+// previous review as it was and no new file behind; the new file keeps the
+// old one's mode, and its owner where the program may set it. Only a regular
+// file is ever replaced: anything else at the name (a folder, a FIFO, a
+// device, a link of another user's or one that leads to anything but a
+// regular file of the user's) and a file that may not be written are refused
+// with EACCES, and nothing is written anywhere. Returns 0, or the error (a
+// host error number) that stopped the save.
 int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses);
 
 // Reads the first count bytes of the review file for the letters, opened for
-// reading and writing. Returns 0 with all count bytes in statuses, or the
-// error with statuses untouched: ioErrEndOfFile for a file shorter than count
-// bytes, EACCES for anything at the name that is not a regular file.
+// reading and writing without blocking; a longer file's further bytes are
+// never read. A symbolic link at the name is followed as by the save.
+// Returns 0 with all count bytes in statuses, or the error with statuses
+// untouched: ioErrEndOfFile for a file shorter than count bytes, EACCES for
+// anything at the name that the save would refuse.
 int loadReviewFile(const QString& dir, const QString& letters, int count, QByteArray& statuses);
 
 // The counts a review's statuses give: 255 unanswered, 0 right, any other

@@ -18,8 +18,10 @@ VELMORA_DIST_DIR="${VELMORA_DIST_DIR:-$VELMORA_ROOT/dist/velmora}"
 VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 
 # What the program needs to build and run: compiler and build tools, Qt 6
-# Widgets (with Qt Test), the sound theme client, the zip reader of the
-# importer, Google Benchmark, the faces the windows are drawn in (Liberation
+# Widgets (with Qt Test), Qt SVG for the pictures of velmora-progress, the
+# sound theme client, the zip reader of the importer, the PDF readers of the
+# importer (Poppler's Qt 6 binding for the text, QPDF for the pictures),
+# Google Benchmark, the faces the windows are drawn in (Liberation
 # Sans stands in for Arial, DejaVu for the rest), and the hamexam package
 # for its question pools (its program is never run).
 VELMORA_RUN_PACKAGES=(
@@ -27,8 +29,11 @@ VELMORA_RUN_PACKAGES=(
     cmake
     pkg-config
     qt6-base-dev
+    qt6-svg-dev
     libcanberra-dev
     libzip-dev
+    libpoppler-qt6-dev
+    libqpdf-dev
     libbenchmark-dev
     fonts-liberation
     fonts-dejavu-core
@@ -36,8 +41,9 @@ VELMORA_RUN_PACKAGES=(
 )
 
 # What the tests need on top: a virtual X display for the window tests and
-# screenshots, ImageMagick to look at and compare pictures, and Clang with
-# its sanitizer and fuzzer runtimes.
+# screenshots, ImageMagick to look at and compare pictures, Clang with its
+# sanitizer and fuzzer runtimes, and the validators of the desktop's menu
+# entry and of the software centres' (AppStream) entry.
 # shellcheck disable=SC2034 # used by scripts/test.sh
 VELMORA_TEST_PACKAGES=(
     "${VELMORA_RUN_PACKAGES[@]}"
@@ -47,6 +53,8 @@ VELMORA_TEST_PACKAGES=(
     clang-14
     libclang-rt-14-dev
     clang-format-14
+    desktop-file-utils
+    appstream
 )
 
 velmora_log() {
@@ -136,6 +144,15 @@ velmora_import_hamexam() {
     "$VELMORA_DIST_DIR/velmora-import" -o "$VELMORA_DIST_DIR" --pool TG \
         --figure "$h/Tpngs/T1.png" --figure "$h/Tpngs/T2.png" --figure "$h/Tpngs/T3.png" \
         --figure "G7-1=$h/Gpngs/G1.png" "$h"
+    velmora_tell_pools_in_force
+}
+
+# The hamexam pools are expired editions: says so, and how to import the
+# pools in force from the publisher's PDF or Word files.
+velmora_tell_pools_in_force() {
+    velmora_log "The hamexam pools are Technician 2018-2022 and General 2019-2023: expired, useful only to try the program."
+    echo "    For the pools in force, download the publisher's PDF or Word files and import them:"
+    echo "    $VELMORA_DIST_DIR/velmora-import -o $VELMORA_DIST_DIR technician-2026-2030.pdf general-2023-2027-errata6.pdf extra-2024-2028.docx"
 }
 
 # The whole set-up: the packages of the arguments, the build, the program

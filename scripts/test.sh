@@ -65,6 +65,20 @@ velmora_test_count() {
     printf 'tests: %d passed, %d failed\n' "$((total - bad))" "$bad"
 }
 
+# Stage: the desktop's menu entry and the software centres' entry, installed
+# into a scratch folder as `cmake --install` lays them out, checked by
+# desktop-file-validate and appstreamcli (offline).
+velmora_stage_desktop() {
+    velmora_log "Desktop and AppStream entries"
+    local prefix
+    prefix="$(mktemp -d)"
+    trap 'rm -rf "$prefix"' RETURN
+    cmake --install "$VELMORA_BUILD_DIR" --prefix "$prefix" >/dev/null
+    bash "$VELMORA_ROOT/scripts/validate-desktop.sh" \
+        "$prefix/share/applications/velmora.desktop" \
+        "$prefix/share/metainfo/org.velmora.velmora.metainfo.xml"
+}
+
 # Stage: the whole suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own build folder; any report fails it.
 velmora_stage_sanitizer() {
@@ -85,7 +99,7 @@ velmora_setup "${VELMORA_TEST_PACKAGES[@]}"
 # "if" around a function would switch errexit off inside it), and each
 # failure is counted.
 failed=()
-for stage in format tests sanitizer fuzz; do
+for stage in format tests desktop sanitizer fuzz; do
     set +e
     (
         set -e

@@ -183,6 +183,16 @@ void TestAppStartup::aboutBox() {
     QVERIFY(lines[1].startsWith(QStringLiteral("by ")));
     for (int k = 0; k < 12; ++k)
         QCOMPARE(lines[k].isEmpty(), k == 3 || k == 6 || k == 9 || k == 11);
+    // The lines of our own say what Velmora is, under which licence it may be
+    // shared, and where problems go.
+    QCOMPARE(lines.mid(1, 2), (QStringList{"by the Velmora project and its contributors", "2026"}));
+    QCOMPARE(lines.mid(4, 2),
+             (QStringList{"Velmora is a program for practising the written",
+                          "amateur-radio licence examinations, question by question."}));
+    QCOMPARE(lines.mid(7, 2),
+             (QStringList{"It is free software under the GNU General Public License,",
+                          "version 3 or later, and comes with no warranty (see LICENSE)."}));
+    QCOMPARE(lines[10], QStringLiteral("Report problems in the project's issue tracker."));
     ProgramFolder folder;
     Program program(folder);
     program->About1->click();
@@ -192,6 +202,20 @@ void TestAppStartup::aboutBox() {
     QCOMPARE(boxes[0].buttons, MsgButtons::OK);
     QCOMPARE(boxes[0].helpContext, 0);
     QCOMPARE(boxes[0].text, aboutText());
+
+    // The box as it is shown, with the focus on OK.
+    MessageDialog dialog(aboutText(), MsgKind::Custom, MsgButtons::OK);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* ok = qobject_cast<PushButton*>(dialog.buttons().value(0));
+    QVERIFY(ok);
+    ok->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ok->hasFocus());
+    const QString amiss = focusRectAmiss(ok->grab().toImage(), ok->focusRect(),
+                                         ok->palette().color(QPalette::ButtonText));
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss));
+    QVERIFY(dialog.grab().save(QDir::tempPath() + QStringLiteral("/velmora-about.png")));
 }
 
 void TestAppStartup::sharedAccessLetters() {

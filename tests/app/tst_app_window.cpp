@@ -23,6 +23,8 @@ private slots:
     void statusWordsClearOfCounters();
     void tabOrder();
     void grabsWindow();
+    void focusShowsOnEveryButton();
+    void pictureButtonsSayWhatTheyDo();
 };
 
 void TestAppWindow::controls_data() {
@@ -237,6 +239,53 @@ void TestAppWindow::grabsWindow() {
     QCOMPARE(at(78, 9), colors::white);              // the title area
     QCOMPARE(at(8 + 33, 92 + 150), colors::desktop); // the strip behind the button column
     QCOMPARE(at(342, 98), colors::white);            // the question area
+}
+
+void TestAppWindow::focusShowsOnEveryButton() {
+    ProgramFolder folder;
+    folder.writePool(QStringLiteral("NOVICE.TST"), fourQuestionPool());
+    Program program(folder);
+    program.activate();
+    TMainForm& f = program.form();
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.NextBitBtn->click(); // question 2: every arrow of the column can be used
+    QStringList seen;
+    for (PushButton* button : f.findChildren<PushButton*>()) {
+        if (!button->isVisible() || !button->isEnabled())
+            continue;
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY2(button->hasFocus(), qPrintable(button->objectName()));
+        const QString amiss =
+            focusRectAmiss(button->grab().toImage(), button->focusRect(), colors::black);
+        QVERIFY2(amiss.isEmpty(), qPrintable(button->objectName() + QStringLiteral(": ") + amiss));
+        seen << button->objectName();
+    }
+    seen.sort();
+    QCOMPARE(seen, (QStringList{"ABitBtn", "BBitBtn", "CBitBtn", "CloseBitBtn", "DBitBtn",
+                                "NGroupBitBtn", "NSubBitBtn", "NextBitBtn", "PrevBitBtn"}));
+    // The window as a learner sees it with the focus on Next.
+    f.NextBitBtn->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.NextBitBtn->hasFocus());
+    QVERIFY(f.grab().save(QDir::tempPath() + QStringLiteral("/velmora-focus-on-next.png")));
+}
+
+void TestAppWindow::pictureButtonsSayWhatTheyDo() {
+    ProgramFolder folder;
+    Program program(folder);
+    TMainForm& f = program.form();
+    const QList<QPair<BitBtn*, QString>> hints = {
+        {f.NSubBitBtn, QStringLiteral("Next sub-element")},
+        {f.PSubBitBtn, QStringLiteral("Previous sub-element")},
+        {f.NGroupBitBtn, QStringLiteral("Next group")},
+        {f.PGroupBitBtn, QStringLiteral("Previous group")},
+        {f.NextBitBtn, QStringLiteral("Next question")},
+        {f.PrevBitBtn, QStringLiteral("Previous question")},
+    };
+    for (const auto& [button, hint] : hints) {
+        QCOMPARE(button->toolTip(), hint);
+        QCOMPARE(button->accessibleName(), hint);
+    }
 }
 
 QTEST_MAIN(TestAppWindow)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,8 @@ private slots:
     void refusesBytesThatAreNoWholeBitmap_data();
     void refusesBytesThatAreNoWholeBitmap();
     void leavesTheAllocationLimitAsItWas();
+    void checkAndDecoderAgreeAtTheLimit_data();
+    void checkAndDecoderAgreeAtTheLimit();
 
     void loadsAFile();
     void reportsAFileThatCannotBeOpened();
@@ -104,6 +107,7 @@ private slots:
     void reportsAFileWithoutReadPermission();
     void reportsAReadError();
     void refusesAHugeFileWithoutReadingIt();
+    void refusesAFifoWithoutWaiting();
     void refusesAFileThatIsNoBitmap();
 };
 
@@ -323,6 +327,87 @@ void TestBitmap::leavesTheAllocationLimitAsItWas() {
     QImageReader::setAllocationLimit(256);
 }
 
+void TestBitmap::checkAndDecoderAgreeAtTheLimit_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("shown");
+    // The decoder counts every picture at 32 bits per pixel against its
+    // limit of 64 MB, whatever its depth: 16,777,216 pixels at most.
+    QTest::newRow("1 bit, 4096 x 4096") << 1 << 0 << 4096 << 4096 << true;
+    QTest::newRow("1 bit, 4096 x 4097") << 1 << 0 << 4096 << 4097 << false;
+    QTest::newRow("1 bit, 4095 x 4097") << 1 << 0 << 4095 << 4097 << true;
+    QTest::newRow("1 bit, 16384 x 1024") << 1 << 0 << 16384 << 1024 << true;
+    QTest::newRow("1 bit, 16384 x 4096") << 1 << 0 << 16384 << 4096 << false;
+    QTest::newRow("1 bit, 16384 x 16384") << 1 << 0 << 16384 << 16384 << false;
+    QTest::newRow("4 bits, 4096 x 4096") << 4 << 0 << 4096 << 4096 << true;
+    QTest::newRow("4 bits, 4096 x 4097") << 4 << 0 << 4096 << 4097 << false;
+    QTest::newRow("8 bits, 8192 x 2048") << 8 << 0 << 8192 << 2048 << true;
+    QTest::newRow("8 bits, 8192 x 2049") << 8 << 0 << 8192 << 2049 << false;
+    QTest::newRow("8 bits run-length, 4096 x 4096") << 8 << 1 << 4096 << 4096 << true;
+    QTest::newRow("8 bits run-length, 4096 x 4097") << 8 << 1 << 4096 << 4097 << false;
+    QTest::newRow("4 bits run-length, 4097 x 4096") << 4 << 2 << 4097 << 4096 << false;
+    QTest::newRow("16 bits, 4096 x 4096") << 16 << 0 << 4096 << 4096 << true;
+    QTest::newRow("16 bits, 4096 x 4097") << 16 << 0 << 4096 << 4097 << false;
+    QTest::newRow("24 bits, 4096 x 4096") << 24 << 0 << 4096 << 4096 << true;
+    QTest::newRow("24 bits, 4097 x 4096") << 24 << 0 << 4097 << 4096 << false;
+    QTest::newRow("32 bits, 4096 x 4096") << 32 << 0 << 4096 << 4096 << true;
+    QTest::newRow("32 bits, 4096 x 4097") << 32 << 0 << 4096 << 4097 << false;
+    QTest::newRow("32 bits, 1024 x 16384") << 32 << 0 << 1024 << 16384 << true;
+}
+
+// Pictures at and just past the limit in each bit depth, read from a file:
+// each is either shown or refused by the header check, and the decoder on
+// its own, at the same limit, decides the same; no picture passes the check
+// and then fails in the decoder.
+void TestBitmap::checkAndDecoderAgreeAtTheLimit() {
+    QFETCH(int, bits);
+    QFETCH(int, compression);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, shown);
+
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = quint16(bits);
+    layout.compression = quint32(compression);
+    for (int c = 0; bits <= 8 && c < (1 << bits); ++c)
+        layout.palette.append(qRgb(c, 255 - c, c / 2));
+    if (compression != 0)
+        layout.pixels = QByteArray("\x00\x01", 2); // the end of the picture at once
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QVERIFY(writeFile(path, bmpBytes(layout)));
+    if (compression == 0) {
+        // The pixel rows are left as a hole of zeros: colour 0 or black.
+        const qint64 rowBytes = (qint64(width) * bits + 31) / 32 * 4;
+        QVERIFY(QFile::resize(path, QFileInfo(path).size() + rowBytes * height));
+    }
+
+    const BitmapLoad load = loadBitmap(path);
+    QCOMPARE(load.outcome == BitmapLoad::Outcome::Loaded, shown);
+    if (shown) {
+        QCOMPARE(load.image.size(), QSize(width, height));
+    } else {
+        // Refused by the check, with the picture layer's text, before the
+        // decoder was asked.
+        QCOMPARE(load.problem, BitmapProblem::TooLarge);
+        QCOMPARE(load.error, QStringLiteral("Bitmap image is not valid"));
+    }
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const int old = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(bitmapAllocationLimitMB);
+    QImageReader reader(&file, "bmp");
+    QImage decoded;
+    const bool read = reader.read(&decoded);
+    QImageReader::setAllocationLimit(old);
+    QCOMPARE(read, shown);
+}
+
 void TestBitmap::loadsAFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
@@ -409,6 +494,19 @@ void TestBitmap::refusesAHugeFileWithoutReadingIt() {
     QCOMPARE(load.error, QStringLiteral("Bitmap image is not valid"));
     // Opened and closed, never read.
     QCOMPARE(fileio::FaultInjector::operations() - before, 2);
+}
+
+// A FIFO at the figure's name: refused as a file that cannot be opened,
+// without waiting for a writer.
+void TestBitmap::refusesAFifoWithoutWaiting() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N-1.bmp"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    ::alarm(30); // ends the test program, should the open wait after all
+    const BitmapLoad load = loadBitmap(path);
+    ::alarm(0);
+    QCOMPARE(load.outcome, BitmapLoad::Outcome::CannotOpen);
+    QCOMPARE(load.error, QStringLiteral("Cannot open file ") + path);
 }
 
 void TestBitmap::refusesAFileThatIsNoBitmap() {

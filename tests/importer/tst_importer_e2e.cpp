@@ -52,28 +52,44 @@ void TestImporterE2e::everyQuestionAsTheProgramShowsIt_data() {
     QTest::addColumn<QStringList>("inputs");
     QTest::addColumn<QString>("pools");
     QTest::addColumn<QStringList>("figures");
+    // What the pool holds, where the document is known: questions,
+    // sub-elements, groups and the figures written (0 and empty: not known).
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QStringList>("written");
     QTest::newRow("Technician 2022-2026")
         << QStringList{sharedPool(QStringLiteral("technician-2022-2026.docx"))} << QString()
-        << QStringList{};
+        << QStringList{} << QList<int>{411, 10, 35}
+        << QStringList{QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")};
     QTest::newRow("General 2023-2027")
         << QStringList{sharedPool(QStringLiteral("general-2023-2027.docx"))} << QString()
-        << QStringList{};
+        << QStringList{} << QList<int>{427, 10, 35} << QStringList{QStringLiteral("G7-1")};
     QTest::newRow("Extra 2024-2028")
         << QStringList{sharedPool(QStringLiteral("extra-2024-2028.docx"))} << QString()
-        << QStringList{};
+        << QStringList{} << QList<int>{603, 10, 50} << QStringList{};
+    QTest::newRow("Technician 2026-2030, PDF")
+        << QStringList{sharedPool(QStringLiteral("technician-2026-2030.pdf"))} << QString()
+        << QStringList{} << QList<int>{409, 10, 35}
+        << QStringList{QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")};
+    QTest::newRow("General 2023-2027, 6th errata, PDF")
+        << QStringList{sharedPool(QStringLiteral("general-2023-2027-errata6.pdf"))} << QString()
+        << QStringList{} << QList<int>{423, 10, 35} << QStringList{QStringLiteral("G7-1")};
     QTest::newRow("hamexam Technician") << QStringList{hamexam} << QStringLiteral("T")
                                         << QStringList{hamexam + QStringLiteral("/Tpngs/T1.png"),
                                                        hamexam + QStringLiteral("/Tpngs/T2.png"),
-                                                       hamexam + QStringLiteral("/Tpngs/T3.png")};
+                                                       hamexam + QStringLiteral("/Tpngs/T3.png")}
+                                        << QList<int>{0, 0, 0} << QStringList{};
     QTest::newRow("hamexam General")
         << QStringList{hamexam} << QStringLiteral("G")
-        << QStringList{QStringLiteral("G7-1=") + hamexam + QStringLiteral("/Gpngs/G1.png")};
+        << QStringList{QStringLiteral("G7-1=") + hamexam + QStringLiteral("/Gpngs/G1.png")}
+        << QList<int>{0, 0, 0} << QStringList{};
 }
 
 void TestImporterE2e::everyQuestionAsTheProgramShowsIt() {
     QFETCH(QStringList, inputs);
     QFETCH(QString, pools);
     QFETCH(QStringList, figures);
+    QFETCH(QList<int>, counts);
+    QFETCH(QStringList, written);
     if (inputs.first() == hamexam) {
         if (!QFileInfo(hamexam + QStringLiteral("/T")).isDir())
             QSKIP("Debian's hamexam package is not installed (apt-get install hamexam)");
@@ -92,6 +108,41 @@ void TestImporterE2e::everyQuestionAsTheProgramShowsIt() {
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(report.pools.size(), 1);
     const Pool& pool = report.pools.first().pool;
+    if (counts.first() > 0) {
+        QCOMPARE(pool.questionCount(), counts[0]);
+        QCOMPARE(int(pool.subelements.size()), counts[1]);
+        QCOMPARE(pool.groupCount(), counts[2]);
+    }
+    // Every figure written is a drawing on white: mostly white pixels, some
+    // dark ones.
+    const QString bitmaps = folder.path() + QStringLiteral("Bitmaps");
+    const QStringList files = QDir(bitmaps).entryList({QStringLiteral("*.bmp")}, QDir::Files);
+    if (!written.isEmpty()) {
+        QStringList names;
+        for (const QString& file : files)
+            names << QFileInfo(file).completeBaseName();
+        QCOMPARE(names, written);
+    }
+    for (const QString& file : files) {
+        const QImage image(bitmaps + u'/' + file);
+        QVERIFY2(!image.isNull(), qPrintable(file));
+        QVERIFY2(image.width() <= figureAreaWidth && image.height() <= figureAreaHeight,
+                 qPrintable(file));
+        qint64 white = 0;
+        qint64 dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int g = qGray(image.pixel(x, y));
+                white += g >= 224 ? 1 : 0;
+                dark += g < 128 ? 1 : 0;
+            }
+        }
+        const qint64 all = qint64(image.width()) * image.height();
+        QVERIFY2(white > all * 6 / 10,
+                 qPrintable(file + QStringLiteral(": %1 of %2 pixels white").arg(white).arg(all)));
+        QVERIFY2(dark > all / 500,
+                 qPrintable(file + QStringLiteral(": %1 of %2 pixels dark").arg(dark).arg(all)));
+    }
 
     Program program(folder);
     program.activate();

@@ -30,6 +30,7 @@ struct Published {
     int groups;
     int deleted;
     QStringList figures;
+    QString edition; // the pool and edition the summary names
 };
 
 QList<Published> publishedPools() {
@@ -40,14 +41,16 @@ QList<Published> publishedPools() {
          10,
          35,
          1,
-         {QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")}},
+         {QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")},
+         QStringLiteral("Technician pool 2022-2026")},
         {QStringLiteral("general-2023-2027.docx"),
          QStringLiteral("GENERAL.TST"),
          427,
          10,
          35,
          5,
-         {QStringLiteral("G7-1")}},
+         {QStringLiteral("G7-1")},
+         QStringLiteral("General pool 2023-2027")},
         {QStringLiteral("extra-2024-2028.docx"),
          QStringLiteral("EXTRA.TST"),
          603,
@@ -57,7 +60,8 @@ QList<Published> publishedPools() {
          {QStringLiteral("E5-1"), QStringLiteral("E6-1"), QStringLiteral("E6-2"),
           QStringLiteral("E6-3"), QStringLiteral("E7-1"), QStringLiteral("E7-2"),
           QStringLiteral("E7-3"), QStringLiteral("E9-1"), QStringLiteral("E9-2"),
-          QStringLiteral("E9-3")}},
+          QStringLiteral("E9-3")},
+         QStringLiteral("Extra pool 2024-2028")},
     };
 }
 
@@ -147,8 +151,10 @@ void TestImporterPublished::countsExactly() {
         files << QStringLiteral("Bitmaps/") + f + QStringLiteral(".bmp");
     files.sort();
     QCOMPARE(entries(out.path()), files);
-    QVERIFY2(summaryLine(pool).contains(QStringLiteral(": %1 questions, %2 sub-elements, %3 "
-                                                       "groups, %4 figure")
+    QCOMPARE(pool.edition, expected.edition.section(u' ', -1));
+    QVERIFY2(summaryLine(pool).contains(QStringLiteral(": %1, %2 questions, %3 sub-elements, %4 "
+                                                       "groups, %5 figure")
+                                            .arg(expected.edition)
                                             .arg(expected.questions)
                                             .arg(expected.subelements)
                                             .arg(expected.groups)
@@ -173,8 +179,14 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
     QVERIFY(bytes.endsWith("\r\n"));
     QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
     QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
-    for (const char typographic : {'\x91', '\x92', '\x93', '\x94', '\x96', '\x97', '\x85', '\xA0'})
+    for (const char typographic : {'\x91', '\x92', '\x93', '\x94', '\x96', '\x97', '\x85'})
         QVERIFY2(!bytes.contains(typographic), qPrintable(QString::number(uchar(typographic), 16)));
+    // A no-break space only where it keeps the program from taking "figure"
+    // or "diagram" for a figure reference.
+    for (qsizetype at = bytes.indexOf('\xA0'); at >= 0; at = bytes.indexOf('\xA0', at + 1)) {
+        const QByteArray before = bytes.mid(std::max<qsizetype>(at - 7, 0), 7).toUpper();
+        QVERIFY2(before == "DIAGRAM" || before.endsWith("FIGURE"), before.constData());
+    }
     const QList<QByteArray> raw = bytes.split('\n');
     for (const QByteArray& line : raw)
         QVERIFY2(line.size() <= importer::maxLineLength + 1, line.constData());
@@ -398,9 +410,12 @@ void TestImporterPublished::spotChecks() {
     if (answerNo)
         QCOMPARE(q->answers[answerNo - 1], answer);
     if (id == u"E4D12") {
+        // Without its aside, the question keeps the ratio it asks about.
         QVERIFY(q->text.size() <= importer::maxLineLength);
-        QVERIFY(q->text.endsWith(QStringLiteral(" of...")));
-        QVERIFY(q->text.startsWith(QStringLiteral("What is the link margin")));
+        QVERIFY(q->text.endsWith(QStringLiteral("and a required signal-to-noise ratio of 6 dB?")));
+        QVERIFY(q->text.startsWith(QStringLiteral("What is the link margin in a system with a "
+                                                  "transmit power level of 100 W, a system")));
+        QVERIFY(!q->text.contains(u'('));
     }
 }
 
@@ -474,10 +489,17 @@ void TestImporterPublished::warnings() {
     QCOMPARE(report.pools[0].warnings.size(), 1);
     QCOMPARE(report.pools[0].warnings[0].id, QStringLiteral("T6C01"));
     QVERIFY(report.pools[0].warnings[0].text.contains(QStringLiteral("\"diagram that use\"")));
+    QVERIFY(report.pools[0].warnings[0].text.contains(QStringLiteral("no-break space")));
+    const Question* t6c01 = findQuestion(report.pools[0].pool, QStringLiteral("T6C01"));
+    QVERIFY(t6c01);
+    QCOMPARE(findFigureStart(toWindows1252(t6c01->text), 'T'), 0);
+    QVERIFY(t6c01->text.contains(QStringLiteral("wiring diagram\u00A0that uses")));
     QVERIFY(report.pools[1].warnings.isEmpty());
     QCOMPARE(report.pools[2].warnings.size(), 1);
     QCOMPARE(report.pools[2].warnings[0].id, QStringLiteral("E4D12"));
     QVERIFY(report.pools[2].warnings[0].text.contains(QStringLiteral("258 characters")));
+    QVERIFY(report.pools[2].warnings[0].text.contains(QStringLiteral("without the aside "
+                                                                     "\"(+40 dBm)\"")));
 
     // With --strict the long Extra question is refused, and nothing at all
     // is written, not even the other two pools.

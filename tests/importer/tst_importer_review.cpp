@@ -373,7 +373,6 @@ void TestImporterReview::sharedDocuments() {
     }
     writeFile(program, QStringLiteral("review.Tec"), review);
 
-    QSet<QString> changed;
     QString input;
     if (second.isEmpty()) {
         // A new edition made from the document's text: one question withdrawn,
@@ -406,12 +405,8 @@ void TestImporterReview::sharedDocuments() {
         const QString key = lines[at].section(u'(', 1, 1).left(1);
         lines[at] = QStringLiteral("T8A02 (%1)")
                         .arg(key == u"A" ? QStringLiteral("B") : QStringLiteral("A"));
-        changed = {QStringLiteral("T1A01"), QStringLiteral("T3B04"), QStringLiteral("T8A02")};
         input = writeFile(dir.path(), QStringLiteral("technician-edited.txt"), utf8Text(lines));
     } else {
-#if !__has_include("importer/Pdf.h")
-        QSKIP("needs the PDF reader");
-#endif
         input = sharedPool(second);
     }
     const ImportReport next = importInto(program, {input});
@@ -419,14 +414,20 @@ void TestImporterReview::sharedDocuments() {
     const ReviewCarry& carry = next.pools[0].review;
     QCOMPARE(int(carry.kind), int(ReviewCarry::Kind::Carried));
 
-    // Each question of the new edition keeps the status of the question of
-    // that id when its text, answers and key are the same, and is
-    // unanswered otherwise.
-    QMap<QString, const Question*> old;
+    // Each question of the new edition keeps the status of the first unused
+    // question of the first edition with the same text, answers and key, as
+    // the importer parsed them (whatever their ids), and is unanswered
+    // otherwise.
+    auto content = [](const Question& q) {
+        return QStringList{q.text,       q.answers[0], q.answers[1],
+                           q.answers[2], q.answers[3], QString::number(q.key)}
+            .join(u'\n');
+    };
+    QMap<QString, QList<char>> unused;
     for (const Subelement& sub : first.pools[0].pool.subelements) {
         for (const Group& group : sub.groups) {
             for (const Question& q : group.questions)
-                old[q.id] = &q;
+                unused[content(q)].append(status[q.id]);
         }
     }
     QByteArray expected;
@@ -434,11 +435,9 @@ void TestImporterReview::sharedDocuments() {
     for (const Subelement& sub : next.pools[0].pool.subelements) {
         for (const Group& group : sub.groups) {
             for (const Question& q : group.questions) {
-                const Question* o = old.value(q.id);
-                const bool same = o && !changed.contains(q.id) && o->text == q.text &&
-                                  o->answers == q.answers && o->key == q.key;
-                expected += same ? status[q.id] : char(255);
-                differ += same ? 0 : 1;
+                QList<char>& left = unused[content(q)];
+                differ += left.isEmpty() ? 1 : 0;
+                expected += left.isEmpty() ? char(255) : left.takeFirst();
             }
         }
     }
@@ -447,6 +446,8 @@ void TestImporterReview::sharedDocuments() {
         QCOMPARE(expected.size(), review.size() - 1);
     }
     QVERIFY(differ < expected.size());
+    QCOMPARE(carry.carried + carry.unanswered, int(expected.size()));
+    QCOMPARE(carry.unanswered, int(expected.count(char(255))));
     QCOMPARE(readFile(QDir(program).filePath(QStringLiteral("review.Tec"))), expected);
     QCOMPARE(readFile(QDir(program).filePath(keptName())), review);
 }

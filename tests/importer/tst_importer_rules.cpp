@@ -13,7 +13,8 @@ namespace {
 
 // A pool text of one sub-element and group of the letter, holding blocks.
 QStringList poolWith(QChar letter, const QList<QStringList>& blocks) {
-    QStringList lines{QStringLiteral("SUBELEMENT %11 - First topic").arg(letter),
+    QStringList lines{QStringLiteral("SUBELEMENT %1").arg(letter) +
+                          QStringLiteral("1 - First topic"),
                       letter + QStringLiteral("1A - First group"), QString()};
     for (const QStringList& b : blocks)
         lines << b;
@@ -292,7 +293,8 @@ void TestImporterRules::warnings_data() {
     const QChar T = u'T';
     QTest::newRow("long question shortened")
         << poolWith(T, {plainBlock("T1A01", words(300))}) << QStringList{} << "T1A01"
-        << "the question line is 303 characters long; the program reads 255: shortened to"
+        << "the question line is 303 characters long; the program reads 255: the words \"word "
+           "word"
         << QStringList{};
     QTest::newRow("long answer shortened")
         << poolWith(T, {block("T1A01", "A", "What?",
@@ -302,8 +304,8 @@ void TestImporterRules::warnings_data() {
     QTest::newRow("a diagram named by no figure")
         << poolWith(T, {plainBlock("T1A01", "Which wiring diagram that uses symbols?")})
         << QStringList{} << "T1A01"
-        << "the program takes \"diagram that use\" for a figure reference, but no figure name (no "
-           "digit) follows: it will look for the file \".bmp\""
+        << "the program would take \"diagram that use\" for a figure reference, though it names "
+           "no figure: the blank after \"diagram\" is written as a no-break space"
         << QStringList{};
     QTest::newRow("a figure without a picture")
         << poolWith(T, {plainBlock("T1A01", "In figure T-9, what is 1?")}) << QStringList{}
@@ -333,8 +335,9 @@ void TestImporterRules::warnings_data() {
            "phrase of a question); it is written all the same"
         << QStringList{"T-1.bmp", "T-2.bmp"};
     QTest::newRow("a figure name that leaves Bitmaps")
-        << poolWith(T, {plainBlock("T1A01", "In figure T/../1 what?")}) << QStringList{} << "T1A01"
-        << "the figure name \"T/../1\" cannot name a file in Bitmaps" << QStringList{};
+        << poolWith(T, {plainBlock("T1A01", "In figure T-1/../2 what?")}) << QStringList{}
+        << "T1A01"
+        << "the figure name \"T-1/../2\" cannot name a file in Bitmaps" << QStringList{};
 }
 
 void TestImporterRules::warnings() {

@@ -2,6 +2,7 @@
 // forms a pool line gets, the shortening of long lines, the figure phrases,
 // and a small published pool in text form read line by line.
 
+#include "figures/FigureName.h"
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 #include "importer/PublishedText.h"
@@ -22,11 +23,43 @@ private slots:
     void windows1252HoldsNoControlByte();
     void shortensAtTheLastBlank_data();
     void shortensAtTheLastBlank();
+    void shortensAQuestionKeepingItsEnd_data();
+    void shortensAQuestionKeepingItsEnd();
+    void noBreakSpaceWhereNoFigureIsNamed_data();
+    void noBreakSpaceWhereNoFigureIsNamed();
     void figureOrder_data();
     void figureOrder();
     void readsASmallPublishedText();
     void headersMissingFallBackToIds();
+    void bodyIsFoundAfterErrataAndSyllabus_data();
+    void bodyIsFoundAfterErrataAndSyllabus();
+    void editionFromTheTitleLines_data();
+    void editionFromTheTitleLines();
 };
+
+namespace {
+
+// The body of a small Technician pool: sub-element T1 with group T1A of two
+// questions.
+QStringList smallBody() {
+    return QStringList{
+               QStringLiteral("SUBELEMENT T1 \u2013 BODY TITLE [1 Exam Question - 1 Group]"),
+               QString(), QStringLiteral("T1A - Body group")} +
+           block(QStringLiteral("T1A01"), QStringLiteral("C"),
+                 QStringLiteral("Body question one?")) +
+           block(QStringLiteral("T1A02"), QStringLiteral("A"),
+                 QStringLiteral("Body question two?")) +
+           QStringList{QStringLiteral("~~~~End of question pool text~~~~")};
+}
+
+QStringList questionIds(const ParsedText& parsed) {
+    QStringList ids;
+    for (const Question& q : parsed.questions)
+        ids << q.id + u' ' + q.text;
+    return ids;
+}
+
+} // namespace
 
 void TestImporterText::decodesTextFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
@@ -181,6 +214,132 @@ void TestImporterText::shortensAtTheLastBlank() {
     const QString result = shortenedToFit(prefix, text, limit);
     QCOMPARE(result, shortened);
     QVERIFY(prefix.size() + result.size() <= limit);
+}
+
+void TestImporterText::shortensAQuestionKeepingItsEnd_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("shortened");
+    QTest::addColumn<QString>("left");
+    const QString e4d12 = QStringLiteral(
+        "What is the link margin in a system with a transmit power level of 100 W (+40 dBm), a "
+        "system antenna gain of 10 dBi, a cable loss of 3 dB, a path loss of 136 dB, a receiver "
+        "minimum discernable signal of -103 dBm, and a required signal-to-noise ratio of 6 dB?");
+    QTest::newRow("fits") << QStringLiteral("01 ") << QStringLiteral("What is it?") << 14
+                          << int(QuestionCut::Whole) << QStringLiteral("What is it?") << QString();
+    QTest::newRow("Extra E4D12: the aside goes, the asked ratio stays")
+        << QString() << e4d12 << 255 << int(QuestionCut::Aside)
+        << QString(e4d12).remove(QStringLiteral(" (+40 dBm)")) << QStringLiteral("(+40 dBm)");
+    QTest::newRow("the shortest aside that is enough")
+        << QString() << QStringLiteral("How far (in metres) is it (as the crow flies) to X?") << 44
+        << int(QuestionCut::Aside) << QStringLiteral("How far is it (as the crow flies) to X?")
+        << QStringLiteral("(in metres)");
+    QTest::newRow("no aside long enough: a clause from the middle")
+        << QStringLiteral("01 ")
+        << QStringLiteral("What is the gain (dB), with a loss of 3 dB, a gain of 10 dBi, and a "
+                          "path loss of 136 dB, at the receiver?")
+        << 80 << int(QuestionCut::Middle)
+        << QStringLiteral("What is the gain (dB), ... and a path loss of 136 dB, at the receiver?")
+        << QStringLiteral("with a loss of 3 dB, a gain of 10 dBi,");
+    QTest::newRow("before which")
+        << QString()
+        << QStringLiteral("What is the name of the switch found on some amplifiers which "
+                          "selects either SSB or CW-FM?")
+        << 70 << int(QuestionCut::Middle)
+        << QStringLiteral("What is the name of the switch ... which selects either SSB or CW-FM?")
+        << QStringLiteral("found on some amplifiers");
+    QTest::newRow("no clause boundary: words from the middle")
+        << QString() << QStringLiteral("What is one two three four five six seven eight ratio?")
+        << 40 << int(QuestionCut::Middle)
+        << QStringLiteral("What is ... five six seven eight ratio?")
+        << QStringLiteral("one two three four");
+    QTest::newRow("the figure reference is never cut")
+        << QString()
+        << QStringLiteral("Which part, in figure T-1, of the long circuit drawn there, is the "
+                          "fuse?")
+        << 62 << int(QuestionCut::Middle)
+        << QStringLiteral("Which part, in figure T-1, ... is the fuse?")
+        << QStringLiteral("of the long circuit drawn there,");
+    QTest::newRow("an aside holding the figure stays")
+        << QString()
+        << QStringLiteral("What is component 3 (see figure T-2), on the left, of this circuit?")
+        << 58 << int(QuestionCut::Middle)
+        << QStringLiteral("What is component 3 (see figure T-2), ... of this circuit?")
+        << QStringLiteral("on the left,");
+    QTest::newRow("one long word: cut at the end")
+        << QStringLiteral("A.") << QStringLiteral("abcdefghijklmnop") << 10 << int(QuestionCut::End)
+        << QStringLiteral("abcde...") << QStringLiteral("fghijklmnop");
+}
+
+void TestImporterText::shortensAQuestionKeepingItsEnd() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(int, how);
+    QFETCH(QString, shortened);
+    QFETCH(QString, left);
+    const QuestionCut cut = shortenedQuestion(prefix, text, u'T', limit);
+    QCOMPARE(cut.text, shortened);
+    QCOMPARE(int(cut.how), how);
+    QCOMPARE(cut.left, left);
+    QVERIFY(prefix.size() + cut.text.size() <= limit);
+    // The program finds the same figure in the shortened text.
+    const vel::FigurePhrase before = vel::findFigurePhrase(text, u'T');
+    const vel::FigurePhrase after = vel::findFigurePhrase(cut.text, u'T');
+    QCOMPARE(vel::figureName(cut.text, after.name), vel::figureName(text, before.name));
+}
+
+void TestImporterText::noBreakSpaceWhereNoFigureIsNamed_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<QString>("figure"); // what the program then finds, or empty
+    QTest::newRow("Technician T6C01")
+        << QStringLiteral("What is the name of an electrical wiring diagram that uses standard "
+                          "component symbols?")
+        << QStringLiteral("T") << QStringList{QStringLiteral("diagram that use")} << QString();
+    QTest::newRow("a real figure stays")
+        << QStringLiteral("What is component 1 in figure T-1?") << QStringLiteral("T")
+        << QStringList() << QStringLiteral("T-1");
+    QTest::newRow("without its hyphen, still a figure")
+        << QStringLiteral("What is the gain in Figure E73?") << QStringLiteral("E") << QStringList()
+        << QStringLiteral("E73");
+    QTest::newRow("figure 4B in any pool")
+        << QStringLiteral("See figure 4B-3.") << QStringLiteral("G") << QStringList()
+        << QStringLiteral("4B-3");
+    QTest::newRow("upper case, a digit further on")
+        << QStringLiteral("Which DIAGRAM TYPE 2 shows it?") << QStringLiteral("T")
+        << QStringList{QStringLiteral("DIAGRAM TYPE 2 s")} << QString();
+    QTest::newRow("the false phrase before the true one: both searched")
+        << QStringLiteral("In the figure above and Figure A-1, what is shown?")
+        << QStringLiteral("A") << QStringList{QStringLiteral("figure above an")}
+        << QStringLiteral("A-1");
+    QTest::newRow("twice the same false phrase")
+        << QStringLiteral("A diagram that is a diagram that shows it?") << QStringLiteral("T")
+        << QStringList{QStringLiteral("diagram that is"), QStringLiteral("diagram that sho")}
+        << QString();
+    QTest::newRow("the false DIAGRAM phrase after a true FIGURE phrase stays")
+        << QStringLiteral("In figure T-2, is the diagram that way?") << QStringLiteral("T")
+        << QStringList() << QStringLiteral("T-2");
+}
+
+void TestImporterText::noBreakSpaceWhereNoFigureIsNamed() {
+    QFETCH(QString, text);
+    QFETCH(QString, letter);
+    QFETCH(QStringList, changed);
+    QFETCH(QString, figure);
+    QString written = text;
+    QCOMPARE(unmarkFalseFigurePhrases(written, letter[0]), changed);
+    // The text reads the same: only blanks became no-break spaces.
+    QCOMPARE(QString(written).replace(QChar(noBreakSpace), u' '), text);
+    QCOMPARE(written.count(QChar(noBreakSpace)), changed.size());
+    // The program's own rule, on the bytes written, finds the figure or none.
+    const QByteArray bytes = toWindows1252(written);
+    QCOMPARE(bytes.count('\xA0'), changed.size());
+    const int start = vel::findFigureStart(bytes, letter[0].toLatin1());
+    QCOMPARE(start ? vel::figureName(written, start) : QString(), figure);
 }
 
 void TestImporterText::figureOrder_data() {
@@ -350,6 +509,181 @@ void TestImporterText::headersMissingFallBackToIds() {
                                                      "B.Two",
                                                      "C.Three",
                                                      "D.Four"}));
+}
+
+void TestImporterText::bodyIsFoundAfterErrataAndSyllabus_data() {
+    QTest::addColumn<QStringList>("text");
+    QTest::addColumn<QStringList>("questions"); // id and text of each question read
+    QTest::addColumn<QString>("title");         // of T1
+    QTest::addColumn<int>("deleted");
+    const QStringList syllabus = {
+        QStringLiteral("2026-2030 Technician Class"),
+        QStringLiteral("FCC Element 2 Question Pool Syllabus"),
+        QStringLiteral("SUBELEMENT T1 - SYLLABUS TITLE [6 Exam Questions - 6 Groups] 68 Questions"),
+        QStringLiteral("T1A Purpose and permissible use of the Amateur Radio Service;"),
+        QStringLiteral("Meanings of basic terms used in FCC rules"),
+        QStringLiteral("T1B Frequency allocations"),
+        QString()};
+    const QStringList body = smallBody();
+    const QStringList both = {QStringLiteral("T1A01 Body question one?"),
+                              QStringLiteral("T1A02 Body question two?")};
+    const QString bodyTitle = QStringLiteral("BODY TITLE [1 Exam Question - 1 Group]");
+
+    QTest::newRow("errata quoting a whole question, header, key and citation")
+        << QStringList{QStringLiteral("2026-2030 Technician Class Pool Errata"),
+                       QStringLiteral("Issued February 19, 2026"),
+                       QStringLiteral("T1A01 \u2013 change the question and key to read:"),
+                       QStringLiteral("T1A01 (B) [97.1]"),
+                       QStringLiteral("Errata question?"),
+                       QStringLiteral("A. One"),
+                       QStringLiteral("B. Two"),
+                       QStringLiteral("C. Three"),
+                       QStringLiteral("D. Four"),
+                       QStringLiteral("~~")} +
+               syllabus + body
+        << both << bodyTitle << 0;
+    QTest::newRow("errata quoting a sub-element header with new counts")
+        << QStringList{QStringLiteral("Change SUBELEMENT T1 question count from 57 to 55:"),
+                       QStringLiteral("SUBELEMENT T1 \u2013 ERRATA TITLE [5 Exam Questions] 55 "
+                                      "Questions"),
+                       QString()} +
+               syllabus + body
+        << both << bodyTitle << 0;
+    QTest::newRow("errata quoting header, group and question in sequence after its colon")
+        << QStringList{QStringLiteral("In the pool itself, the group is added to read:"),
+                       QStringLiteral("SUBELEMENT T1 - ERRATA TITLE"),
+                       QStringLiteral("T1A - Errata group")} +
+               block(QStringLiteral("T1A01"), QStringLiteral("D"), QStringLiteral("Quoted?")) +
+               syllabus + body
+        << both << bodyTitle << 0;
+    QTest::newRow("errata deleting questions: only the body's deletions count")
+        << QStringList{QStringLiteral("T1A05 \u2013 question deleted"),
+                       QStringLiteral("T1B02 withdrawn from use"),
+                       QStringLiteral("T1C03 \u2013 removed from use")} +
+               syllabus + body.mid(0, body.size() - 1) +
+               QStringList{QStringLiteral("T1A03  Question Deleted (section not renumbered)"),
+                           QStringLiteral("~~~~End of question pool text~~~~")}
+        << both << bodyTitle << 1;
+    QTest::newRow("errata answers and question texts alone")
+        << QStringList{QStringLiteral("T1A02 \u2013 replaced answer A to read:"),
+                       QStringLiteral("A. Errata answer"),
+                       QStringLiteral("T1A01 \u2013 change the question to read:"),
+                       QStringLiteral("Errata question?")} +
+               syllabus + body
+        << both << bodyTitle << 0;
+    QTest::newRow("the body's first question deleted")
+        << syllabus +
+               QStringList{QStringLiteral("SUBELEMENT T1 - BODY TITLE"),
+                           QStringLiteral("T1A - Body"), QStringLiteral("T1A01 Question Deleted"),
+                           QStringLiteral("~~")} +
+               block(QStringLiteral("T1A02"), QStringLiteral("A"), QStringLiteral("Second?"))
+        << QStringList{QStringLiteral("T1A02 Second?")} << QStringLiteral("BODY TITLE") << 1;
+    QTest::newRow("a group title wrapped onto two lines, any letter case")
+        << syllabus +
+               QStringList{QStringLiteral("Subelement t1 - BODY TITLE"), QString(),
+                           QStringLiteral("T1A - Purpose and permissible use;"),
+                           QStringLiteral("Meanings of basic terms"), QString()} +
+               block(QStringLiteral("T1A01"), QStringLiteral("A"), QStringLiteral("First?"))
+        << QStringList{QStringLiteral("T1A01 First?")} << QStringLiteral("BODY TITLE") << 0;
+    QTest::newRow("questions only, as a question file of the hamexam layout")
+        << block(QStringLiteral("T1A01"), QStringLiteral("A"), QStringLiteral("Alone?"))
+        << QStringList{QStringLiteral("T1A01 Alone?")} << QString() << 0;
+    QTest::newRow("no body: the questions stand in the errata only")
+        << QStringList{QStringLiteral("Pool Errata"),
+                       QStringLiteral("T1A01 \u2013 change the question to read:")} +
+               block(QStringLiteral("T1A01"), QStringLiteral("A"), QStringLiteral("Quoted?")) +
+               syllabus
+        << QStringList() << QString() << 0;
+    QTest::newRow("no body: a sub-element header and questions without a group header")
+        << syllabus + QStringList{QStringLiteral("SUBELEMENT T1 - BODY TITLE")} +
+               block(QStringLiteral("T1A01"), QStringLiteral("A"), QStringLiteral("First?"))
+        << QStringList() << QString() << 0;
+    QTest::newRow("no body: its group belongs to another sub-element")
+        << QStringList{QStringLiteral("SUBELEMENT T2 - BODY TITLE"), QStringLiteral("T1A - Body")} +
+               block(QStringLiteral("T1A01"), QStringLiteral("A"), QStringLiteral("First?"))
+        << QStringList() << QString() << 0;
+}
+
+void TestImporterText::bodyIsFoundAfterErrataAndSyllabus() {
+    QFETCH(QStringList, text);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, title);
+    QFETCH(int, deleted);
+    const ParsedText parsed = parsePublishedText(text);
+    QCOMPARE(questionIds(parsed), questions);
+    QCOMPARE(parsed.deleted.size(), deleted);
+    if (questions.isEmpty()) {
+        QCOMPARE(parsed.refusals.size(), 1);
+        QVERIFY(parsed.refusals[0].text.contains(QStringLiteral("the body of the pool cannot be "
+                                                                "found")));
+        // The importer refuses the document, saying so, and writes nothing.
+        QTemporaryDir dir;
+        const QString file = writeFile(dir.path(), QStringLiteral("pool.txt"), utf8Text(text));
+        const ImportReport report = importInto(dir.filePath(QStringLiteral("out")), {file});
+        QCOMPARE(report.exitCode, int(ExitRefused));
+        QVERIFY(errors(report).contains(QStringLiteral("refused: the body of the pool cannot be "
+                                                       "found")));
+        QVERIFY(entries(dir.filePath(QStringLiteral("out"))).isEmpty());
+        return;
+    }
+    QCOMPARE(parsed.refusals, QList<Finding>());
+    QCOMPARE(parsed.titles.value(QStringLiteral("T1")), title);
+    // Nothing before the body gives a title either.
+    QVERIFY(!parsed.titles.contains(QStringLiteral("T1B")));
+    for (const QString& t : parsed.titles)
+        QVERIFY2(!t.contains(QStringLiteral("ERRATA")) && !t.contains(QStringLiteral("SYLLABUS")),
+                 qPrintable(t));
+}
+
+void TestImporterText::editionFromTheTitleLines_data() {
+    QTest::addColumn<QStringList>("front");
+    QTest::addColumn<QString>("edition");
+    QTest::newRow("years before the pool's name")
+        << QStringList{QStringLiteral("2026-2030 Technician Class")} << QStringLiteral("2026-2030");
+    QTest::newRow("en dash and blanks, any case")
+        << QStringList{QStringLiteral("2026 \u2013 2030 TECHNICIAN CLASS QUESTION POOL")}
+        << QStringLiteral("2026-2030");
+    QTest::newRow("two dates with slashes")
+        << QStringList{QStringLiteral("Effective 7/01/2026 \u2013 6/30/2030")}
+        << QStringLiteral("2026-2030");
+    QTest::newRow("two dates with month names")
+        << QStringList{QStringLiteral("Valid July 1, 2026 - June 30, 2030")}
+        << QStringLiteral("2026-2030");
+    QTest::newRow("one date names no edition")
+        << QStringList{QStringLiteral("Effective July 1, 2024")} << QString();
+    QTest::newRow("another pool's name")
+        << QStringList{QStringLiteral("2024-2028 Extra Class")} << QString();
+    QTest::newRow("the body's title wins over the errata's")
+        << QStringList{QStringLiteral("2022-2026 Technician Class Question Pool Errata"),
+                       QStringLiteral("Issued March 7, 2022"),
+                       QStringLiteral("2026-2030 Technician Class"),
+                       QStringLiteral("FCC Element 2 Question Pool"),
+                       QStringLiteral("Effective July 1, 2026")}
+        << QStringLiteral("2026-2030");
+    QTest::newRow("a span of more than ten years is no edition")
+        << QStringList{QStringLiteral("1990-2030 Technician Class")} << QString();
+    QTest::newRow("numbers in a syllabus line")
+        << QStringList{QStringLiteral("T1A power restriction on 630- and 2200-meter bands"),
+                       QStringLiteral("T1B 1/2 wavelength 2026 - 2030")}
+        << QString();
+    QTest::newRow("no title at all") << QStringList() << QString();
+}
+
+void TestImporterText::editionFromTheTitleLines() {
+    QFETCH(QStringList, front);
+    QFETCH(QString, edition);
+    const ParsedText parsed = parsePublishedText(front + smallBody());
+    QVERIFY(parsed.refusals.isEmpty());
+    QCOMPARE(parsed.questions.size(), 2);
+    QCOMPARE(parsed.edition, edition);
+    // What follows the body's start is never taken for the title.
+    const QStringList body = smallBody();
+    const qsizetype afterFirst = body.indexOf(QStringLiteral("~~")) + 1;
+    const ParsedText later = parsePublishedText(
+        body.mid(0, afterFirst) + QStringList{QStringLiteral("2026-2030 Technician Class")} +
+        body.mid(afterFirst));
+    QCOMPARE(later.questions.size(), 2);
+    QCOMPARE(later.edition, QString());
 }
 
 QTEST_GUILESS_MAIN(TestImporterText)

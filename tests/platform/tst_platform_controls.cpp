@@ -1,14 +1,18 @@
 // The plain controls: labels that show plain text in a fixed box, bevelled
 // panels, and menu items whose check mark only the program sets.
 
+#include "platform/BitBtn.h"
 #include "platform/Controls.h"
+#include "support/TestSupport.h"
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace vel;
+using vel::test::focusRectAmiss;
 
 namespace {
 
@@ -45,6 +49,9 @@ QColor pixel(QWidget& widget, int x, int y) {
 class TestControls : public QObject {
     Q_OBJECT
 private slots:
+    void focusRectIsEveryOtherPixel();
+    void buttonShowsItsFocusAsADottedRectangle_data();
+    void buttonShowsItsFocusAsADottedRectangle();
     void labelShowsMarkupAndAmpersandsAsTheyStand_data();
     void labelShowsMarkupAndAmpersandsAsTheyStand();
     void labelAmpersandIsNoAccessKey();
@@ -335,6 +342,97 @@ void TestControls::menuItemChosenFromItsMenu() {
     QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
     QTRY_COMPARE(chosen.count(), 1);
     QVERIFY(item->isChecked());
+}
+
+void TestControls::focusRectIsEveryOtherPixel() {
+    QImage image(12, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        drawFocusRect(painter, QRect(2, 3, 7, 5), Qt::black);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool onOutline =
+                (x == 2 || x == 8) ? (y >= 3 && y <= 7) : (x > 2 && x < 8 && (y == 3 || y == 7));
+            const bool inked = image.pixelColor(x, y) == QColor(Qt::black);
+            QVERIFY2(inked == (onOutline && (x + y) % 2 == 0),
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(focusRectAmiss(image, QRect(2, 3, 7, 5), Qt::black), QString());
+    // A rectangle too small to draw leaves everything as it was.
+    QImage blank(4, 4, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    {
+        QPainter painter(&blank);
+        drawFocusRect(painter, QRect(1, 1, 0, 0), Qt::black);
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(blank.pixelColor(x, y), QColor(Qt::white));
+}
+
+void TestControls::buttonShowsItsFocusAsADottedRectangle_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("face");
+    QTest::newRow("plain button, black text")
+        << "plain" << QSize(89, 33) << QColor(Qt::black) << QColor(192, 192, 192);
+    QTest::newRow("picture button with a caption")
+        << "caption" << QSize(30, 56) << QColor(Qt::black) << QColor(192, 192, 192);
+    QTest::newRow("picture button with a picture only")
+        << "picture" << QSize(30, 27) << QColor(Qt::black) << QColor(192, 192, 192);
+    QTest::newRow("text in another colour")
+        << "plain" << QSize(60, 24) << QColor(0, 0, 160) << QColor(230, 230, 200);
+    QTest::newRow("white text on a dark face")
+        << "caption" << QSize(40, 30) << QColor(Qt::white) << QColor(40, 40, 40);
+}
+
+void TestControls::buttonShowsItsFocusAsADottedRectangle() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QColor, text);
+    QFETCH(QColor, face);
+    QWidget window;
+    PushButton* button = nullptr;
+    if (kind == QLatin1String("plain")) {
+        button = new PushButton(QStringLiteral("&Figure"), &window);
+    } else {
+        auto* bitBtn = new BitBtn(&window);
+        if (kind == QLatin1String("caption")) {
+            bitBtn->setText(QStringLiteral("&A"));
+        } else {
+            QImage picture(32, 16, QImage::Format_RGB32);
+            picture.fill(QColor(128, 128, 0));
+            picture.setPixelColor(8, 8, Qt::red);
+            bitBtn->setGlyph(Glyph(picture));
+        }
+        button = bitBtn;
+    }
+    auto* other = new QLineEdit(&window);
+    other->move(0, 100);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Button, face);
+    palette.setColor(QPalette::Window, face);
+    button->setPalette(palette);
+    button->setGeometry(QRect(QPoint(10, 10), size));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    other->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), other);
+    const QRect inside = button->focusRect();
+    QCOMPARE(inside, QRect(QPoint(0, 0), size).adjusted(4, 4, -4, -4));
+    QVERIFY(!focusRectAmiss(button->grab().toImage(), inside, text).isEmpty());
+
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    const QString amiss = focusRectAmiss(button->grab().toImage(), inside, text);
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss));
 }
 
 QTEST_MAIN(TestControls)

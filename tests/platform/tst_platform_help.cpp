@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vel;
 
@@ -64,6 +66,10 @@ private slots:
 
     void topicsAreTheNamedSecondLevelHeadings_data();
     void topicsAreTheNamedSecondLevelHeadings();
+    void topicTextRunsToTheNextTopic_data();
+    void topicTextRunsToTheNextTopic();
+    void searchFindsWordsInTitlesAndTexts_data();
+    void searchFindsWordsInTitlesAndTexts();
 
     void contentsShowTheDocument();
     void helpFileIsFoundWithoutRegardToCase();
@@ -74,10 +80,14 @@ private slots:
     void backReturnsToThePreviousPage();
     void missingFileIsReportedInTheWindow();
     void fileThatAppearsLaterIsShown();
+    void whatIsNoHelpDocumentIsReportedAtOnce_data();
+    void whatIsNoHelpDocumentIsReportedAtOnce();
     void unknownRequestsAreRefused();
 
     void shippedHelpHasTheTopicsTheLearnerNeeds();
     void shippedHelpLinksAllLead();
+    void shippedHelpSearchFindsWordsOfTheText_data();
+    void shippedHelpSearchFindsWordsOfTheText();
 };
 
 void TestHelp::init() {
@@ -170,6 +180,71 @@ void TestHelp::topicsAreTheNamedSecondLevelHeadings() {
     }
     QCOMPARE(gotAnchors, anchors);
     QCOMPARE(gotTitles, titles);
+}
+
+void TestHelp::topicTextRunsToTheNextTopic_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("each topic to the next heading, the last to the end of the body")
+        << QStringLiteral("<body><h1>Top</h1><p>intro</p><h2 id=\"a\">Alpha</h2><p>one</p>"
+                          "<h2 id=\"b\">Beta</h2><p>two</p></body><p>after</p>")
+        << QStringList{QStringLiteral("one"), QStringLiteral("two")};
+    QTest::newRow("markup, entities and blanks")
+        << QStringLiteral("<h2 id=\"a\">A</h2>\n<ul><li>Save &amp;\n  <b>quit</b></li></ul>\n")
+        << QStringList{QStringLiteral("Save & quit")};
+    QTest::newRow("smaller headings and unnamed h2 belong to the topic")
+        << QStringLiteral("<h2 id=\"a\">A</h2><h3>Sub</h3><p>x</p><h2>Plain</h2><p>y</p>"
+                          "<h2 id=\"b\">B</h2>")
+        << QStringList{QStringLiteral("Sub x Plain y"), QString()};
+    QTest::newRow("no body end") << QStringLiteral("<h2 id=\"a\">A</h2>tail text")
+                                 << QStringList{QStringLiteral("tail text")};
+}
+
+void TestHelp::topicTextRunsToTheNextTopic() {
+    QFETCH(QString, html);
+    QFETCH(QStringList, texts);
+    QStringList got;
+    for (const HelpTopic& topic : helpTopics(html))
+        got << topic.text;
+    QCOMPARE(got, texts);
+}
+
+void TestHelp::searchFindsWordsInTitlesAndTexts_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("empty: every topic")
+        << QString() << QStringList{"The menus", "Save and load", "Sounds", "Review files"};
+    QTest::newRow("blanks only: every topic")
+        << QStringLiteral("   ")
+        << QStringList{"The menus", "Save and load", "Sounds", "Review files"};
+    QTest::newRow("a word of a text") << QStringLiteral("beep") << QStringList{"Sounds"};
+    QTest::newRow("title matches first, then the texts in document order")
+        << QStringLiteral("save") << QStringList{"Save and load", "The menus", "Review files"};
+    QTest::newRow("without regard to case") << QStringLiteral("BEEP") << QStringList{"Sounds"};
+    QTest::newRow("inside a longer word")
+        << QStringLiteral("sav") << QStringList{"Save and load", "The menus", "Review files"};
+    QTest::newRow("every word must be there")
+        << QStringLiteral("save review") << QStringList{"Review files"};
+    QTest::newRow("words from title and text together")
+        << QStringLiteral("review byte") << QStringList{"Review files"};
+    QTest::newRow("nothing") << QStringLiteral("zzz") << QStringList{};
+}
+
+void TestHelp::searchFindsWordsInTitlesAndTexts() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, titles);
+    const QList<HelpTopic> topics = helpTopics(QStringLiteral(
+        "<body><h1>Contents</h1><p>save beep review</p>"
+        "<h2 id=\"menus\">The menus</h2><p>File holds Save and Exit.</p>"
+        "<h2 id=\"saving\">Save and load</h2><p>Your answers are kept.</p>"
+        "<h2 id=\"sounds\">Sounds</h2><p>A wrong answer sounds a warning, a right one a "
+        "beep.</p>"
+        "<h2 id=\"review\">Review files</h2><p>One byte per question; you can save it.</p>"
+        "</body>"));
+    QStringList got;
+    for (const HelpTopic& topic : searchTopics(topics, search))
+        got << topic.title;
+    QCOMPARE(got, titles);
 }
 
 void TestHelp::contentsShowTheDocument() {
@@ -310,6 +385,54 @@ void TestHelp::fileThatAppearsLaterIsShown() {
         QStringLiteral("Sample Help Contents")));
 }
 
+void TestHelp::whatIsNoHelpDocumentIsReportedAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "is not a file";
+    QTest::newRow("a link to /dev/zero") << "device"
+                                         << "is not a file";
+    QTest::newRow("a sparse file of 1 GB") << "huge"
+                                           << "is too large to be a help document";
+    QTest::newRow("one byte past the bound") << "bound"
+                                             << "is too large to be a help document";
+}
+
+// Something at the help document's name that is no document: the window
+// reports it at once, without waiting on it or reading it.
+void TestHelp::whatIsNoHelpDocumentIsReportedAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VELMORA.HLP"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        vel::test::writeFile(path, sampleHelp());
+        QVERIFY(QFile::resize(path, kind == QLatin1String("huge") ? qint64(1) << 30
+                                                                  : maxHelpFileBytes + 1));
+    }
+    HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
+    ::alarm(30); // ends the test program, should the open wait after all
+    QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0));
+    ::alarm(0);
+    HelpWindow* window = HelpViewer::window();
+    QVERIFY(window->fileMissing());
+    const QString text = window->browser()->toPlainText();
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY(window->topics().isEmpty());
+
+    // At the bound itself the document is shown.
+    if (kind == QLatin1String("bound")) {
+        QVERIFY(QFile::resize(path, maxHelpFileBytes));
+        QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_CONTENTS, 0));
+        QVERIFY(!window->fileMissing());
+        QCOMPARE(window->topics().size(), 3);
+    }
+}
+
 void TestHelp::unknownRequestsAreRefused() {
     const char other[] = "CloseWindow()";
     QVERIFY(!winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_COMMAND, datum(other)));
@@ -325,7 +448,8 @@ void TestHelp::shippedHelpHasTheTopicsTheLearnerNeeds() {
         anchors << topic.anchor;
     for (const char* anchor :
          {"starting", "file-menu", "help-menu", "top-buttons", "question-buttons", "answer-buttons",
-          "jump-buttons", "colours", "counters", "figures", "review-files", "pool-files"})
+          "jump-buttons", "colours", "counters", "figures", "review-files", "pool-files", "files",
+          "importing"})
         QVERIFY2(anchors.contains(QLatin1String(anchor)), anchor);
     QCOMPARE(QSet<QString>(anchors.begin(), anchors.end()).size(), anchors.size());
     for (const char* name : {"NOVICE.TST", "TECH.TST", "GENERAL.TST", "ADVANCED.TST", "EXTRA.TST",
@@ -347,6 +471,57 @@ void TestHelp::shippedHelpLinksAllLead() {
         QVERIFY2(ids.contains(target), qPrintable(target));
     }
     QVERIFY(links >= helpTopics(html).size());
+    // The contents, before the first topic, lead to every topic.
+    const QString contents = html.left(html.indexOf(QLatin1String("<h2")));
+    for (const HelpTopic& topic : helpTopics(html))
+        QVERIFY2(contents.contains(QStringLiteral("href=\"#%1\"").arg(topic.anchor)),
+                 qPrintable(topic.anchor));
+}
+
+void TestHelp::shippedHelpSearchFindsWordsOfTheText_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("save") << QStringLiteral("save") << QStringLiteral("review-files");
+    QTest::newRow("beep") << QStringLiteral("beep") << QStringLiteral("answer-buttons");
+    QTest::newRow("warning sound")
+        << QStringLiteral("warning sound") << QStringLiteral("answer-buttons");
+    QTest::newRow("gray, as the colours say")
+        << QStringLiteral("grey") << QStringLiteral("colours");
+    QTest::newRow("a pool file's name")
+        << QStringLiteral("TECH.TST") << QStringLiteral("pool-files");
+    QTest::newRow("a review file's name")
+        << QStringLiteral("review.Nov") << QStringLiteral("files");
+    QTest::newRow("the kept review file")
+        << QStringLiteral("never reads") << QStringLiteral("files");
+    QTest::newRow("the importer") << QStringLiteral("velmora-import")
+                                  << QStringLiteral("importing");
+    QTest::newRow("PDF") << QStringLiteral("pdf") << QStringLiteral("importing");
+    QTest::newRow("--check") << QStringLiteral("--check") << QStringLiteral("importing");
+    QTest::newRow("--strict") << QStringLiteral("--strict") << QStringLiteral("importing");
+    QTest::newRow("the licence") << QStringLiteral("General Public License")
+                                 << QStringLiteral("files");
+    QTest::newRow("the focus mark") << QStringLiteral("dotted") << QStringLiteral("keyboard");
+    QTest::newRow("Alt+F4") << QStringLiteral("Alt+F4") << QStringLiteral("keyboard");
+}
+
+void TestHelp::shippedHelpSearchFindsWordsOfTheText() {
+    QFETCH(QString, search);
+    QFETCH(QString, anchor);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_RESOURCE_DIR "/VELMORA.HLP"),
+                        dir.filePath(QStringLiteral("VELMORA.HLP"))));
+    HelpViewer::setSearchDir(dir.path() + QLatin1Char('/'));
+    QVERIFY(winHelp(nullptr, QStringLiteral("VELMORA.HLP"), HELP_COMMAND, datum(searchMacro)));
+    HelpWindow* window = HelpViewer::window();
+    QString title;
+    for (const HelpTopic& topic : window->topics())
+        if (topic.anchor == anchor)
+            title = topic.title;
+    QVERIFY2(!title.isEmpty(), qPrintable(anchor));
+    HelpSearchDialog* dialog = window->searchDialog();
+    QTest::keyClicks(dialog->filterEdit(), search);
+    QVERIFY2(dialog->visibleTitles().contains(title),
+             qPrintable(dialog->visibleTitles().join(QStringLiteral(" | "))));
 }
 
 QTEST_MAIN(TestHelp)

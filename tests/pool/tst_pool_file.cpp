@@ -56,6 +56,7 @@ private slots:
     void computesQuestionNumbers();
     void splitsMenuArguments_data();
     void splitsMenuArguments();
+    void readsPoolFilesUpToTheBound();
 };
 
 void TestPoolFile::splitsLines_data() {
@@ -306,6 +307,24 @@ void TestPoolFile::splitsMenuArguments() {
     const PoolArgument split = splitPoolArgument(argument);
     QCOMPARE(split.fileName, file);
     QCOMPARE(split.title, title);
+}
+
+// A pool file as large as the bound is read; one byte more is refused from
+// its size as a file that cannot be opened.
+void TestPoolFile::readsPoolFilesUpToTheBound() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TECH.TST"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("SUBELEMENT 1\r\n") > 0);
+    file.close();
+    QVERIFY(QFile::resize(path, maxPoolFileBytes));
+    const StringList lines = loadPoolFile(path);
+    QCOMPARE(lines.count(), 2);
+    QCOMPARE(lines.text().size(), maxPoolFileBytes);
+
+    QVERIFY(QFile::resize(path, maxPoolFileBytes + 1));
+    QVERIFY_THROWS_EXCEPTION(FileOpenError, loadPoolFile(path));
 }
 
 QTEST_GUILESS_MAIN(TestPoolFile)

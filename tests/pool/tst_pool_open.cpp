@@ -4,7 +4,11 @@
 #include "pool/PoolFile.h"
 #include "support/TestSupport.h"
 
+#include "platform/FileIO.h"
+
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vel;
 using namespace vel::test;
@@ -20,6 +24,8 @@ private slots:
     void brokenPoolKeepsThePreviousReview_data();
     void brokenPoolKeepsThePreviousReview();
     void missingPoolFileEndsTheProgram();
+    void poolSwappedForWhatCannotBeReadEndsTheProgram_data();
+    void poolSwappedForWhatCannotBeReadEndsTheProgram();
     void namesAreMatchedWithoutRegardToCase();
 };
 
@@ -188,6 +194,69 @@ void TestPoolOpen::missingPoolFileEndsTheProgram() {
     QCOMPARE(closed.size(), 1);
     QCOMPARE(f.windowTitle(), QStringLiteral("General - Element 3B"));
     QVERIFY(!f.General1->checked());
+}
+
+void TestPoolOpen::poolSwappedForWhatCannotBeReadEndsTheProgram_data() {
+    QTest::addColumn<QString>("swap");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to /dev/zero") << "device";
+    QTest::newRow("a sparse file of 1 GB") << "huge";
+    QTest::newRow("a file one byte past the bound") << "bound";
+}
+
+// A pool found at start-up that has become something else by the time it is
+// chosen: at once, and without reading it, the report of a pool file that
+// cannot be opened, and the program ends, as for a folder at its name.
+void TestPoolOpen::poolSwappedForWhatCannotBeReadEndsTheProgram() {
+    QFETCH(QString, swap);
+    ProgramFolder folder;
+    folder.writePool(QStringLiteral("NOVICE.TST"), fourQuestionPool());
+    folder.writePool(QStringLiteral("TECH.TST"), fourQuestionPool());
+    Program program(folder);
+    program.activate();
+    TMainForm& f = program.form();
+    f.ABitBtn->click(); // an answer, so that a save offer is made
+
+    const QString path = folder.path() + QStringLiteral("POOLS/TECH.TST");
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(QFile::remove(path));
+    if (swap == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (swap == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0666), 0);
+    } else if (swap == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        // Sparse: a valid pool at its start, then a hole.
+        folder.writePool(QStringLiteral("TECH.TST"), fourQuestionPool());
+        QVERIFY(QFile::resize(path, swap == QLatin1String("huge") ? qint64(1) << 30
+                                                                  : maxPoolFileBytes + 1));
+    }
+
+    QSignalSpy closed(&f, &TMainForm::closed);
+    MessageBox::clear();
+    MessageBox::setNextAnswer(mrCancel); // the save offer before the switch
+    fileio::FaultInjector::reset();
+    ::alarm(30); // ends the test program, should the open wait after all
+    f.Technician1->click();
+    ::alarm(0);
+    // Opened and closed, never read.
+    QCOMPARE(fileio::FaultInjector::operations(), 2);
+    const QStringList texts = takeMessageTexts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[1], QStringLiteral("Sorry--Cannot open file ") + path +
+                           QStringLiteral("\rIf the question pool files aren't in the POOLS "
+                                          "subdirectory\rof the program directory, the "
+                                          "program can't run."));
+    QCOMPARE(f.Tag, 0);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(f.windowTitle(), QStringLiteral("Technician - Element 3A"));
+    QVERIFY(!f.Technician1->checked());
+    QVERIFY(!f.Novice1->checked());
+    // What lay there is as it was.
+    if (swap == QLatin1String("huge"))
+        QCOMPARE(QFileInfo(path).size(), qint64(1) << 30);
 }
 
 void TestPoolOpen::namesAreMatchedWithoutRegardToCase() {

@@ -4,6 +4,8 @@
 #include "platform/Sound.h"
 #include "ReviewFixture.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <QtTest>
 
 using namespace vel;
@@ -46,15 +48,43 @@ QChar colourLetter(const QColor& colour) {
     return u'?';
 }
 
+// A sound backend that sleeps in its first sound until it is let go (ten
+// seconds at most), as a busy device does.
+class StuckBackend : public SoundBackend {
+public:
+    bool play(const char*, std::string&) override {
+        std::unique_lock lock(mutex);
+        ++calls;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
+        return true;
+    }
+    bool waitCalls(int n) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return calls >= n; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    bool released = false;
+};
+
 } // namespace
 
 class TestReviewAnswering : public QObject {
     Q_OBJECT
 private slots:
     void init() { recordPlatform(); }
+    void cleanup() { Sound::useDefault(); }
     void clicks_data();
     void clicks();
     void unknownModeDoesNothing();
+    void clicksAreHandledWhileASoundIsPlaying();
 };
 
 // Each row clicks the buttons of its script in turn, starting on question 1
@@ -200,10 +230,20 @@ void TestReviewAnswering::clicks() {
 
     BitBtn* const answerButtons[] = {f.ABitBtn, f.BBitBtn, f.CBitBtn, f.DBitBtn};
     BitBtn* const holders[] = {f.FFBitBtn, f.LastBitBtn, f.RewBitBtn, f.FirstBitBtn};
+    const QString jumpHints[] = {QStringLiteral("Jump to the next unanswered question"),
+                                 QStringLiteral("Jump to the last unanswered question"),
+                                 QStringLiteral("Jump to the previous unanswered question"),
+                                 QStringLiteral("Jump to the first unanswered question")};
     for (int n = 0; n < 4; ++n) {
         const BitBtn* b = answerButtons[n];
         const QString& want = buttons[n];
         const QByteArray where = QByteArray("button ") + char('A' + n) + ": " + want.toLatin1();
+        // The tooltip and the accessible name say what a click does now.
+        const QString hint = want.startsWith(u'&') ? QStringLiteral("Answer ") + want.mid(1)
+                             : want == QLatin1String("next") ? QStringLiteral("Next question")
+                                                             : jumpHints[n];
+        QVERIFY2(b->toolTip() == hint, where + " tooltip " + b->toolTip().toLatin1());
+        QVERIFY2(b->accessibleName() == hint, where + " name " + b->accessibleName().toLatin1());
         if (want.startsWith(u'&')) {
             QVERIFY2(b->tag() == bmAnswer, where);
             QVERIFY2(b->text() == want, where);
@@ -243,6 +283,37 @@ void TestReviewAnswering::unknownModeDoesNothing() {
     QVERIFY(Sound::played().isEmpty());
     for (Label* label : {f.AText, f.BText, f.CText, f.DText})
         QCOMPARE(label->fontColor(), colors::black);
+}
+
+void TestReviewAnswering::clicksAreHandledWhileASoundIsPlaying() {
+    Window w;
+    TMainForm& f = w.f();
+    Sound::setTestMode(false);
+    auto owned = std::make_unique<StuckBackend>();
+    StuckBackend* stuck = owned.get();
+    int bells = 0;
+    Sound::usePlayer(
+        std::move(owned), [&bells] { ++bells; }, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    // B is wrong on question 1: its sound holds the device.
+    f.BBitBtn->click();
+    QVERIFY(stuck->waitCalls(1));
+    // The next clicks are handled at once: A is right and becomes the
+    // next-question button, which shows question 2, whose C is wrong.
+    f.ABitBtn->click();
+    QCOMPARE(f.ABitBtn->tag(), int(bmNextQuestion));
+    f.ABitBtn->click();
+    QCOMPARE(f.QuestionNo, int16_t(2));
+    f.CBitBtn->click();
+    QVERIFY2(timer.elapsed() < 5000, "a click waited on the sound device");
+    QCOMPARE(QStringLiteral("%1/%2/%3")
+                 .arg(f.RightLabel->caption(), f.WrongLabel->caption(), f.UnAnsLabel->caption()),
+             QStringLiteral("0/2/2"));
+    QCOMPARE(f.CText->fontColor(), colors::gray);
+    stuck->release();
+    Sound::player().waitIdle();
+    QCOMPARE(bells, 0);
 }
 
 QTEST_MAIN(TestReviewAnswering)

@@ -210,6 +210,31 @@ void checkUnprivileged() {
     QVERIFY2(geteuid() != 0, "the permission case must not run as root");
 }
 
+// The unprivileged user that plays another user of a shared program folder.
+constexpr uid_t otherUser = 65534;
+
+// Makes a symbolic link as the other user, as someone who shares a program
+// folder would plant one. Only root may act as another user.
+bool linkAsOtherUser(const QString& target, const QString& link) {
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const QString ln = QStandardPaths::findExecutable(QStringLiteral("ln"));
+    if (setpriv.isEmpty() || ln.isEmpty())
+        return false;
+    QProcess child;
+    child.start(setpriv,
+                {QStringLiteral("--reuid=%1").arg(otherUser),
+                 QStringLiteral("--regid=%1").arg(otherUser), QStringLiteral("--clear-groups"),
+                 QStringLiteral("--"), ln, QStringLiteral("-s"), target, link});
+    return child.waitForFinished(10000) && child.exitStatus() == QProcess::NormalExit &&
+           child.exitCode() == 0;
+}
+
+struct stat lstatOf(const QString& path) {
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -242,6 +267,9 @@ private slots:
     void notARegularFile();
     void fifoIsNeverRead();
     void symbolicLinkKeepsItsTarget();
+    void linkAtTheReviewFileName_data();
+    void linkAtTheReviewFileName();
+    void replacedFileKeepsItsOwnerAndMode();
     void readOnlyReviewFile();
     void readOnlyProgramFolder_data();
     void readOnlyProgramFolder();
@@ -633,6 +661,154 @@ void TestReviewFile::symbolicLinkKeepsItsTarget() {
     QVERIFY(QFileInfo(fx.reviewPath()).isSymLink());
     QCOMPARE(readFile(target), statusFile(count, {{1, 0}, {2, 1}}));
     QCOMPARE(folderEntries(elsewhere.path()), QStringList{"kept.bin"});
+}
+
+void TestReviewFile::linkAtTheReviewFileName_data() {
+    QTest::addColumn<QString>("linkBy");   // who made the link: "own" or "other"
+    QTest::addColumn<QString>("targetOf"); // whose file it leads to
+    QTest::addColumn<QString>("target");   // "file", "fifo", "device" or "chain"
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link to the user's file") << "other"
+                                                            << "own"
+                                                            << "file" << false;
+    QTest::newRow("another user's link to their own file") << "other"
+                                                           << "other"
+                                                           << "file" << false;
+    QTest::newRow("the user's link to another user's file") << "own"
+                                                            << "other"
+                                                            << "file" << false;
+    QTest::newRow("the user's link through another user's link") << "own"
+                                                                 << "own"
+                                                                 << "chain" << false;
+    QTest::newRow("the user's link to a FIFO") << "own"
+                                               << "own"
+                                               << "fifo" << false;
+    QTest::newRow("the user's link to /dev/zero") << "own"
+                                                  << "own"
+                                                  << "device" << false;
+    QTest::newRow("the user's link to a file of theirs") << "own"
+                                                         << "own"
+                                                         << "file" << true;
+}
+
+// A symbolic link at the review file's name, in a program folder that every
+// user may write to (sticky, as /tmp): it is followed only when the link,
+// every link after it and the regular file it leads to are the user's own.
+// Otherwise the offered load and the save both answer "File access denied",
+// the review stays as it was, and the file the link leads to is byte for
+// byte, mode and owner as it was, with nothing new written anywhere.
+void TestReviewFile::linkAtTheReviewFileName() {
+    QFETCH(QString, linkBy);
+    QFETCH(QString, targetOf);
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+    const bool root = ::geteuid() == 0;
+    if (!root && (linkBy == QLatin1String("other") || targetOf == QLatin1String("other") ||
+                  target == QLatin1String("chain")))
+        QSKIP("only root can act as another user to plant a link");
+
+    QTemporaryDir shared(QStringLiteral("/tmp/velmora-shared-XXXXXX"));
+    QTemporaryDir elsewhere;
+    QVERIFY(shared.isValid() && elsewhere.isValid());
+    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+    const QString dir = shared.path() + QLatin1Char('/');
+    ReviewSession session(dir);
+    const QString link = dir + QStringLiteral("review.Nov");
+
+    const QByteArray saved = statusFile(count, {{1, 0}, {2, 0}});
+    QString outside = elsewhere.path() + QStringLiteral("/passwd");
+    if (target == QLatin1String("device")) {
+        outside = QStringLiteral("/dev/zero");
+    } else if (target == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(outside).constData(), 0640), 0);
+    } else {
+        QVERIFY(writeFile(outside, saved));
+        QVERIFY(::chmod(QFile::encodeName(outside).constData(), 0640) == 0);
+        if (targetOf == QLatin1String("other"))
+            QVERIFY(::chown(QFile::encodeName(outside).constData(), otherUser, otherUser) == 0);
+    }
+    if (target == QLatin1String("chain")) {
+        // The user's link leads to another user's link in the shared folder.
+        QVERIFY(linkAsOtherUser(outside, dir + QStringLiteral("hop")));
+        QVERIFY(QFile::link(dir + QStringLiteral("hop"), link));
+    } else if (linkBy == QLatin1String("other")) {
+        QVERIFY(linkAsOtherUser(outside, link));
+        QCOMPARE(lstatOf(link).st_uid, otherUser);
+    } else {
+        QVERIFY(QFile::link(outside, link));
+    }
+    const struct stat before = lstatOf(outside);
+    const QStringList entries = folderEntries(dir);
+
+    Watchdog watchdog(30);
+    session.program = std::make_unique<Program>(dir);
+    session.program->activate({mrYes});
+    QStringList texts = ReviewSession::texts();
+    if (followed) {
+        QCOMPARE(texts.size(), 2); // the About box and the offer
+        QCOMPARE(statusBytes(session.f()), saved);
+    } else {
+        // Offered where the link seems to lead to a file, and then refused.
+        if (texts.size() > 1) {
+            QCOMPARE(texts.size(), 3);
+            QCOMPARE(texts.last(), loadReport(QStringLiteral("File access denied"), link));
+        }
+        checkFreshReview(session.f());
+    }
+
+    MessageBox::clear();
+    session.answer(3, 'A'); // question 3's key is C: wrong
+    MessageBox::setNextAnswer(mrOk);
+    session.f().Save1->click();
+    texts = ReviewSession::texts();
+    QCOMPARE(texts.first(), QStringLiteral("Do you want to save this review?"));
+    const struct stat after = lstatOf(outside);
+    if (followed) {
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(readFile(outside), statusFile(count, {{1, 0}, {2, 0}, {3, 1}}));
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+    } else {
+        QCOMPARE(texts, (QStringList{QStringLiteral("Do you want to save this review?"),
+                                     saveReport(QStringLiteral("File access denied"), link)}));
+        if (target == QLatin1String("file") || target == QLatin1String("chain"))
+            QCOMPARE(readFile(outside), saved);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+    // The link is still there and leads where it did; nothing new lies
+    // beside it or beside the file it leads to.
+    QVERIFY(S_ISLNK(lstatOf(link).st_mode));
+    QCOMPARE(folderEntries(dir), entries);
+    if (target != QLatin1String("device"))
+        QCOMPARE(folderEntries(elsewhere.path()), QStringList{"passwd"});
+}
+
+// A review file of another user's, replaced by root's save: the new file
+// keeps the old one's owner and mode.
+void TestReviewFile::replacedFileKeepsItsOwnerAndMode() {
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    Fixture fx;
+    const QByteArray name = QFile::encodeName(fx.reviewPath());
+    QVERIFY(writeFile(fx.reviewPath(), statusFile(count)));
+    QVERIFY(::chown(name.constData(), otherUser, otherUser) == 0);
+    QVERIFY(::chmod(name.constData(), 0604) == 0);
+    fx.start({mrNo});
+    fx.answer(1, 'A');
+    MessageBox::setNextAnswer(mrOk);
+    fx.f().Save1->click();
+    QCOMPARE(ReviewSession::texts(),
+             QStringList{QStringLiteral("Do you want to save this review?")});
+    QCOMPARE(fx.file(QStringLiteral("review.Nov")), statusFile(count, {{1, 0}}));
+    const struct stat info = lstatOf(fx.reviewPath());
+    QCOMPARE(info.st_uid, otherUser);
+    QCOMPARE(info.st_gid, gid_t(otherUser));
+    QCOMPARE(info.st_mode & 07777, mode_t(0604));
 }
 
 // A read-only review file: the load fails with "File access denied", as the

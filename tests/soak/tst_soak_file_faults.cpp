@@ -165,7 +165,7 @@ void TestSoakFileFaults::reviewFileChangesWhileTheOfferIsUp_data() {
     QTest::newRow("cut short") << "shorten"
                                << "Read beyond end of file" << QString();
     QTest::newRow("replaced by a folder") << "folder"
-                                          << "I/O error 21"
+                                          << "File access denied"
                                           << "File access denied";
 }
 
@@ -253,12 +253,18 @@ void TestSoakFileFaults::readErrorPartWayThroughTheLoadOfASwitchedPool() {
     QCOMPARE(statuses(f), novAnswered);
 
     const int descriptors = openDescriptors();
-    // The first read of the load comes back short, the second fails.
-    FaultInjector::shortNth(1, Op::Read);
-    FaultInjector::alsoFailNth(2, EIO, Op::Read);
+    // The first read of the load comes back short, the second fails. The
+    // faults are planned once the pool has been read, as the offer comes up.
+    MessageBox::setOnShow([&](const MessageBox::Record& record) {
+        if (record.text != savedReviewOfferText())
+            return;
+        FaultInjector::shortNth(1, Op::Read);
+        FaultInjector::alsoFailNth(2, EIO, Op::Read);
+    });
     MessageBox::setNextAnswer(mrOk);  // save the Novice review
     MessageBox::setNextAnswer(mrYes); // load the Technician one
     f.Technician1->click();
+    MessageBox::setOnShow(nullptr);
     FaultInjector::reset();
     QCOMPARE(shownTexts(), (QStringList{saveQuestion, savedReviewOfferText(),
                                         loadReport(QStringLiteral("I/O error 5"), tecPath)}));

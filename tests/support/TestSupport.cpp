@@ -177,6 +177,37 @@ QStringList takeMessageTexts() {
     return texts;
 }
 
+QString focusRectAmiss(const QImage& image, const QRect& rect, const QColor& color) {
+    if (rect.isEmpty() || !image.rect().contains(rect))
+        return QStringLiteral("the rectangle lies outside the grab");
+    int dots = 0, missing = 0, between = 0, gaps = 0;
+    auto look = [&](int x, int y) {
+        const bool ink = image.pixelColor(x, y).rgb() == color.rgb();
+        if ((x + y) % 2 == 0) {
+            ++dots;
+            missing += ink ? 0 : 1;
+        } else {
+            ++gaps;
+            between += ink ? 1 : 0;
+        }
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        look(x, rect.top());
+        look(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        look(rect.left(), y);
+        look(rect.right(), y);
+    }
+    if (missing != 0 || between * 2 > gaps)
+        return QStringLiteral("%1 of %2 dots missing, %3 of %4 gaps inked")
+            .arg(missing)
+            .arg(dots)
+            .arg(between)
+            .arg(gaps);
+    return QString();
+}
+
 } // namespace vel::test
 
 namespace vel {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -98,5 +99,10 @@ private:
 
 // The texts of the message boxes recorded since the last take.
 QStringList takeMessageTexts();
+
+// Whether a grab of a button shows the dotted focus rectangle on rect: every
+// other pixel of its outline (those whose x + y is even) in the colour, and
+// the pixels between them not. Where it does not, what is amiss.
+QString focusRectAmiss(const QImage& image, const QRect& rect, const QColor& color);
 
 } // namespace vel::test

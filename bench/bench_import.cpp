@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Importing the published Technician pool from its PDF file, text and
+// figures, measured against Poppler's own text extraction of the same file
+// (the text of every page). The goal: the import costs at most 2 extractions.
+
+#include "importer/Import.h"
+
+#include <benchmark/benchmark.h>
+#include <poppler-qt6.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+QString pdfPath() {
+    const QByteArray env = qgetenv("VELMORA_SHARED_POOLS");
+    const QString dir =
+        env.isEmpty() ? QStringLiteral(VELMORA_SHARED_POOLS_DIR) : QString::fromLocal8Bit(env);
+    return QDir(dir).filePath(QStringLiteral("technician-2026-2030.pdf"));
+}
+
+void ignore(const QString&, const QVariant&) {}
+
+void BM_PopplerText(benchmark::State& state) {
+    Poppler::setDebugErrorFunction(ignore, QVariant());
+    for (auto _ : state) {
+        QFile file(pdfPath());
+        file.open(QIODevice::ReadOnly);
+        const std::unique_ptr<Poppler::Document> document =
+            Poppler::Document::loadFromData(file.readAll());
+        if (!document) {
+            state.SkipWithError("Poppler cannot read the file");
+            return;
+        }
+        qsizetype characters = 0;
+        for (int i = 0; i < document->numPages(); ++i)
+            characters += document->page(i)->text(QRectF()).size();
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+void BM_ImportPdf(benchmark::State& state) {
+    vel::importer::ImportOptions options;
+    options.inputs = {pdfPath()};
+    // Everything but writing the files: read, parse, check, figures to BMP.
+    options.checkOnly = true;
+    for (auto _ : state) {
+        const vel::importer::ImportReport report = vel::importer::runImport(options);
+        if (report.exitCode != vel::importer::ExitWritten || report.pools.size() != 1 ||
+            report.pools.first().pool.questionCount() != 409 ||
+            report.pools.first().figureCount() != 3) {
+            state.SkipWithError("the import did not give 409 questions and 3 figures");
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_PopplerText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!QFileInfo::exists(pdfPath())) {
+        std::printf("%s is not there: nothing to measure (set VELMORA_SHARED_POOLS)\n",
+                    qPrintable(pdfPath()));
+        return 0;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto& t = reporter.times;
+    if (t.count("BM_PopplerText") && t.count("BM_ImportPdf")) {
+        const double ratio = t.at("BM_ImportPdf") / t.at("BM_PopplerText");
+        std::printf("\nimport / Poppler's text = %6.2f  (goal: at most 2) %s\n", ratio,
+                    ratio <= 2 ? "met" : "MISSED");
+    }
+    return 0;
+}

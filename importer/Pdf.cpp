@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "importer/Pdf.h"
+
+#include "importer/PublishedText.h"
+
+#include <poppler-qt6.h>
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace vel::importer {
+namespace {
+
+// The share of the page's height at its top and at its bottom where running
+// headers, footers and page numbers stand.
+constexpr double edgeShare = 0.12;
+// A line that comes again at an edge on at least this share of the pages
+// (and on two pages at least) is no text of the document.
+constexpr double repeatShare = 0.4;
+// A line repeated at one height is furniture when it is at least this share
+// of all the lines at that height.
+constexpr double exclusiveShare = 0.8;
+// Lines at the same height within this many points.
+constexpr double sameHeight = 3.0;
+
+const QRegularExpression digits(QStringLiteral("[0-9]+"));
+const QRegularExpression pageNumber(
+    QStringLiteral(R"(^[\s\-\x{2013}\x{2014}(\[]*(page\s*)?[0-9]{1,5}(\s*(of|/)\s*[0-9]{1,5})?)"
+                   R"([\s\-\x{2013}\x{2014})\]]*$)"),
+    QRegularExpression::CaseInsensitiveOption);
+
+bool atEdge(const PdfLine& line, const QSizeF& page) {
+    return line.box.top() < page.height() * edgeShare ||
+           line.box.bottom() > page.height() * (1 - edgeShare);
+}
+
+// The lines a page holds at its top edge and at its bottom edge, by index:
+// the first two and the last two of the page in height order that stand in
+// the edge bands.
+QList<qsizetype> edgeLines(const PdfPage& page) {
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < page.lines.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return page.lines[a].box.top() < page.lines[b].box.top();
+    });
+    QList<qsizetype> out;
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        if (k >= 2 && k < order.size() - 2)
+            continue;
+        if (atEdge(page.lines[order[k]], page.size))
+            out.append(order[k]);
+    }
+    return out;
+}
+
+QString repeatKey(const QString& text) {
+    QString key = text.simplified().toCaseFolded();
+    key.replace(digits, QStringLiteral("#"));
+    return key;
+}
+
+bool endsInBreakHyphen(const QString& text) {
+    return text.size() >= 2 && text.back() == u'-' && text[text.size() - 2].isLetterOrNumber();
+}
+
+} // namespace
+
+bool looksLikePdf(QByteArrayView head) {
+    return head.first(std::min<qsizetype>(head.size(), 1024)).indexOf(QByteArrayView("%PDF-")) >= 0;
+}
+
+void dropPageFurniture(QList<PdfPage>& pages) {
+    struct Seen {
+        int page;
+        qsizetype line;
+        double top;
+    };
+    QHash<QString, QList<Seen>> byText;
+    QList<QList<qsizetype>> drop(pages.size());
+    int pagesWithText = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        if (!pages[p].lines.isEmpty())
+            ++pagesWithText;
+        for (qsizetype i : edgeLines(pages[p])) {
+            const PdfLine& line = pages[p].lines[i];
+            if (pageNumber.match(line.text).hasMatch())
+                drop[p].append(i);
+            else if (!beginsPublishedParagraph(line.text))
+                byText[repeatKey(line.text)].append({p, i, line.box.top()});
+        }
+    }
+    const int needed = std::max(2, int(std::ceil(pagesWithText * repeatShare)));
+    for (auto it = byText.cbegin(); it != byText.cend(); ++it) {
+        const QList<Seen>& seen = it.value();
+        if (seen.size() < needed)
+            continue;
+        // The lines at about the same height as each one, on other pages.
+        for (const Seen& s : seen) {
+            QList<int> onPages;
+            for (const Seen& t : seen) {
+                if (std::abs(t.top - s.top) <= sameHeight && !onPages.contains(t.page))
+                    onPages.append(t.page);
+            }
+            if (onPages.size() < needed)
+                continue;
+            // Nearly every line at that height, on any page, is this one:
+            // the text of the pages does not reach there.
+            int there = 0;
+            for (const PdfPage& page : pages) {
+                for (const PdfLine& l : page.lines)
+                    there += std::abs(l.box.top() - s.top) <= sameHeight ? 1 : 0;
+            }
+            if (onPages.size() >= there * exclusiveShare)
+                drop[s.page].append(s.line);
+        }
+    }
+    for (int p = 0; p < pages.size(); ++p) {
+        QList<qsizetype>& gone = drop[p];
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        for (auto it = gone.crbegin(); it != gone.crend(); ++it)
+            pages[p].lines.removeAt(*it);
+    }
+}
+
+PdfText joinParagraphs(const QList<PdfPage>& pages) {
+    PdfText out;
+    out.pageCount = int(pages.size());
+    // The right edge of the text: the edge most lines that were wrapped
+    // reach; taken as the largest right end but for an outlier or two.
+    QList<double> rights;
+    for (const PdfPage& page : pages) {
+        for (const PdfLine& line : page.lines)
+            rights.append(line.box.right());
+    }
+    std::sort(rights.begin(), rights.end());
+    const double rightEdge =
+        rights.isEmpty() ? 0
+                         : rights[std::max<qsizetype>(0, rights.size() - 1 - rights.size() / 100)];
+
+    const PdfLine* previous = nullptr;
+    int previousPage = -1;
+    for (int p = 0; p < pages.size(); ++p) {
+        for (const PdfLine& line : pages[p].lines) {
+            const QString text = line.text.trimmed();
+            if (text.isEmpty())
+                continue;
+            bool starts = previous == nullptr || beginsPublishedParagraph(text);
+            if (!starts) {
+                const double height = std::max(previous->box.height(), line.box.height());
+                // A blank the size of a quarter of the line's height.
+                const double blank = height / 4;
+                const bool endedShort =
+                    previous->box.right() + blank + line.firstWordWidth < rightEdge - blank;
+                bool apart = false;
+                if (previousPage == p) {
+                    const double gap = line.box.top() - previous->box.bottom();
+                    // Apart by more than the spacing of lines, or above the
+                    // line before (another block of text).
+                    apart = gap > height * 0.6 || line.box.bottom() < previous->box.top();
+                }
+                starts = endedShort || apart;
+            }
+            if (starts) {
+                out.lines.append(text);
+                out.places.append({p, line.box.top()});
+            } else {
+                QString& last = out.lines.last();
+                if (endsInBreakHyphen(last))
+                    last += text;
+                else
+                    last += u' ' + text;
+            }
+            previous = &line;
+            previousPage = p;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Ends every extraction once the time is up.
+struct Deadline {
+    QElapsedTimer clock;
+    bool passed() const { return clock.elapsed() > qint64(maxPdfSeconds) * 1000; }
+};
+
+bool abortWhenLate(const QVariant& closure) {
+    return static_cast<const Deadline*>(closure.value<void*>())->passed();
+}
+
+void ignorePopplerMessage(const QString&, const QVariant&) {}
+
+// A word's text with its ligatures ("ﬁ", U+FB01) spelled out in letters.
+QString spelledOut(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0xFB00 && c <= 0xFB06) {
+            const QString letters = text.mid(i, 1).normalized(QString::NormalizationForm_KC);
+            text.replace(i, 1, letters);
+            i += letters.size() - 1;
+        }
+    }
+    return text;
+}
+
+// The lines of one page: Poppler's words in reading order, each chained to
+// the next word of its line; lines at the same height next to each other
+// (text set apart by a tab) are one line.
+PdfPage pageLines(const Poppler::Page& page, Deadline& deadline) {
+    PdfPage out;
+    out.size = page.pageSizeF();
+    const auto words =
+        page.textList(Poppler::Page::Rotate0, abortWhenLate, QVariant::fromValue<void*>(&deadline));
+    const Poppler::TextBox* before = nullptr;
+    for (const auto& word : words) {
+        const QRectF box = word->boundingBox();
+        bool sameLine = before && before->nextWord() == word.get();
+        if (!sameLine && before && !out.lines.isEmpty()) {
+            const QRectF& last = out.lines.last().box;
+            const double overlap =
+                std::min(last.bottom(), box.bottom()) - std::max(last.top(), box.top());
+            sameLine =
+                box.left() >= last.right() && overlap > 0.7 * std::min(last.height(), box.height());
+        }
+        if (sameLine) {
+            PdfLine& line = out.lines.last();
+            line.text += (before->hasSpaceAfter() || before->nextWord() != word.get())
+                             ? u' ' + spelledOut(word->text())
+                             : spelledOut(word->text());
+            line.box = line.box.united(box);
+        } else {
+            out.lines.append({spelledOut(word->text()), box, box.width()});
+        }
+        before = word.get();
+    }
+    return out;
+}
+
+} // namespace
+
+bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QString& error) {
+    Deadline deadline;
+    deadline.clock.start();
+    if (bytes.isEmpty()) {
+        error = QStringLiteral("%1 is empty").arg(path);
+        return false;
+    }
+    if (!looksLikePdf(bytes)) {
+        error = QStringLiteral("%1 is no PDF file (it does not begin with \"%PDF-\")").arg(path);
+        return false;
+    }
+    // A file cut short lacks the end mark a PDF file closes with.
+    if (bytes.right(1024).indexOf("%%EOF") < 0) {
+        error = QStringLiteral("%1 is cut short: it does not end as a PDF file ends (\"%%EOF\")")
+                    .arg(path);
+        return false;
+    }
+    Poppler::setDebugErrorFunction(ignorePopplerMessage, QVariant());
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    if (!document) {
+        error = QStringLiteral("%1 cannot be read as a PDF file: it is damaged").arg(path);
+        return false;
+    }
+    if (document->isLocked()) {
+        error = QStringLiteral("%1 is locked with a password; the importer reads only PDF files "
+                               "anyone can open")
+                    .arg(path);
+        return false;
+    }
+    const int count = document->numPages();
+    if (count <= 0) {
+        error = QStringLiteral("%1 holds no page").arg(path);
+        return false;
+    }
+    if (count > maxPdfPages) {
+        error = QStringLiteral("%1 has %2 pages, more than the %3 the importer reads")
+                    .arg(path)
+                    .arg(count)
+                    .arg(maxPdfPages);
+        return false;
+    }
+    QList<PdfPage> pages;
+    bool anyText = false;
+    for (int i = 0; i < count; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (!page) {
+            error = QStringLiteral("%1: page %2 cannot be read").arg(path).arg(i + 1);
+            return false;
+        }
+        pages.append(pageLines(*page, deadline));
+        anyText = anyText || !pages.last().lines.isEmpty();
+        if (deadline.passed()) {
+            error = QStringLiteral("%1 takes longer than %2 seconds to read; it is not read")
+                        .arg(path)
+                        .arg(maxPdfSeconds);
+            return false;
+        }
+    }
+    if (!anyText) {
+        error = QStringLiteral("%1 holds no text (its pages may be scanned pictures)").arg(path);
+        return false;
+    }
+    dropPageFurniture(pages);
+    out = joinParagraphs(pages);
+    return true;
+}
+
+} // namespace vel::importer

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Reading a published pool from a PDF file. The text comes from Poppler,
+// laid out in lines: the lines are joined back into the paragraphs of the
+// document, without what a page adds around its text (running headers and
+// footers, page numbers). The pictures come from QPDF, read as the image
+// objects the pages draw, in the order the pages draw them (see
+// PdfImages.h). The result is the form a Word document is read into.
+
+#include "importer/Docx.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace vel::importer {
+
+// Whether bytes begin like a PDF file: "%PDF-" within the first 1024 bytes.
+bool looksLikePdf(QByteArrayView head);
+
+// The most pages a PDF file read may have, and the longest it may take.
+constexpr int maxPdfPages = 1000;
+constexpr int maxPdfSeconds = 30;
+
+// One line as a page lays it out, in points from the page's top left corner.
+struct PdfLine {
+    QString text;
+    QRectF box;
+    double firstWordWidth = 0; // the width of its first word
+};
+
+struct PdfPage {
+    QSizeF size;
+    QList<PdfLine> lines; // in reading order
+};
+
+// Where a paragraph begins: its page (from 0) and the top of its first line.
+struct PdfPlace {
+    int page = 0;
+    double top = 0;
+};
+
+struct PdfText {
+    QStringList lines;      // the paragraphs
+    QList<PdfPlace> places; // one per paragraph
+    int pageCount = 0;
+};
+
+// Drops what pages add around the text: a line at the top or bottom edge of
+// its page that comes again at the same height on many pages (its digits
+// aside, so "Page 3 of 9" comes again as "Page 4 of 9") where the text of
+// the pages does not reach, and a lone page number at either edge. A line
+// that begins a paragraph of the published text ("D. All these choices are
+// correct", "~~") is never taken for furniture, however often it comes.
+void dropPageFurniture(QList<PdfPage>& pages);
+
+// Joins the lines into paragraphs. A line continues the paragraph of the
+// line before it unless it begins a paragraph of the published text (a
+// question's id line, an answer, "~~", a header...), it stands apart from
+// the line before by more than the spacing of lines, or the line before
+// ended short of the right edge of the text by more than the new line's
+// first word (which would have fitted there). Lines are joined with one
+// blank; a line that ends in a hyphen after a letter or digit is joined without
+// one, as the hyphen was where the words were broken.
+PdfText joinParagraphs(const QList<PdfPage>& pages);
+
+// Reads the text of a PDF file's bytes. Returns false with a message naming
+// path on a file that is damaged, cut short, locked with a password, holds
+// no page or no text, has more than maxPdfPages pages or takes longer than
+// maxPdfSeconds.
+bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QString& error);
+
+// Reads a PDF file: its text as lines and the pictures drawn after the line
+// at index fromLine (its page and below it, and the later pages) as
+// DocxImage entries in the order the pages draw them. bytes are the whole
+// file. The end of the text is known only once the lines are parsed, so
+// endOfText gives it: the index of the line that ends the text, or -1 for
+// pictures from the first page on.
+bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
+                     int endOfText, QList<DocxImage>& out, QString& error);
+
+} // namespace vel::importer

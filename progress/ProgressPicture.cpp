@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "progress/ProgressPicture.h"
+
+#include "progress/ProgressText.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace vel::progress {
+
+namespace {
+
+// The grid of the picture, in pixels.
+constexpr int pictureWidth = 960;
+constexpr int margin = 28;
+constexpr int titleHeight = 34;
+constexpr int noteHeight = 22;
+constexpr int legendHeight = 30;
+constexpr int rowHeight = 30;
+constexpr int barHeight = 18;
+constexpr int labelWidth = 380;  // the sub-element titles, left of the bars
+constexpr int countsWidth = 150; // the counts, right of the bars
+constexpr int examHeight = 74;
+constexpr int sectionGap = 26;
+constexpr int refusedHeight = 26;
+
+const QColor textColour{0x20, 0x21, 0x24};
+const QColor mutedColour{0x5f, 0x63, 0x68};
+const QColor ruleColour{0xe0, 0xe3, 0xe7};
+
+QFont font(int pixels, bool bold = false) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+int barLeft() {
+    return margin + labelWidth;
+}
+
+int barWidth() {
+    return pictureWidth - margin - countsWidth - barLeft();
+}
+
+QString reviewNote(const PoolProgress& pool) {
+    const QString questions =
+        QStringLiteral("%1 questions in %2 groups").arg(pool.total.questions).arg(pool.exam.groups);
+    if (!pool.review.present)
+        return questions + QStringLiteral(" \u00b7 no review file yet: all counted as unanswered");
+    if (!pool.review.used)
+        return questions + QStringLiteral(" \u00b7 review file %1 not used (it does not fit)")
+                               .arg(QFileInfo(pool.review.name).fileName());
+    return questions +
+           QStringLiteral(" \u00b7 from %1").arg(QFileInfo(pool.review.name).fileName());
+}
+
+void drawBar(QPainter& p, const PictureBar& bar) {
+    const BarCuts cuts = barCuts(bar.tally, bar.rect.width());
+    const QRect r = bar.rect;
+    p.setPen(Qt::NoPen);
+    p.fillRect(QRect(r.left(), r.top(), cuts.rightEnd, r.height()), rightColour);
+    p.fillRect(QRect(r.left() + cuts.rightEnd, r.top(), cuts.wrongEnd - cuts.rightEnd, r.height()),
+               wrongColour);
+    p.fillRect(QRect(r.left() + cuts.wrongEnd, r.top(), r.width() - cuts.wrongEnd, r.height()),
+               unansweredColour);
+}
+
+void drawLegend(QPainter& p, int top) {
+    p.setFont(font(13));
+    const QFontMetrics m(p.font());
+    int x = margin;
+    const struct {
+        QColor colour;
+        QString text;
+    } keys[] = {{rightColour, QStringLiteral("right at the first try")},
+                {wrongColour, QStringLiteral("wrong at the first try")},
+                {unansweredColour, QStringLiteral("not answered yet")}};
+    for (const auto& key : keys) {
+        p.fillRect(QRect(x, top + 8, 14, 14), key.colour);
+        x += 20;
+        p.setPen(mutedColour);
+        p.drawText(QRect(x, top + 4, 400, 22), Qt::AlignLeft | Qt::AlignVCenter, key.text);
+        x += m.horizontalAdvance(key.text) + 28;
+    }
+}
+
+} // namespace
+
+PictureLayout layoutPicture(const QList<PoolProgress>& pools) {
+    PictureLayout layout;
+    int y = margin;
+    for (int k = 0; k < pools.size(); ++k) {
+        const PoolProgress& pool = pools[k];
+        if (k > 0)
+            y += sectionGap;
+        y += titleHeight;
+        if (pool.state != PoolState::Read) {
+            y += refusedHeight;
+            continue;
+        }
+        y += noteHeight + legendHeight;
+        for (int s = 0; s < pool.subElements.size(); ++s) {
+            layout.bars.append(
+                {QRect(barLeft(), y + (rowHeight - barHeight) / 2, barWidth(), barHeight), k, s,
+                 pool.subElements[s].tally});
+            y += rowHeight;
+        }
+        y += 6; // a rule above the total
+        layout.bars.append(
+            {QRect(barLeft(), y + (rowHeight - barHeight) / 2, barWidth(), barHeight), k, -1,
+             pool.total});
+        y += rowHeight + examHeight;
+    }
+    layout.size = QSize(pictureWidth, y + margin);
+    return layout;
+}
+
+void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureLayout& layout) {
+    p.fillRect(QRect(QPoint(0, 0), layout.size), backgroundColour);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    int y = margin;
+    qsizetype barIndex = 0;
+    const int right = pictureWidth - margin;
+    for (int k = 0; k < pools.size(); ++k) {
+        const PoolProgress& pool = pools[k];
+        if (k > 0) {
+            p.fillRect(QRect(margin, y + sectionGap / 2, right - margin, 1), ruleColour);
+            y += sectionGap;
+        }
+        p.setPen(textColour);
+        p.setFont(font(22, true));
+        p.drawText(QRect(margin, y, right - margin, titleHeight), Qt::AlignLeft | Qt::AlignTop,
+                   pool.title);
+        y += titleHeight;
+        if (pool.state != PoolState::Read) {
+            p.setPen(wrongColour);
+            p.setFont(font(14));
+            p.drawText(QRect(margin, y, right - margin, refusedHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       pool.state == PoolState::Refused
+                           ? QStringLiteral("Not shown: Velmora refuses this pool file.")
+                           : QStringLiteral("Not shown: the pool file cannot be read."));
+            y += refusedHeight;
+            continue;
+        }
+        p.setPen(mutedColour);
+        p.setFont(font(13));
+        p.drawText(QRect(margin, y, right - margin, noteHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   reviewNote(pool));
+        y += noteHeight;
+        drawLegend(p, y);
+        p.setPen(mutedColour);
+        p.setFont(font(12));
+        p.drawText(QRect(barLeft() + barWidth() + 12, y + 4, countsWidth - 12, 22),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("right / wrong / to go"));
+        y += legendHeight;
+
+        auto row = [&](const QString& title, const PictureBar& bar, bool bold) {
+            p.setPen(textColour);
+            p.setFont(font(14, bold));
+            const QFontMetrics m(p.font());
+            const QString shown = m.elidedText(title.trimmed(), Qt::ElideRight, labelWidth - 16);
+            p.drawText(QRect(margin, y, labelWidth - 16, rowHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter, shown);
+            drawBar(p, bar);
+            p.setPen(mutedColour);
+            p.setFont(font(13, bold));
+            p.drawText(QRect(bar.rect.right() + 12, y, countsWidth - 12, rowHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("%1 / %2 / %3")
+                           .arg(bar.tally.right)
+                           .arg(bar.tally.wrong)
+                           .arg(bar.tally.unanswered));
+            y += rowHeight;
+        };
+        for (const SubElementProgress& sub : pool.subElements)
+            row(sub.title, layout.bars[barIndex++], false);
+        p.fillRect(QRect(margin, y + 2, right - margin, 1), ruleColour);
+        y += 6;
+        row(QStringLiteral("All %1 questions").arg(pool.total.questions), layout.bars[barIndex++],
+            true);
+
+        // The exam figures.
+        p.setPen(textColour);
+        p.setFont(font(18, true));
+        p.drawText(QRect(margin, y + 10, 420, 30), Qt::AlignLeft | Qt::AlignVCenter,
+                   expectedScoreLine(pool.exam));
+        p.setPen(pool.exam.chance >= 0.5 ? rightColour : wrongColour);
+        p.drawText(QRect(margin + 430, y + 10, right - margin - 430, 30),
+                   Qt::AlignLeft | Qt::AlignVCenter, chanceLine(pool.exam));
+        p.setPen(mutedColour);
+        p.setFont(font(13));
+        p.drawText(QRect(margin, y + 42, right - margin, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("The exam draws one question from each of the %1 groups; "
+                                  "%2 right answers pass.")
+                       .arg(pool.exam.groups)
+                       .arg(pool.exam.passMark));
+        y += examHeight;
+    }
+}
+
+QImage progressImage(const QList<PoolProgress>& pools) {
+    const PictureLayout layout = layoutPicture(pools);
+    QImage image(layout.size, QImage::Format_RGB32);
+    image.fill(backgroundColour);
+    QPainter painter(&image);
+    paintProgress(painter, pools, layout);
+    painter.end();
+    return image;
+}
+
+QString writePng(const QString& path, const QList<PoolProgress>& pools) {
+    const QImage image = progressImage(pools);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return file.error() != QFileDevice::NoError ? file.errorString()
+                                                    : QStringLiteral("the picture was not written");
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+QString writeSvg(const QString& path, const QList<PoolProgress>& pools) {
+    const PictureLayout layout = layoutPicture(pools);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(layout.size);
+        svg.setViewBox(QRect(QPoint(0, 0), layout.size));
+        svg.setTitle(QStringLiteral("Velmora progress"));
+        QPainter painter;
+        if (!painter.begin(&svg)) {
+            file.cancelWriting();
+            return QStringLiteral("the picture could not be drawn");
+        }
+        paintProgress(painter, pools, layout);
+        painter.end();
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace vel::progress

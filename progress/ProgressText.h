@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The text of velmora-progress: its command line, its help, and the report
+// it prints, as lines that tests compare.
+
+#include "progress/Progress.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vel::progress {
+
+enum ExitCode : int {
+    ExitShown = 0,      // every pool present was read and reported
+    ExitRefused = 1,    // no pool was found, or the program would refuse a pool
+    ExitUsage = 2,      // the command line is wrong
+    ExitUnreadable = 3, // the folder or a pool cannot be read, or a picture not written
+};
+
+struct CommandLine {
+    QString dir; // empty: the folder of the command itself
+    QString png;
+    QString svg;
+    bool help = false;
+    QString error; // a usage error
+};
+CommandLine parseCommandLine(const QStringList& arguments);
+QString helpText();
+
+// Where a bar of width cells divides: cells [0, rightEnd) are right answers,
+// [rightEnd, wrongEnd) wrong ones, the rest unanswered. Each share is rounded
+// at its cumulative end, so the three always fill the width exactly and a
+// share of zero takes no cell.
+struct BarCuts {
+    int rightEnd = 0;
+    int wrongEnd = 0;
+};
+BarCuts barCuts(const Tally& t, int width);
+
+constexpr int textBarWidth = 20;
+// "[#####xxx............]": # right, x wrong, . unanswered.
+QString textBar(const Tally& t);
+
+// The two exam lines, "Expected score: 22.4 of 35" and "Chance of passing: 12.3%".
+QString expectedScoreLine(const ExamOdds& odds);
+QString chanceLine(const ExamOdds& odds);
+
+// What the run prints: the report on standard output, the problems on
+// standard error, and the exit code they give.
+struct Report {
+    QStringList out;
+    QStringList err;
+    int exitCode = ExitShown;
+};
+Report report(const QString& dir, const FolderProgress& folder);
+
+} // namespace vel::progress
