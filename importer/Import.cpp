@@ -336,18 +336,20 @@ void writeFiles(QList<PendingFile>& files, const QStringList& folders,
     auto undo = [&] {
         for (auto it = files.rbegin(); it != files.rend(); ++it) {
             PendingFile& f = *it;
-            if (f.placed) {
-                if (!f.backup.isEmpty() &&
-                    std::rename(QFile::encodeName(f.backup).constData(),
-                                QFile::encodeName(f.target).constData()) == 0)
-                    f.backup.clear();
-                else if (f.backup.isEmpty())
-                    QFile::remove(f.target);
-            }
             if (!f.temporary.isEmpty())
                 QFile::remove(f.temporary);
-            if (!f.backup.isEmpty())
-                QFile::remove(f.backup);
+            if (f.placed && f.backup.isEmpty()) {
+                QFile::remove(f.target); // there was none before
+            } else if (f.placed) {
+                // The file it replaced goes back; where it cannot, its second
+                // name stays and is told.
+                if (std::rename(QFile::encodeName(f.backup).constData(),
+                                QFile::encodeName(f.target).constData()) != 0)
+                    report.errors.append(QStringLiteral("the earlier %1 is kept as %2 (%3)")
+                                             .arg(f.relative, f.backup, errnoText()));
+            } else if (!f.backup.isEmpty()) {
+                QFile::remove(f.backup); // a second name of the file still in place
+            }
         }
         for (PendingReview& r : reviews) {
             if (!r.kept)
