@@ -155,6 +155,7 @@ private slots:
     void setsAsideAReviewThatFitsNoPool();
     void reviewNamedInAnotherCase();
     void earlierKeptFilesStay();
+    void reviewBehindASymbolicLink();
     void checkReportsAndWritesNothing();
     void noReviewNoKeptFile();
     void failureAnywhereLeavesEverythingAsItWas_data();
@@ -260,6 +261,21 @@ void TestImporterReview::earlierKeptFilesStay() {
     QCOMPARE(readFile(s.path(keptName() + QStringLiteral("-3"))), firstReview);
     QVERIFY(outputLines(report).value(1).endsWith(
         QDir::toNativeSeparators(s.path(keptName() + QStringLiteral("-3")))));
+}
+
+void TestImporterReview::reviewBehindASymbolicLink() {
+    // The save replaces the file the link leads to; the kept copy must hold
+    // the earlier bytes themselves, not a second link to that file.
+    Studied s(firstReview);
+    const QString saved = writeFile(s.dir.path(), QStringLiteral("saved/tec.bin"), firstReview);
+    QVERIFY(QFile::remove(s.path(QStringLiteral("review.Tec"))));
+    QVERIFY(QFile::link(saved, s.path(QStringLiteral("review.Tec"))));
+    const ImportReport report = importInto(s.program, s.second);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QVERIFY(QFileInfo(s.path(QStringLiteral("review.Tec"))).isSymLink());
+    QCOMPARE(readFile(saved), carriedReview);
+    QVERIFY(!QFileInfo(s.path(keptName())).isSymLink());
+    QCOMPARE(readFile(s.path(keptName())), firstReview);
 }
 
 void TestImporterReview::checkReportsAndWritesNothing() {
