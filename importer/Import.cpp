@@ -293,6 +293,15 @@ int secondName(const QString& from, const QString& to, QString& error) {
     return entryExists(to) ? EEXIST : EIO;
 }
 
+// The n-th name (from 1) the earlier review file can be kept under:
+// "review.Tec.kept-2026-12-23", then "-2", "-3" ... Being longer than any
+// "review.Xxx", it can never be the file the program reads.
+QString keptName(const QString& reviewName, int n) {
+    const QString name =
+        reviewName + QStringLiteral(".kept-") + QDate::currentDate().toString(Qt::ISODate);
+    return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
+}
+
 // The review files of the run, as they are put aside and replaced.
 struct PendingReview {
     ReviewCarry* carry = nullptr;
@@ -305,12 +314,8 @@ struct PendingReview {
 // Keeps the earlier review under the first free name of the kept form, so
 // that no earlier kept file is ever replaced.
 bool keepEarlier(PendingReview& r, QString& error) {
-    const QFileInfo planned(r.carry->keptPath);
-    const QString base = planned.fileName().section(QStringLiteral(".kept-"), 0, 0) +
-                         QStringLiteral(".kept-") + QDate::currentDate().toString(Qt::ISODate);
     for (int n = 1; n <= maxKeptNames; ++n) {
-        const QString name = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
-        const QString path = planned.dir().filePath(name);
+        const QString path = QDir(r.dir).filePath(keptName(r.carry->reviewName, n));
         if (entryExists(path))
             continue;
         const int result = secondName(r.original, path, error);
@@ -509,15 +514,9 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
         return;
     carry.reviewPath = matchCase(programDir, relative);
     carry.reviewName = QFileInfo(carry.reviewPath).fileName();
-    carry.keptPath = QDir(programDir)
-                         .filePath(carry.reviewName + QStringLiteral(".kept-") +
-                                   QDate::currentDate().toString(Qt::ISODate));
+    carry.keptPath = QDir(programDir).filePath(keptName(carry.reviewName, 1));
     for (int n = 2; entryExists(carry.keptPath) && n <= maxKeptNames; ++n)
-        carry.keptPath =
-            QDir(programDir)
-                .filePath(carry.reviewName + QStringLiteral(".kept-%1-%2")
-                                                 .arg(QDate::currentDate().toString(Qt::ISODate))
-                                                 .arg(n));
+        carry.keptPath = QDir(programDir).filePath(keptName(carry.reviewName, n));
     auto setAside = [&](const QString& why) {
         carry.kind = ReviewCarry::Kind::SetAside;
         carry.why = why;
