@@ -1,16 +1,22 @@
 #include "importer/Import.h"
 
+#include "importer/CarryOver.h"
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
 #include "platform/FileIO.h"
 #include "platform/FileNames.h"
-#include "platform/FileSet.h"
+#include "pool/PoolFile.h"
+#include "review/ReviewFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +26,11 @@
 
 namespace vel::importer {
 namespace {
+
+// How many kept review files of one day may lie beside the program.
+constexpr int maxKeptNames = 100;
+// A pool the program could open is far smaller; anything larger is no pool.
+constexpr qint64 maxOldPoolSize = 16 << 20;
 
 QString counted(qsizetype n, const QString& singular, const QString& plural) {
     return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? singular : plural);
@@ -206,57 +217,259 @@ QString childPath(const QString& parent, const QString& name) {
 struct PendingFile {
     QString relative; // for the report: "POOLS/TECH.TST"
     QString target;
+    QString temporary;
     QByteArray bytes;
+    QString backup;      // the file it replaces, kept until all are in place
+    bool placed = false; // renamed into place
 };
 
-// Writes the files of a run all or nothing (platform/FileSet.h), creating
-// the folders they need first; a failure puts back every old file, removes
-// every new one and the folders made for them, and names the file and the
-// reason.
-void writeFiles(const QList<PendingFile>& files, const QStringList& folders, ImportReport& report) {
+QString errnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool entryExists(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Creates a new file (never one that exists) holding the bytes, on disk
+// before it returns; a file that cannot be written whole is removed.
+bool writeNew(const QString& path, const QByteArray& bytes, QString& error) {
+    const int fd = fileio::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        error = errnoText();
+        return false;
+    }
+    qsizetype done = 0;
+    int failure = 0;
+    while (failure == 0 && done < bytes.size()) {
+        const ssize_t n = fileio::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno != EINTR)
+            failure = errno;
+        else if (n == 0)
+            failure = ENOSPC;
+        else if (n > 0)
+            done += n;
+    }
+    if (failure == 0 && fileio::fsync(fd) != 0)
+        failure = errno;
+    if (fileio::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
+        fileio::unlink(path);
+        error = QString::fromLocal8Bit(std::strerror(failure));
+        return false;
+    }
+    return true;
+}
+
+bool sameBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(bytes.size() + 1) == bytes;
+}
+
+// A second name for a file: a hard link, or where the file system has none,
+// a copy. Never replaces anything at the new name. Returns 0, EEXIST when
+// the name is taken, or another error with its text.
+int secondName(const QString& from, const QString& to, QString& error) {
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return EEXIST;
+    QFile file(from);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return EIO;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return EIO;
+    }
+    if (writeNew(to, bytes, error))
+        return 0;
+    return entryExists(to) ? EEXIST : EIO;
+}
+
+// The n-th name (from 1) the earlier review file can be kept under:
+// "review.Tec.kept-2026-12-23", then "-2", "-3" ... Being longer than any
+// "review.Xxx", it can never be the file the program reads.
+QString keptName(const QString& reviewName, int n) {
+    const QString name =
+        reviewName + QStringLiteral(".kept-") + QDate::currentDate().toString(Qt::ISODate);
+    return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
+}
+
+// The review files of the run, as they are put aside and replaced.
+struct PendingReview {
+    ReviewCarry* carry = nullptr;
+    QString dir;      // the program folder, ending with its separator
+    QString original; // the file the earlier review's bytes are in
+    bool kept = false;
+    bool replaced = false; // the review name now holds the new review, or nothing
+};
+
+// Keeps the earlier review under the first free name of the kept form, so
+// that no earlier kept file is ever replaced.
+bool keepEarlier(PendingReview& r, QString& error) {
+    for (int n = 1; n <= maxKeptNames; ++n) {
+        const QString path = QDir(r.dir).filePath(keptName(r.carry->reviewName, n));
+        if (entryExists(path))
+            continue;
+        const int result = secondName(r.original, path, error);
+        if (result == 0) {
+            r.carry->keptPath = path;
+            r.kept = true;
+            return true;
+        }
+        if (result != EEXIST)
+            return false;
+    }
+    error = QStringLiteral("no free name to keep it under");
+    return false;
+}
+
+// Writes every file beside its target first, keeps the earlier review files
+// under their kept names, writes the new ones, and only then puts the files
+// in place. A failure at any step undoes the steps before it, so that the
+// old pools, the old review files and everything else stay as they were.
+void writeFiles(QList<PendingFile>& files, const QStringList& folders,
+                QList<PendingReview>& reviews, ImportReport& report) {
     QStringList created;
-    auto removeCreated = [&] {
+    auto undo = [&] {
+        for (auto it = files.rbegin(); it != files.rend(); ++it) {
+            PendingFile& f = *it;
+            if (!f.temporary.isEmpty())
+                QFile::remove(f.temporary);
+            if (f.placed && f.backup.isEmpty()) {
+                QFile::remove(f.target); // there was none before
+            } else if (f.placed) {
+                // The file it replaced goes back; where it cannot, its second
+                // name stays and is told.
+                if (std::rename(QFile::encodeName(f.backup).constData(),
+                                QFile::encodeName(f.target).constData()) != 0)
+                    report.errors.append(QStringLiteral("the earlier %1 is kept as %2 (%3)")
+                                             .arg(f.relative, f.backup, errnoText()));
+            } else if (!f.backup.isEmpty()) {
+                QFile::remove(f.backup); // a second name of the file still in place
+            }
+        }
+        for (PendingReview& r : reviews) {
+            if (!r.kept)
+                continue;
+            if (r.replaced) {
+                // The earlier review goes back under its own name.
+                if (std::rename(QFile::encodeName(r.carry->keptPath).constData(),
+                                QFile::encodeName(r.original).constData()) != 0)
+                    report.errors.append(
+                        QStringLiteral("the earlier review file is kept as %1 (%2)")
+                            .arg(QDir::toNativeSeparators(r.carry->keptPath), errnoText()));
+            } else {
+                QFile::remove(r.carry->keptPath);
+            }
+        }
         for (auto it = created.crbegin(); it != created.crend(); ++it)
-            ::rmdir(QFile::encodeName(*it).constData());
+            QDir().rmdir(*it);
     };
+    // Only a regular file is ever replaced: a symbolic link or a folder at a
+    // target's name refuses the run before anything is written, so that
+    // neither the link nor the file it leads to changes.
+    for (const PendingFile& f : std::as_const(files)) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(f.target).constData(), &info) != 0)
+            continue;
+        const QString what = S_ISLNK(info.st_mode)    ? QStringLiteral("it is a symbolic link")
+                             : S_ISDIR(info.st_mode)  ? QStringLiteral("it is a folder")
+                             : !S_ISREG(info.st_mode) ? QStringLiteral("it is no regular file")
+                                                      : QString();
+        if (!what.isEmpty()) {
+            report.errors.append(QStringLiteral("cannot write %1 (%2)").arg(f.target, what));
+            return;
+        }
+    }
     for (const QString& folder : folders) {
         QStringList missing;
         for (QString p = QDir::cleanPath(folder); !QFileInfo::exists(p); p = QFileInfo(p).path())
             missing.prepend(p);
-        for (const QString& p : std::as_const(missing)) {
-            if (::mkdir(QFile::encodeName(p).constData(), 0777) != 0) {
-                report.errors.append(
-                    QStringLiteral("cannot create the folder %1 (%2)").arg(p, ioErrorText(errno)));
-                removeCreated();
+        if (!QDir().mkpath(folder)) {
+            report.errors.append(QStringLiteral("cannot create the folder %1").arg(folder));
+            undo();
+            return;
+        }
+        created += missing;
+    }
+    const QString tag =
+        QStringLiteral(".velmora-import-%1-").arg(QCoreApplication::applicationPid());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        PendingFile& f = files[i];
+        const QFileInfo target(f.target);
+        const QString temporary = target.dir().filePath(QStringLiteral(".") + target.fileName() +
+                                                        tag + QString::number(i));
+        QString error;
+        if (!writeNew(temporary, f.bytes, error)) {
+            report.errors.append(QStringLiteral("cannot write %1 (%2)").arg(f.target, error));
+            undo();
+            return;
+        }
+        f.temporary = temporary;
+        // The file it replaces stays reachable until all are in place.
+        if (entryExists(f.target)) {
+            const QString backup = temporary + QStringLiteral("-old");
+            if (secondName(f.target, backup, error) != 0) {
+                if (error.isEmpty())
+                    error = QStringLiteral("the name %1 is taken").arg(backup);
+                report.errors.append(QStringLiteral("cannot keep %1 while it is replaced (%2)")
+                                         .arg(f.target, error));
+                undo();
                 return;
             }
-            created.append(p);
+            f.backup = backup;
         }
-        if (!QFileInfo(folder).isDir()) {
-            report.errors.append(
-                QStringLiteral("cannot create the folder %1 (something that is no folder "
-                               "has its name)")
-                    .arg(folder));
-            removeCreated();
+    }
+    for (PendingReview& r : reviews) {
+        QString error;
+        if (!keepEarlier(r, error)) {
+            report.errors.append(QStringLiteral("cannot keep the earlier review file %1 (%2)")
+                                     .arg(QDir::toNativeSeparators(r.original), error));
+            undo();
             return;
         }
     }
-    QList<FileToWrite> set;
-    for (const PendingFile& f : files)
-        set.append({f.target, f.bytes});
-    const FileSetResult result = writeFileSet(set);
-    if (!result.written) {
-        report.errors.append(
-            QStringLiteral("cannot write %1 (%2)").arg(result.failedPath, result.reason));
-        report.errors += result.undoFailures;
-        removeCreated();
-        return;
+    for (PendingReview& r : reviews) {
+        if (r.carry->kind == ReviewCarry::Kind::Carried) {
+            const int error = saveReviewFile(r.dir, r.carry->letters, r.carry->statuses);
+            if (error != 0) {
+                report.errors.append(
+                    QStringLiteral("cannot write the review file %1 (%2)")
+                        .arg(QDir::toNativeSeparators(r.carry->reviewPath), ioErrorText(error)));
+                undo();
+                return;
+            }
+        } else if (fileio::unlink(r.original) != 0) {
+            report.errors.append(QStringLiteral("cannot set aside the review file %1 (%2)")
+                                     .arg(QDir::toNativeSeparators(r.original), errnoText()));
+            undo();
+            return;
+        }
+        r.replaced = true;
     }
-    for (const PendingFile& f : files)
+    for (PendingFile& f : files) {
+        if (fileio::rename(f.temporary, f.target) != 0) {
+            report.errors.append(
+                QStringLiteral("cannot put %1 in place (%2)").arg(f.target, errnoText()));
+            undo();
+            return;
+        }
+        f.temporary.clear();
+        f.placed = true;
+    }
+    for (PendingFile& f : files) {
+        if (!f.backup.isEmpty())
+            QFile::remove(f.backup);
         report.written.append(f.relative);
-    for (const QString& left : result.leftOver)
-        report.warnings.append(
-            {QString(), QStringLiteral("the old file %1 could not be removed").arg(left)});
+    }
 }
 
 // An existing file of the same name in another letter case is replaced, so
@@ -303,6 +516,69 @@ void loadGivenFigures(const ImportOptions& options, QList<GivenFigure>& given,
         }
         given.append(g);
     }
+}
+
+// Reads the pool a new edition replaces and the review file of its class, as
+// the program reads them, and works out what becomes of the review. Nothing
+// is written here. A review file that exists but cannot be read is an error
+// of the run.
+void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
+    ReviewCarry& carry = pool.review;
+    carry.letters = reviewLetters(poolName(pool.pool.letter));
+    const QString relative = QStringLiteral("review.") + carry.letters;
+    if (!fileExists(programDir, relative))
+        return;
+    carry.reviewPath = matchCase(programDir, relative);
+    carry.reviewName = QFileInfo(carry.reviewPath).fileName();
+    carry.keptPath = QDir(programDir).filePath(keptName(carry.reviewName, 1));
+    for (int n = 2; entryExists(carry.keptPath) && n <= maxKeptNames; ++n)
+        carry.keptPath = QDir(programDir).filePath(keptName(carry.reviewName, n));
+    auto setAside = [&](const QString& why) {
+        carry.kind = ReviewCarry::Kind::SetAside;
+        carry.why = why;
+    };
+
+    const QString poolRelative = QStringLiteral("POOLS/") + pool.fileName();
+    const QString oldPoolPath = matchCase(programDir, poolRelative);
+    QFile oldPool(oldPoolPath);
+    if (!QFileInfo(oldPoolPath).isFile())
+        return setAside(QStringLiteral("there is no %1 to tell which question each status "
+                                       "belongs to")
+                            .arg(poolRelative));
+    if (!oldPool.open(QIODevice::ReadOnly))
+        return setAside(
+            QStringLiteral("%1 cannot be read (%2)").arg(poolRelative, oldPool.errorString()));
+    const QByteArray oldBytes = oldPool.read(maxOldPoolSize + 1);
+    if (oldPool.error() != QFileDevice::NoError)
+        return setAside(
+            QStringLiteral("%1 cannot be read (%2)").arg(poolRelative, oldPool.errorString()));
+    if (oldBytes.size() > maxOldPoolSize)
+        return setAside(QStringLiteral("%1 is larger than any pool").arg(poolRelative));
+    const StringList oldLines = vel::poolLines(oldBytes);
+    if (const auto problem = vel::checkPool(oldLines))
+        return setAside(QStringLiteral("%1 does not follow the pool layout (%2)")
+                            .arg(poolRelative, problem->message()));
+    const bool extra = pool.pool.letter == u'E';
+    const QList<ShownQuestion> oldQuestions = shownQuestions(oldLines, extra);
+    const qint64 reviewSize = QFileInfo(carry.reviewPath).size();
+    if (reviewSize != oldQuestions.size())
+        return setAside(
+            lengthMismatchText(carry.reviewName, reviewSize, poolRelative, oldQuestions.size()));
+    QByteArray oldStatuses;
+    if (const int error =
+            loadReviewFile(programDir, carry.letters, int(oldQuestions.size()), oldStatuses)) {
+        report.errors.append(
+            QStringLiteral("cannot read the review file %1 (%2)")
+                .arg(QDir::toNativeSeparators(carry.reviewPath), ioErrorText(error)));
+        carry.kind = ReviewCarry::Kind::None;
+        return;
+    }
+    const CarriedReview carried =
+        carryReview(oldQuestions, oldStatuses, shownQuestions(vel::poolLines(pool.bytes), extra));
+    carry.kind = carried.unchanged ? ReviewCarry::Kind::Unchanged : ReviewCarry::Kind::Carried;
+    carry.statuses = carried.statuses;
+    carry.carried = carried.carried;
+    carry.unanswered = carried.unanswered;
 }
 
 } // namespace
@@ -394,6 +670,16 @@ ImportReport runImport(const ImportOptions& options) {
                          : QStringLiteral(" among the pools %1").arg(options.pools)));
         report.exitCode = ExitRefused;
     }
+    if (report.exitCode != ExitWritten)
+        return report;
+
+    // What becomes of the review files is read before anything is replaced.
+    const QString programDir = QDir::cleanPath(options.outputDir) + u'/';
+    for (PoolReport& pool : report.pools)
+        planReview(programDir, pool, report);
+    report.checkOnly = options.checkOnly;
+    if (!report.errors.isEmpty())
+        report.exitCode = ExitFailed;
     if (report.exitCode != ExitWritten || options.checkOnly)
         return report;
 
@@ -404,7 +690,8 @@ ImportReport runImport(const ImportOptions& options) {
     QList<FigureOutput> bitmaps;
     for (const PoolReport& pool : std::as_const(report.pools)) {
         files.append({QStringLiteral("POOLS/") + pool.fileName(),
-                      targetPath(poolsFolder, pool.fileName()), pool.bytes});
+                      targetPath(poolsFolder, pool.fileName()), QString(), pool.bytes, QString(),
+                      false});
         bitmaps += pool.figures;
     }
     bitmaps += report.unclaimed;
@@ -418,11 +705,29 @@ ImportReport runImport(const ImportOptions& options) {
             continue;
         }
         names.insert(file.toUpper());
-        files.append({QStringLiteral("Bitmaps/") + file, targetPath(bitmapsFolder, file), f.bmp});
+        files.append({QStringLiteral("Bitmaps/") + file, targetPath(bitmapsFolder, file), QString(),
+                      f.bmp, QString(), false});
     }
     if (!bitmaps.isEmpty())
         folders.append(bitmapsFolder);
-    writeFiles(files, folders, report);
+    // A file that already holds its bytes is left as it is.
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        if (sameBytes(files[i].target, files[i].bytes))
+            report.unchanged.prepend(files.takeAt(i).relative);
+    }
+    QList<PendingReview> reviews;
+    for (PoolReport& pool : report.pools) {
+        ReviewCarry& carry = pool.review;
+        if (carry.kind != ReviewCarry::Kind::Carried && carry.kind != ReviewCarry::Kind::SetAside)
+            continue;
+        // The earlier review's bytes are kept: a symbolic link at the name is
+        // followed where a new review replaces the file it leads to.
+        const QString original = carry.kind == ReviewCarry::Kind::Carried
+                                     ? QFileInfo(carry.reviewPath).canonicalFilePath()
+                                     : carry.reviewPath;
+        reviews.append({&carry, programDir, original, false, false});
+    }
+    writeFiles(files, folders, reviews, report);
     if (!report.errors.isEmpty())
         report.exitCode = ExitFailed;
     return report;
@@ -457,12 +762,52 @@ QString summaryLine(const PoolReport& report) {
     return line;
 }
 
+QString reviewLine(const PoolReport& report, bool checkOnly) {
+    const ReviewCarry& r = report.review;
+    const QString kept = QDir::toNativeSeparators(r.keptPath);
+    switch (r.kind) {
+    case ReviewCarry::Kind::None:
+        return QString();
+    case ReviewCarry::Kind::Carried:
+        return QStringLiteral("%1: %2 carried over, %3 unanswered; the earlier review %4 %5")
+            .arg(r.reviewName,
+                 counted(r.carried, QStringLiteral("status"), QStringLiteral("statuses")) +
+                     (checkOnly ? QStringLiteral(" would be") : QString()),
+                 counted(r.unanswered, QStringLiteral("question"), QStringLiteral("questions")) +
+                     (checkOnly           ? QStringLiteral(" would start")
+                      : r.unanswered == 1 ? QStringLiteral(" starts")
+                                          : QStringLiteral(" start")),
+                 checkOnly ? QStringLiteral("would be kept as") : QStringLiteral("is kept as"),
+                 kept);
+    case ReviewCarry::Kind::Unchanged:
+        return QStringLiteral("%1: every status stays with its question; the review file is "
+                              "left as it is")
+            .arg(r.reviewName);
+    case ReviewCarry::Kind::SetAside:
+        return QStringLiteral("%1: nothing carried over, as %2; the review file %3 %4")
+            .arg(r.reviewName, r.why,
+                 checkOnly ? QStringLiteral("would be set aside as")
+                           : QStringLiteral("is set aside as"),
+                 kept);
+    }
+    return QString();
+}
+
 QStringList outputLines(const ImportReport& report) {
     QStringList lines;
-    for (const PoolReport& pool : report.pools)
+    for (const PoolReport& pool : report.pools) {
         lines.append(summaryLine(pool));
+        // What becomes of a review is said once it is done, or in a check.
+        const bool done =
+            report.checkOnly || (report.exitCode == ExitWritten && report.errors.isEmpty());
+        if (const QString review = reviewLine(pool, report.checkOnly); done && !review.isEmpty())
+            lines.append(review);
+    }
     if (!report.written.isEmpty())
         lines.append(QStringLiteral("Written: %1").arg(report.written.join(QStringLiteral(", "))));
+    if (!report.unchanged.isEmpty())
+        lines.append(
+            QStringLiteral("Unchanged: %1").arg(report.unchanged.join(QStringLiteral(", "))));
     return lines;
 }
 

@@ -45,6 +45,28 @@ struct FigureOutput {
     QString aliasOf; // the figure it copies, when a reference lacks the hyphen
 };
 
+// What becomes of the review file of the pool's class when the pool is
+// written over an earlier edition: the learner's statuses follow their
+// questions into the new edition, and the earlier file is kept beside it
+// under a name the program never reads.
+struct ReviewCarry {
+    enum class Kind {
+        None,      // there is no review file for the pool's class
+        Carried,   // a new review file follows the new edition
+        Unchanged, // every status stays with its question: the file stays as it is
+        SetAside,  // the review fits no pool there: it is kept under another name only
+    };
+    Kind kind = Kind::None;
+    QString letters;     // the three letters of its name, "Tec"
+    QString reviewName;  // the review file's name as it lies on disk, "review.Tec"
+    QString reviewPath;  // and its path
+    QString keptPath;    // where the earlier review file is (or would be) kept
+    QByteArray statuses; // Carried: the new review file
+    int carried = 0;     // answered statuses carried over
+    int unanswered = 0;  // questions of the new edition that start unanswered
+    QString why;         // SetAside: why nothing is carried over
+};
+
 struct PoolReport {
     QString source;
     QString note;
@@ -55,6 +77,7 @@ struct PoolReport {
     QList<Finding> warnings;
     int deleted = 0;
     QList<FigureOutput> figures;
+    ReviewCarry review;
     QString fileName() const { return poolFileName(pool.letter); }
     bool refused() const { return !refusals.isEmpty(); }
     int figureCount() const;
@@ -66,6 +89,8 @@ struct ImportReport {
     QList<Finding> warnings;       // of the run as a whole
     QList<FigureOutput> unclaimed; // given pictures no imported pool names
     QStringList written;           // files written, relative to the output folder
+    QStringList unchanged;         // files that already held what would be written
+    bool checkOnly = false;        // the run wrote nothing by request
     int exitCode = ExitWritten;
 };
 
@@ -76,6 +101,11 @@ ImportReport runImport(const ImportOptions& options);
 // the counts and the deleted questions after them; the edition only where
 // the document gives it.
 QString summaryLine(const PoolReport& report);
+
+// "review.Tec: 120 statuses carried over, 291 questions start unanswered;
+// the earlier review is kept as <path>"; empty when the pool's class has no
+// review file. In a check, what would be done.
+QString reviewLine(const PoolReport& report, bool checkOnly);
 
 // The lines a run prints: summaries on standard output, and on standard
 // error the refusals, warnings and errors, each beginning "velmora-import:".

@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <cerrno>
+#include <cstring>
 #include <QProcess>
 #include <QStandardPaths>
 #include <sys/stat.h>
@@ -104,10 +105,11 @@ private slots:
 void TestImporterWriteFaults::everyOperationFailing_data() {
     QTest::addColumn<int>("err");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("input/output error") << EIO << "I/O error 5";
-    QTest::newRow("disk full") << ENOSPC << "Disk full";
+    QTest::newRow("input/output error") << EIO << QString::fromLocal8Bit(std::strerror(EIO));
+    QTest::newRow("disk full") << ENOSPC << QString::fromLocal8Bit(std::strerror(ENOSPC));
     // What the kernel says when the folder is taken away under the run.
-    QTest::newRow("the folder removed half-way") << ENOENT << "File not found";
+    QTest::newRow("the folder removed half-way")
+        << ENOENT << QString::fromLocal8Bit(std::strerror(ENOENT));
 }
 
 // The operations of a whole run are counted first; then each fails in turn,
@@ -178,7 +180,7 @@ void TestImporterWriteFaults::fileSizeLimitOfTheKernel() {
         QVERIFY(limit.ok());
         report = runImport(f.options);
     }
-    checkFailed(report, f, QStringLiteral("Disk full"));
+    checkFailed(report, f, QString::fromLocal8Bit(std::strerror(EFBIG)));
 }
 
 // The POOLS folder may not be written: as root the importer runs as user
@@ -215,7 +217,7 @@ void TestImporterWriteFaults::folderThatMayNotBeWritten() {
     ::chmod(QFile::encodeName(pools).constData(), 0755);
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QCOMPARE(process.exitCode(), int(ExitFailed));
-    QVERIFY2(err.contains(QStringLiteral("File access denied")), qPrintable(err));
+    QVERIFY2(err.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("nothing was written")), qPrintable(err));
     QVERIFY2(err.contains(pools), qPrintable(err));
     QCOMPARE(snapshot(f.program), f.before);

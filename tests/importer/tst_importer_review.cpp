@@ -1,0 +1,472 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A new edition imported over a pool the learner has been studying: the
+// review file follows its questions, the earlier one is kept under a name
+// the program never reads, and a failure anywhere leaves every file as it
+// was.
+
+#include "importer/Docx.h"
+#include "ImporterFixtures.h"
+#include "platform/FileIO.h"
+#include "platform/FileNames.h"
+#include "review/ReviewFile.h"
+
+#include <cerrno>
+#include <QDate>
+#include <QMap>
+
+using namespace vel::importertest;
+using vel::fileio::FaultInjector;
+
+namespace {
+
+// A question of a small published pool, in the order the pool lists them.
+struct Item {
+    QString id;
+    QString key; // A to D
+    QString text;
+    QStringList answers;
+};
+
+Item item(const QString& id, const QString& key, const QString& text) {
+    return {id,
+            key,
+            text,
+            {QStringLiteral("A. ") + text + QStringLiteral(" one"),
+             QStringLiteral("B. ") + text + QStringLiteral(" two"),
+             QStringLiteral("C. ") + text + QStringLiteral(" three"),
+             QStringLiteral("D. ") + text + QStringLiteral(" four")}};
+}
+
+// The published text of the items, with a header for each sub-element and
+// group their ids name.
+QByteArray published(const QList<Item>& items) {
+    QStringList lines;
+    QString sub, group;
+    for (const Item& i : items) {
+        if (i.id.left(2) != sub) {
+            sub = i.id.left(2);
+            lines
+                << QStringLiteral("SUBELEMENT %1 - Topic %1 - [1 Exam Question - 1 Group]").arg(sub)
+                << QString();
+        }
+        if (i.id.left(3) != group) {
+            group = i.id.left(3);
+            lines << QStringLiteral("%1 - Group %1").arg(group) << QString();
+        }
+        lines << block(i.id, i.key, i.text, i.answers);
+    }
+    lines << QStringLiteral("~~~~End of question pool text~~~~");
+    return utf8Text(lines);
+}
+
+QList<Item> firstEdition() {
+    return {item("T1A01", "A", "What is a lamp?"),    item("T1A02", "B", "What is a switch?"),
+            item("T1A03", "C", "What is a cable?"),   item("T1B01", "D", "How long is a cable?"),
+            item("T1B02", "A", "How bright is it?"),  item("T2A01", "B", "Which band is this?"),
+            item("T2A02", "C", "Which mode is this?")};
+}
+
+// T1A02 withdrawn, T1B01 reworded, T2A01 re-keyed, T2A03 added.
+QList<Item> secondEdition() {
+    QList<Item> items = firstEdition();
+    items.removeAt(1);
+    items[2].text = QStringLiteral("How long is the cable?");
+    items[4].key = QStringLiteral("D");
+    items.append(item("T2A03", "A", "Which antenna is this?"));
+    return items;
+}
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray b;
+    for (int v : values)
+        b += char(v);
+    return b;
+}
+
+const QByteArray firstReview = bytes({0, 1, 255, 4, 0, 2, 3});
+// T1A01 0, T1A03 255, T1B01 reworded, T1B02 0, T2A01 re-keyed, T2A02 3, T2A03 new.
+const QByteArray carriedReview = bytes({0, 255, 255, 0, 255, 3, 255});
+
+QString today() {
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+// Every file below dir with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& dir) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : entries(dir))
+        files.insert(name, readFile(QDir(dir).filePath(name)));
+    return files;
+}
+
+// The General pool beside it: its first question is withdrawn next.
+QList<Item> generalEdition(bool next) {
+    QList<Item> items{item("G1A01", "A", "What is a fuse?"), item("G1A02", "B", "What is a plug?"),
+                      item("G1A03", "C", "What is a wire?")};
+    if (next)
+        items.removeFirst();
+    return items;
+}
+
+// A program folder in which the first edition was imported and a review
+// saved as the given name; with the General pool too, when asked, and its
+// review.
+struct Studied {
+    QTemporaryDir dir;
+    QString program;
+    QStringList second; // the inputs of the next editions
+    explicit Studied(const QByteArray& review,
+                     const QString& reviewName = QStringLiteral("review.Tec"),
+                     bool general = false) {
+        program = dir.filePath(QStringLiteral("program"));
+        QStringList first{
+            writeFile(dir.path(), QStringLiteral("first.txt"), published(firstEdition()))};
+        second = QStringList{
+            writeFile(dir.path(), QStringLiteral("second.txt"), published(secondEdition()))};
+        if (general) {
+            first << writeFile(dir.path(), QStringLiteral("general.txt"),
+                               published(generalEdition(false)));
+            second << writeFile(dir.path(), QStringLiteral("general-next.txt"),
+                                published(generalEdition(true)));
+        }
+        const ImportReport report = importInto(program, first);
+        if (report.exitCode != ExitWritten)
+            qFatal("the first edition was not imported: %s", qPrintable(errors(report)));
+        writeFile(program, reviewName, review);
+        if (general)
+            writeFile(program, QStringLiteral("review.Gen"), bytes({4, 0, 255}));
+    }
+    QString path(const QString& name) const { return QDir(program).filePath(name); }
+};
+
+QString keptName(const QString& review = QStringLiteral("review.Tec")) {
+    return review + QStringLiteral(".kept-") + today();
+}
+
+} // namespace
+
+class TestImporterReview : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { FaultInjector::reset(); }
+    void carriesTheReviewOver();
+    void sameEditionChangesNothing();
+    void setsAsideAReviewThatFitsNoPool_data();
+    void setsAsideAReviewThatFitsNoPool();
+    void reviewNamedInAnotherCase();
+    void earlierKeptFilesStay();
+    void reviewBehindASymbolicLink();
+    void checkReportsAndWritesNothing();
+    void noReviewNoKeptFile();
+    void failureAnywhereLeavesEverythingAsItWas_data();
+    void failureAnywhereLeavesEverythingAsItWas();
+    void sharedDocuments_data();
+    void sharedDocuments();
+};
+
+void TestImporterReview::carriesTheReviewOver() {
+    Studied s(firstReview);
+    const ImportReport report = importInto(s.program, s.second);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(readFile(s.path(QStringLiteral("review.Tec"))), carriedReview);
+    QCOMPARE(readFile(s.path(keptName())), firstReview);
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", "review.Tec", keptName()}));
+    QCOMPARE(outputLines(report).value(1),
+             QStringLiteral("review.Tec: 3 statuses carried over, 4 questions start unanswered; "
+                            "the earlier review is kept as %1")
+                 .arg(QDir::toNativeSeparators(s.path(keptName()))));
+    // The program reads the new file under its name and never the kept one.
+    QByteArray loaded;
+    QCOMPARE(vel::loadReviewFile(s.program + u'/', QStringLiteral("TEC"), 7, loaded), 0);
+    QCOMPARE(loaded, carriedReview);
+    for (const char* letters : {"Nov", "Tec", "Gen", "Adv", "Ext"})
+        QVERIFY(vel::matchCase(s.program + u'/', QStringLiteral("review.") + letters) !=
+                s.path(keptName()));
+}
+
+void TestImporterReview::sameEditionChangesNothing() {
+    Studied s(firstReview);
+    const QMap<QString, QByteArray> before = snapshot(s.program);
+    const QString first = QDir(s.dir.path()).filePath(QStringLiteral("first.txt"));
+    const ImportReport report = importInto(s.program, {first});
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(snapshot(s.program), before);
+    QVERIFY(report.written.isEmpty());
+    QCOMPARE(report.unchanged, QStringList{QStringLiteral("POOLS/TECH.TST")});
+    const QStringList lines = outputLines(report);
+    QCOMPARE(lines.value(1), QStringLiteral("review.Tec: every status stays with its question; "
+                                            "the review file is left as it is"));
+    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST"));
+}
+
+void TestImporterReview::setsAsideAReviewThatFitsNoPool_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("review");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("too short") << "" << firstReview.chopped(1)
+                               << "review.Tec holds 6 statuses, but the POOLS/TECH.TST it would "
+                                  "follow has 7 questions";
+    QTest::newRow("too long") << "" << firstReview + bytes({0})
+                              << "review.Tec holds 8 statuses, but the POOLS/TECH.TST it would "
+                                 "follow has 7 questions";
+    QTest::newRow("old pool not in the layout")
+        << "mangled" << firstReview
+        << "POOLS/TECH.TST does not follow the pool layout (Line 2: 'x' is not a valid integer "
+           "value (the group count of sub-element 1).)";
+    QTest::newRow("no old pool") << "gone" << firstReview
+                                 << "there is no POOLS/TECH.TST to tell which question each "
+                                    "status belongs to";
+}
+
+void TestImporterReview::setsAsideAReviewThatFitsNoPool() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, review);
+    QFETCH(QString, why);
+    Studied s(review);
+    if (kind == u"mangled")
+        writeFile(s.program, QStringLiteral("POOLS/TECH.TST"), "SUBELEMENT 1 A\r\nx\r\n");
+    else if (kind == u"gone")
+        QVERIFY(QFile::remove(s.path(QStringLiteral("POOLS/TECH.TST"))));
+    const ImportReport report = importInto(s.program, s.second);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", keptName()}));
+    QCOMPARE(readFile(s.path(keptName())), review);
+    QVERIFY(!vel::reviewFileExists(s.program + u'/', QStringLiteral("TEC")));
+    QCOMPARE(outputLines(report).value(1),
+             QStringLiteral("review.Tec: nothing carried over, as %1; the review file is set "
+                            "aside as %2")
+                 .arg(why, QDir::toNativeSeparators(s.path(keptName()))));
+}
+
+void TestImporterReview::reviewNamedInAnotherCase() {
+    // The program reads REVIEW.TEC as review.Tec: that file is carried over
+    // and replaced, and no second spelling appears beside it.
+    Studied s(firstReview, QStringLiteral("REVIEW.TEC"));
+    const ImportReport report = importInto(s.program, s.second);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(entries(s.program),
+             (QStringList{"POOLS/TECH.TST", "REVIEW.TEC", keptName("REVIEW.TEC")}));
+    QCOMPARE(readFile(s.path(QStringLiteral("REVIEW.TEC"))), carriedReview);
+    QCOMPARE(readFile(s.path(keptName("REVIEW.TEC"))), firstReview);
+}
+
+void TestImporterReview::earlierKeptFilesStay() {
+    Studied s(firstReview);
+    writeFile(s.program, keptName(), "an earlier kept review");
+    writeFile(s.program, keptName() + QStringLiteral("-2"), "and another");
+    const ImportReport report = importInto(s.program, s.second);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(readFile(s.path(keptName())), QByteArray("an earlier kept review"));
+    QCOMPARE(readFile(s.path(keptName() + QStringLiteral("-2"))), QByteArray("and another"));
+    QCOMPARE(readFile(s.path(keptName() + QStringLiteral("-3"))), firstReview);
+    QVERIFY(outputLines(report).value(1).endsWith(
+        QDir::toNativeSeparators(s.path(keptName() + QStringLiteral("-3")))));
+}
+
+void TestImporterReview::reviewBehindASymbolicLink() {
+    // The save replaces the file the link leads to; the kept copy must hold
+    // the earlier bytes themselves, not a second link to that file.
+    Studied s(firstReview);
+    const QString saved = writeFile(s.dir.path(), QStringLiteral("saved/tec.bin"), firstReview);
+    QVERIFY(QFile::remove(s.path(QStringLiteral("review.Tec"))));
+    QVERIFY(QFile::link(saved, s.path(QStringLiteral("review.Tec"))));
+    const ImportReport report = importInto(s.program, s.second);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QVERIFY(QFileInfo(s.path(QStringLiteral("review.Tec"))).isSymLink());
+    QCOMPARE(readFile(saved), carriedReview);
+    QVERIFY(!QFileInfo(s.path(keptName())).isSymLink());
+    QCOMPARE(readFile(s.path(keptName())), firstReview);
+}
+
+void TestImporterReview::checkReportsAndWritesNothing() {
+    Studied s(firstReview);
+    const QMap<QString, QByteArray> before = snapshot(s.program);
+    ImportOptions options;
+    options.checkOnly = true;
+    const ImportReport report = importInto(s.program, s.second, options);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(snapshot(s.program), before);
+    QCOMPARE(outputLines(report).value(1),
+             QStringLiteral("review.Tec: 3 statuses would be carried over, 4 questions would "
+                            "start unanswered; the earlier review would be kept as %1")
+                 .arg(QDir::toNativeSeparators(s.path(keptName()))));
+}
+
+void TestImporterReview::noReviewNoKeptFile() {
+    // Without a review file the pool is replaced as before, and so is a
+    // review of another pool left alone.
+    Studied s(firstReview, QStringLiteral("review.Gen"));
+    const ImportReport report = importInto(s.program, s.second);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", "review.Gen"}));
+    QCOMPARE(readFile(s.path(QStringLiteral("review.Gen"))), firstReview);
+    QCOMPARE(outputLines(report).size(), 2);
+}
+
+void TestImporterReview::failureAnywhereLeavesEverythingAsItWas_data() {
+    QTest::addColumn<bool>("shortWrite");
+    QTest::addColumn<QByteArray>("review");
+    QTest::addColumn<bool>("general");
+    QTest::newRow("carried, an operation fails") << false << firstReview << false;
+    QTest::newRow("carried, a write is cut short then fails") << true << firstReview << false;
+    QTest::newRow("set aside, an operation fails") << false << firstReview.chopped(2) << false;
+    QTest::newRow("two pools, an operation fails") << false << firstReview << true;
+}
+
+void TestImporterReview::failureAnywhereLeavesEverythingAsItWas() {
+    QFETCH(bool, shortWrite);
+    QFETCH(QByteArray, review);
+    QFETCH(bool, general);
+    const QString name = QStringLiteral("review.Tec");
+    // The operations of a run that goes through.
+    int operations = 0;
+    QMap<QString, QByteArray> done;
+    {
+        Studied s(review, name, general);
+        FaultInjector::reset();
+        const ImportReport report = importInto(s.program, s.second);
+        operations = FaultInjector::operations();
+        QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+        done = snapshot(s.program);
+        if (general)
+            QCOMPARE(done.value(QStringLiteral("review.Gen")), bytes({0, 255}));
+    }
+    QVERIFY(operations > 3);
+    int failed = 0;
+    for (int n = 1; n <= operations; ++n) {
+        Studied s(review, name, general);
+        const QMap<QString, QByteArray> before = snapshot(s.program);
+        if (shortWrite) {
+            FaultInjector::shortNth(n, vel::fileio::Op::Write);
+            FaultInjector::alsoFailNth(n + 1, ENOSPC, vel::fileio::Op::Write);
+        } else {
+            FaultInjector::failNth(n, EIO);
+        }
+        const ImportReport report = importInto(s.program, s.second);
+        FaultInjector::reset();
+        const QMap<QString, QByteArray> after = snapshot(s.program);
+        if (report.exitCode == ExitWritten) {
+            QVERIFY2(after == done, qPrintable(QStringLiteral("operation %1").arg(n)));
+            continue;
+        }
+        ++failed;
+        QVERIFY2(report.exitCode == ExitFailed, qPrintable(errors(report)));
+        QVERIFY2(after == before,
+                 qPrintable(
+                     QStringLiteral("operation %1: %2").arg(n).arg(entries(s.program).join(u' '))));
+        QVERIFY(report.written.isEmpty());
+        QVERIFY(errors(report).contains(QStringLiteral("nothing was written")));
+    }
+    QVERIFY(failed > 0);
+}
+
+void TestImporterReview::sharedDocuments_data() {
+    QTest::addColumn<QString>("second");
+    QTest::newRow("the 2022 document with errata of its own") << QString();
+    QTest::newRow("the 2026-2030 PDF") << QStringLiteral("technician-2026-2030.pdf");
+}
+
+void TestImporterReview::sharedDocuments() {
+    QFETCH(QString, second);
+    SKIP_WITHOUT_SHARED_POOLS();
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString docx = sharedPool(QStringLiteral("technician-2022-2026.docx"));
+    const ImportReport first = importInto(program, {docx});
+    QVERIFY2(first.exitCode == ExitWritten, qPrintable(errors(first)));
+
+    // A review of mixed statuses, by question id.
+    QMap<QString, char> status;
+    QByteArray review;
+    const char cycle[] = {0, 1, char(255), 2, 0, 3, char(255), 4};
+    for (const Subelement& sub : first.pools[0].pool.subelements) {
+        for (const Group& group : sub.groups) {
+            for (const Question& q : group.questions) {
+                status[q.id] = cycle[review.size() % 8];
+                review += status[q.id];
+            }
+        }
+    }
+    writeFile(program, QStringLiteral("review.Tec"), review);
+
+    QString input;
+    if (second.isEmpty()) {
+        // A new edition made from the document's text: one question withdrawn,
+        // one reworded, one answer reworded, one re-keyed.
+        vel::importer::DocxText text;
+        QString error;
+        QVERIFY2(vel::importer::readDocx(docx, text, error), qPrintable(error));
+        QStringList lines = text.lines;
+        auto header = [&](const QString& id) {
+            for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+                if (lines[i].startsWith(id + u' ') || lines[i].startsWith(id + u'('))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        qsizetype at = header(QStringLiteral("T5B03"));
+        QVERIFY(at > 0);
+        qsizetype end = at;
+        while (end < lines.size() && lines[end].trimmed() != u"~~")
+            ++end;
+        lines.remove(at, end + 1 - at);
+        at = header(QStringLiteral("T1A01"));
+        QVERIFY(at > 0);
+        lines[at + 1] = QStringLiteral("Which agency regulates the amateur radio service?");
+        at = header(QStringLiteral("T3B04"));
+        QVERIFY(at > 0);
+        lines[at + 3] = QStringLiteral("B. A reworded answer");
+        at = header(QStringLiteral("T8A02"));
+        QVERIFY(at > 0);
+        const QString key = lines[at].section(u'(', 1, 1).left(1);
+        lines[at] = QStringLiteral("T8A02 (%1)")
+                        .arg(key == u"A" ? QStringLiteral("B") : QStringLiteral("A"));
+        input = writeFile(dir.path(), QStringLiteral("technician-edited.txt"), utf8Text(lines));
+    } else {
+        input = sharedPool(second);
+    }
+    const ImportReport next = importInto(program, {input});
+    QVERIFY2(next.exitCode == ExitWritten, qPrintable(errors(next)));
+    const ReviewCarry& carry = next.pools[0].review;
+    QCOMPARE(int(carry.kind), int(ReviewCarry::Kind::Carried));
+
+    // Each question of the new edition keeps the status of the first unused
+    // question of the first edition with the same text, answers and key, as
+    // the importer parsed them (whatever their ids), and is unanswered
+    // otherwise.
+    auto content = [](const Question& q) {
+        return QStringList{q.text,       q.answers[0], q.answers[1],
+                           q.answers[2], q.answers[3], QString::number(q.key)}
+            .join(u'\n');
+    };
+    QMap<QString, QList<char>> unused;
+    for (const Subelement& sub : first.pools[0].pool.subelements) {
+        for (const Group& group : sub.groups) {
+            for (const Question& q : group.questions)
+                unused[content(q)].append(status[q.id]);
+        }
+    }
+    QByteArray expected;
+    int differ = 0;
+    for (const Subelement& sub : next.pools[0].pool.subelements) {
+        for (const Group& group : sub.groups) {
+            for (const Question& q : group.questions) {
+                QList<char>& left = unused[content(q)];
+                differ += left.isEmpty() ? 1 : 0;
+                expected += left.isEmpty() ? char(255) : left.takeFirst();
+            }
+        }
+    }
+    if (second.isEmpty()) {
+        QCOMPARE(differ, 3);
+        QCOMPARE(expected.size(), review.size() - 1);
+    }
+    QVERIFY(differ < expected.size());
+    QCOMPARE(carry.carried + carry.unanswered, int(expected.size()));
+    QCOMPARE(carry.unanswered, int(expected.count(char(255))));
+    QCOMPARE(readFile(QDir(program).filePath(QStringLiteral("review.Tec"))), expected);
+    QCOMPARE(readFile(QDir(program).filePath(keptName())), review);
+}
+
+QTEST_GUILESS_MAIN(TestImporterReview)
+#include "tst_importer_review.moc"
