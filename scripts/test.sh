@@ -46,6 +46,31 @@ velmora_stage_format() {
     fi | xargs -0 "$format" --dry-run --Werror
 }
 
+# Stage: the licence. Every source, script and CMake file names its licence
+# in an SPDX line among its first three lines.
+velmora_stage_licence() {
+    velmora_log "Licence lines (SPDX-License-Identifier: GPL-3.0-or-later)"
+    cd "$VELMORA_ROOT"
+    local file missing=()
+    while IFS= read -r -d '' file; do
+        head -n 3 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' ||
+            missing+=("$file")
+    done < <(
+        if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+            git ls-files -z -- '*.cpp' '*.h' '*.sh' '*.cmake' '*CMakeLists.txt' .ci/run
+        else
+            find . \( -path './build*' -o -path './dist' -o -path './.git' \
+                -o -path './fuzz/corpus' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \
+                -o -name '*.sh' -o -name '*.cmake' -o -name CMakeLists.txt -o -path ./.ci/run \) \
+                -print0
+        fi
+    )
+    if ((${#missing[@]} != 0)); then
+        printf 'velmora: no licence line in %s\n' "${missing[@]}" >&2
+        return 1
+    fi
+}
+
 # Stage: the tests of the program's own build.
 velmora_stage_tests() {
     velmora_log "Tests ($VELMORA_BUILD_DIR)"
@@ -99,7 +124,7 @@ velmora_setup "${VELMORA_TEST_PACKAGES[@]}"
 # "if" around a function would switch errexit off inside it), and each
 # failure is counted.
 failed=()
-for stage in format tests desktop sanitizer fuzz; do
+for stage in format licence tests desktop sanitizer fuzz; do
     set +e
     (
         set -e
