@@ -4,20 +4,18 @@
 #include "importer/Figures.h"
 #include "importer/Pdf.h"
 
+#include <algorithm>
+#include <cmath>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-
-#include <QBuffer>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QImageReader>
 #include <QTransform>
-
-#include <algorithm>
-#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -306,14 +304,27 @@ bool readMask(QPDFObjectHandle dict, const Samples& samples, QSize size, QList<u
             return false;
         }
         const QList<int> table = valueTables(mdict, m, false, 0).first();
+        // The opacity of each raw value. A stencil mask paints where its
+        // value is 0.
+        uchar opacity[256];
+        for (int v = 0; v <= m.maxValue(); ++v)
+            opacity[v] = uchar(soft ? table[v] : 255 - table[v]);
         alpha.resize(qsizetype(picture.width) * picture.height);
+        uchar* to = alpha.data();
+        const bool sameSize = m.width == picture.width && m.height == picture.height;
         for (int y = 0; y < picture.height; ++y) {
             const int my = int(qint64(y) * m.height / picture.height);
+            uchar* row = to + qsizetype(y) * picture.width;
+            if (sameSize && m.bits == 8) {
+                const auto* from =
+                    reinterpret_cast<const uchar*>(m.data.data()) + qsizetype(my) * m.rowBytes;
+                for (int x = 0; x < picture.width; ++x)
+                    row[x] = opacity[from[x]];
+                continue;
+            }
             for (int x = 0; x < picture.width; ++x) {
                 const int mx = int(qint64(x) * m.width / picture.width);
-                const int v = table[m.at(mx, my, 0)];
-                // A stencil mask paints where its value is 0.
-                alpha[qsizetype(y) * picture.width + x] = uchar(soft ? v : 255 - v);
+                row[x] = opacity[m.at(mx, my, 0)];
             }
         }
         return true;
@@ -453,30 +464,40 @@ QImage pdfImageOnWhite(QPDFObjectHandle image, QString& error) {
                 return indexed ? palette[c[0]] : toRgb(cs.kind, c);
             };
             const auto* bytes = reinterpret_cast<const uchar*>(s.data.data());
+            // The rows are written through bits() once: scanLine() would
+            // look at the picture's sharing again for every row.
+            auto* pixels = reinterpret_cast<QRgb*>(out.bits());
+            const qsizetype stride = out.bytesPerLine() / qsizetype(sizeof(QRgb));
             if (s.components == 1) {
                 QList<QRgb> colours;
                 for (int v = 0; v <= s.maxValue(); ++v) {
                     const int c[4] = {tables[0][v], 0, 0, 0};
                     colours.append(colour(c));
                 }
+                const QRgb* byValue = colours.constData();
                 for (int y = 0; y < s.height; ++y) {
-                    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+                    QRgb* row = pixels + y * stride;
                     const uchar* from = bytes + y * s.rowBytes;
                     if (s.bits == 8) {
                         for (int x = 0; x < s.width; ++x)
-                            row[x] = colours[from[x]];
+                            row[x] = byValue[from[x]];
                     } else {
                         for (int x = 0; x < s.width; ++x)
-                            row[x] = colours[s.at(x, y, 0)];
+                            row[x] = byValue[s.at(x, y, 0)];
                     }
                 }
             } else {
+                const int* byComponent[4] = {};
+                for (int k = 0; k < s.components; ++k)
+                    byComponent[k] = tables[k].constData();
                 for (int y = 0; y < s.height; ++y) {
-                    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+                    QRgb* row = pixels + y * stride;
+                    const uchar* from = bytes + y * s.rowBytes;
                     for (int x = 0; x < s.width; ++x) {
                         int c[4] = {0, 0, 0, 0};
                         for (int k = 0; k < s.components; ++k)
-                            c[k] = tables[k][s.at(x, y, k)];
+                            c[k] = byComponent[k][s.bits == 8 ? from[x * s.components + k]
+                                                              : s.at(x, y, k)];
                         row[x] = colour(c);
                     }
                 }
