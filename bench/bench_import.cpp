@@ -71,15 +71,23 @@ void BM_ImportPdf(benchmark::State& state) {
 // the machine falls on both alike. The times are wall-clock times: the
 // import overlaps its work on more than one thread, and what it costs the
 // user is the time until it is done.
+// The ratio of the fastest repetitions is printed beside it: noise only
+// ever adds time, so the minimums are the least disturbed view of the two.
 constexpr int repetitions = 9;
+
+double fastest(const std::vector<double>& times) {
+    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+}
 
 BENCHMARK(BM_PopplerText)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(repetitions)
+    ->ComputeStatistics("min", fastest)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportPdf)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(repetitions)
+    ->ComputeStatistics("min", fastest)
     ->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -87,13 +95,13 @@ public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate)
+                times[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> medians;
+    // By statistic ("median", "min"), then by benchmark.
+    std::map<std::string, std::map<std::string, double>> times;
 };
 
 } // namespace
@@ -117,12 +125,18 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto& t = reporter.medians;
-    if (t.count("BM_PopplerText") && t.count("BM_ImportPdf")) {
-        const double ratio = t.at("BM_ImportPdf") / t.at("BM_PopplerText");
+    auto ratio = [&](const std::string& statistic) {
+        const auto& t = reporter.times[statistic];
+        return t.count("BM_PopplerText") && t.count("BM_ImportPdf") && t.at("BM_PopplerText") > 0
+                   ? t.at("BM_ImportPdf") / t.at("BM_PopplerText")
+                   : -1.0;
+    };
+    const double median = ratio("median");
+    if (median > 0) {
         std::printf("\nimport / Poppler's text = %6.2f  (medians of %d repetitions; goal: at "
                     "most 2) %s\n",
-                    ratio, repetitions, ratio <= 2 ? "met" : "MISSED");
+                    median, repetitions, median <= 2 ? "met" : "MISSED");
+        std::printf("  of the fastest repetitions  %6.2f\n", ratio("min"));
     }
     return 0;
 }
