@@ -171,6 +171,16 @@ constexpr Spelling spellings[] = {
     {0x03D1, "theta"},
 };
 
+// plainForm passes printable ASCII through without a look at the table.
+constexpr bool spellsNoPrintableAscii() {
+    for (const Spelling& s : spellings) {
+        if (s.from >= 0x20 && s.from < 0x7F)
+            return false;
+    }
+    return true;
+}
+static_assert(spellsNoPrintableAscii());
+
 const char* spellingOf(char32_t u) {
     for (const Spelling& s : spellings) {
         if (s.from == u)
@@ -333,6 +343,12 @@ QString plainForm(const QString& text, QString* unmapped) {
     mapped.reserve(text.size());
     for (qsizetype i = 0; i < points.size(); ++i) {
         const char32_t u = points[i];
+        // Printable ASCII, nearly all of a pool's text, is neither a
+        // superscript nor in the table of spellings: it stays as it is.
+        if (u >= 0x20 && u < 0x7F) {
+            mapped += QChar(char16_t(u));
+            continue;
+        }
         if (superscriptPlain(u)) {
             qsizetype end = i;
             bool needsCaret = false;

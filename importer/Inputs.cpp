@@ -159,6 +159,8 @@ InputRead readInput(const QString& path, const QString& letters) {
     source.source = QDir::toNativeSeparators(path);
     if (looksLikePdf(bytes) ||
         info.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        // The pictures are read on another thread while the text is.
+        PdfPictureReader pictures(bytes, path);
         PdfText pdf;
         if (!readPdfText(bytes, path, pdf, out.error))
             return out;
@@ -167,7 +169,7 @@ InputRead readInput(const QString& path, const QString& letters) {
             return out;
         }
         source.parsed = parsePublishedText(pdf.lines);
-        if (!readPdfPictures(bytes, path, pdf, source.parsed.endLine, source.images, out.error))
+        if (!pictures.read(pdf, source.parsed.endLine, source.images, out.error))
             return out;
         source.note = QStringLiteral("PDF file");
     } else if (looksLikeZip(bytes.left(4))) {

@@ -9,6 +9,7 @@
 
 #include "importer/Docx.h"
 
+#include <memory>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -84,5 +85,26 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
 // pictures from the first page on.
 bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
                      int endOfText, QList<DocxImage>& out, QString& error);
+
+// Reads the pictures of a PDF file as readPdfPictures does, giving the same
+// pictures and the same messages, but begins on a thread of its own as soon
+// as it is made, so that QPDF's reading of the file and the decoding of the
+// pictures on its last pages go on while Poppler reads the text. It keeps
+// at most 64 MB of pictures read ahead; the rest is read once the end of
+// the text is known. Made before readPdfText; read() once the lines are
+// parsed. Destroying it without read() stops the thread at the next image.
+class PdfPictureReader {
+public:
+    PdfPictureReader(const QByteArray& bytes, const QString& path);
+    ~PdfPictureReader();
+    PdfPictureReader(const PdfPictureReader&) = delete;
+    PdfPictureReader& operator=(const PdfPictureReader&) = delete;
+
+    bool read(const PdfText& text, int endOfText, QList<DocxImage>& out, QString& error);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
 
 } // namespace vel::importer

@@ -4,22 +4,26 @@
 #include "importer/Figures.h"
 #include "importer/Pdf.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-
-#include <QBuffer>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QImageReader>
 #include <QTransform>
-
-#include <algorithm>
-#include <cmath>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace vel::importer {
 namespace {
@@ -306,14 +310,27 @@ bool readMask(QPDFObjectHandle dict, const Samples& samples, QSize size, QList<u
             return false;
         }
         const QList<int> table = valueTables(mdict, m, false, 0).first();
+        // The opacity of each raw value. A stencil mask paints where its
+        // value is 0.
+        uchar opacity[256];
+        for (int v = 0; v <= m.maxValue(); ++v)
+            opacity[v] = uchar(soft ? table[v] : 255 - table[v]);
         alpha.resize(qsizetype(picture.width) * picture.height);
+        uchar* to = alpha.data();
+        const bool sameSize = m.width == picture.width && m.height == picture.height;
         for (int y = 0; y < picture.height; ++y) {
             const int my = int(qint64(y) * m.height / picture.height);
+            uchar* row = to + qsizetype(y) * picture.width;
+            if (sameSize && m.bits == 8) {
+                const auto* from =
+                    reinterpret_cast<const uchar*>(m.data.data()) + qsizetype(my) * m.rowBytes;
+                for (int x = 0; x < picture.width; ++x)
+                    row[x] = opacity[from[x]];
+                continue;
+            }
             for (int x = 0; x < picture.width; ++x) {
                 const int mx = int(qint64(x) * m.width / picture.width);
-                const int v = table[m.at(mx, my, 0)];
-                // A stencil mask paints where its value is 0.
-                alpha[qsizetype(y) * picture.width + x] = uchar(soft ? v : 255 - v);
+                row[x] = opacity[m.at(mx, my, 0)];
             }
         }
         return true;
@@ -453,30 +470,40 @@ QImage pdfImageOnWhite(QPDFObjectHandle image, QString& error) {
                 return indexed ? palette[c[0]] : toRgb(cs.kind, c);
             };
             const auto* bytes = reinterpret_cast<const uchar*>(s.data.data());
+            // The rows are written through bits() once: scanLine() would
+            // look at the picture's sharing again for every row.
+            auto* pixels = reinterpret_cast<QRgb*>(out.bits());
+            const qsizetype stride = out.bytesPerLine() / qsizetype(sizeof(QRgb));
             if (s.components == 1) {
                 QList<QRgb> colours;
                 for (int v = 0; v <= s.maxValue(); ++v) {
                     const int c[4] = {tables[0][v], 0, 0, 0};
                     colours.append(colour(c));
                 }
+                const QRgb* byValue = colours.constData();
                 for (int y = 0; y < s.height; ++y) {
-                    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+                    QRgb* row = pixels + y * stride;
                     const uchar* from = bytes + y * s.rowBytes;
                     if (s.bits == 8) {
                         for (int x = 0; x < s.width; ++x)
-                            row[x] = colours[from[x]];
+                            row[x] = byValue[from[x]];
                     } else {
                         for (int x = 0; x < s.width; ++x)
-                            row[x] = colours[s.at(x, y, 0)];
+                            row[x] = byValue[s.at(x, y, 0)];
                     }
                 }
             } else {
+                const int* byComponent[4] = {};
+                for (int k = 0; k < s.components; ++k)
+                    byComponent[k] = tables[k].constData();
                 for (int y = 0; y < s.height; ++y) {
-                    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+                    QRgb* row = pixels + y * stride;
+                    const uchar* from = bytes + y * s.rowBytes;
                     for (int x = 0; x < s.width; ++x) {
                         int c[4] = {0, 0, 0, 0};
                         for (int k = 0; k < s.components; ++k)
-                            c[k] = tables[k][s.at(x, y, k)];
+                            c[k] = byComponent[k][s.bits == 8 ? from[x * s.components + k]
+                                                              : s.at(x, y, k)];
                         row[x] = colour(c);
                     }
                 }
@@ -512,9 +539,10 @@ constexpr int maxDrawn = 10000;
 class ImageWalk : public QPDFObjectHandle::ParserCallbacks {
 public:
     ImageWalk(QPDF& pdf, QPDFObjectHandle resources, QTransform ctm, int depth,
-              std::set<QPDFObjGen>& open, QList<Drawn>& drawn, const QElapsedTimer& clock)
+              std::set<QPDFObjGen>& open, QList<Drawn>& drawn, const QElapsedTimer& clock,
+              const std::atomic<bool>* abandon)
         : pdf(pdf), resources(resources), ctm(ctm), depth(depth), open(open), drawn(drawn),
-          clock(clock) {}
+          clock(clock), abandon(abandon) {}
 
     void handleObject(QPDFObjectHandle object) override {
         if (!object.isOperator()) {
@@ -544,7 +572,8 @@ public:
             draw(operands[0].getName());
         }
         operands.clear();
-        if (drawn.size() >= maxDrawn || clock.elapsed() > qint64(maxPdfSeconds) * 1000)
+        if (drawn.size() >= maxDrawn || clock.elapsed() > qint64(maxPdfSeconds) * 1000 ||
+            (abandon && abandon->load()))
             terminateParsing();
     }
     void handleEOF() override {}
@@ -573,7 +602,7 @@ private:
             QPDFObjectHandle inner = dict.getKey("/Resources");
             open.insert(xobject.getObjGen());
             walkContent(pdf, xobject, inner.isDictionary() ? inner : resources, matrix * ctm,
-                        depth + 1, open, drawn, clock);
+                        depth + 1, open, drawn, clock, abandon);
             open.erase(xobject.getObjGen());
         }
     }
@@ -583,7 +612,8 @@ public:
     // is known to decode within bounds.
     static void walkContent(QPDF& pdf, QPDFObjectHandle content, QPDFObjectHandle resources,
                             QTransform ctm, int depth, std::set<QPDFObjGen>& open,
-                            QList<Drawn>& drawn, const QElapsedTimer& clock) {
+                            QList<Drawn>& drawn, const QElapsedTimer& clock,
+                            const std::atomic<bool>* abandon) {
         qint64 total = 0;
         QString error;
         auto fits = [&](QPDFObjectHandle stream) {
@@ -602,7 +632,7 @@ public:
         }
         if (!all || total == 0)
             return;
-        ImageWalk walk(pdf, resources, ctm, depth, open, drawn, clock);
+        ImageWalk walk(pdf, resources, ctm, depth, open, drawn, clock, abandon);
         QPDFObjectHandle::parseContentStream(content, &walk);
     }
 
@@ -614,9 +644,79 @@ private:
     std::set<QPDFObjGen>& open;
     QList<Drawn>& drawn;
     const QElapsedTimer& clock;
+    const std::atomic<bool>* abandon;
     std::vector<QPDFObjectHandle> operands;
     std::vector<QTransform> saved;
 };
+
+} // namespace
+
+namespace {
+
+// Where the pictures the text is followed by begin: the page where the text
+// ends and the top of its last line, or the first page.
+struct TextEnd {
+    bool known = false;
+    int page = 0;
+    double top = 0;
+};
+
+TextEnd textEnd(const PdfText& text, int endOfText) {
+    if (endOfText < 0 || endOfText >= text.places.size())
+        return {};
+    return {true, text.places[endOfText].page, text.places[endOfText].top};
+}
+
+QString lateMessage(const QString& path) {
+    return QStringLiteral("%1 takes longer than %2 seconds to read; it is not read")
+        .arg(path)
+        .arg(maxPdfSeconds);
+}
+
+QString tooManyPagesMessage(const QString& path) {
+    return QStringLiteral("%1 has more than %2 pages").arg(path).arg(maxPdfPages);
+}
+
+QString damagedMessage(const QString& path, const std::exception& e) {
+    return QStringLiteral("the pictures of %1 cannot be read: it is damaged (%2)")
+        .arg(path, qs(e.what()));
+}
+
+// The images page p draws, in the order it draws them.
+QList<Drawn> drawnOn(QPDF& pdf, QPDFPageObjectHelper& page, const QElapsedTimer& clock,
+                     const std::atomic<bool>* abandon = nullptr) {
+    QList<Drawn> drawn;
+    std::set<QPDFObjGen> open;
+    ImageWalk::walkContent(pdf, page.getObjectHandle().getKey("/Contents"),
+                           page.getAttribute("/Resources", false), QTransform(), 0, open, drawn,
+                           clock, abandon);
+    return drawn;
+}
+
+// The pictures page p of a file contributes after the end of its text, each
+// decoded by picture(k) for the k-th image the page draws.
+void placePictures(int p, const QList<Drawn>& drawn, double pageTop, const PdfText& text,
+                   const TextEnd& end, const std::function<QImage(qsizetype, QString&)>& picture,
+                   QList<DocxImage>& out) {
+    for (qsizetype k = 0; k < drawn.size(); ++k) {
+        const Drawn& d = drawn[k];
+        const double top = pageTop - d.top;
+        if (end.known && p == end.page && top < end.top)
+            continue;
+        // The paragraphs that begin before the picture.
+        int position = 0;
+        while (position < text.places.size() &&
+               (text.places[position].page < p ||
+                (text.places[position].page == p && text.places[position].top < top)))
+            ++position;
+        DocxImage image;
+        image.position = position;
+        image.relId = d.name;
+        image.member = QStringLiteral("page %1, image %2").arg(p + 1).arg(d.name);
+        image.picture = picture(k, image.problem);
+        out.append(image);
+    }
+}
 
 } // namespace
 
@@ -624,8 +724,7 @@ bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText
                      int endOfText, QList<DocxImage>& out, QString& error) {
     QElapsedTimer clock;
     clock.start();
-    const bool hasEnd = endOfText >= 0 && endOfText < text.places.size();
-    const int firstPage = hasEnd ? text.places[endOfText].page : 0;
+    const TextEnd end = textEnd(text, endOfText);
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
@@ -633,47 +732,187 @@ bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText
                               size_t(bytes.size()));
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         if (int(pages.size()) > maxPdfPages) {
-            error = QStringLiteral("%1 has more than %2 pages").arg(path).arg(maxPdfPages);
+            error = tooManyPagesMessage(path);
             return false;
         }
-        for (int p = firstPage; p < int(pages.size()); ++p) {
+        for (int p = end.page; p < int(pages.size()); ++p) {
             QPDFPageObjectHelper& page = pages[size_t(p)];
             const QPDFObjectHandle::Rectangle crop = page.getCropBox().getArrayAsRectangle();
-            QList<Drawn> drawn;
-            std::set<QPDFObjGen> open;
-            ImageWalk::walkContent(pdf, page.getObjectHandle().getKey("/Contents"),
-                                   page.getAttribute("/Resources", false), QTransform(), 0, open,
-                                   drawn, clock);
-            for (const Drawn& d : drawn) {
-                const double top = crop.ury - d.top;
-                if (hasEnd && p == firstPage && top < text.places[endOfText].top)
-                    continue;
-                // The paragraphs that begin before the picture.
-                int position = 0;
-                while (position < text.places.size() &&
-                       (text.places[position].page < p ||
-                        (text.places[position].page == p && text.places[position].top < top)))
-                    ++position;
-                DocxImage image;
-                image.position = position;
-                image.relId = d.name;
-                image.member = QStringLiteral("page %1, image %2").arg(p + 1).arg(d.name);
-                image.picture = pdfImageOnWhite(d.image, image.problem);
-                out.append(image);
-            }
+            const QList<Drawn> drawn = drawnOn(pdf, page, clock);
+            placePictures(
+                p, drawn, crop.ury, text, end,
+                [&](qsizetype k, QString& problem) {
+                    return pdfImageOnWhite(drawn[k].image, problem);
+                },
+                out);
             if (clock.elapsed() > qint64(maxPdfSeconds) * 1000) {
-                error = QStringLiteral("%1 takes longer than %2 seconds to read; it is not read")
-                            .arg(path)
-                            .arg(maxPdfSeconds);
+                error = lateMessage(path);
                 return false;
             }
         }
     } catch (const std::exception& e) {
-        error = QStringLiteral("the pictures of %1 cannot be read: it is damaged (%2)")
-                    .arg(path, qs(e.what()));
+        error = damagedMessage(path, e);
         return false;
     }
     return true;
+}
+
+// What the thread of a PdfPictureReader finds, handed over when it ends.
+// It follows the pages from the last one back, as the pictures after the
+// text stand on the last pages, and decodes their images while the text is
+// read, up to readAheadBytes of pictures; it goes on only while the end of
+// the text is unknown or not yet reached. Whatever it does not cover is
+// read once the end is known. A file QPDF warns about (damaged, repaired on
+// the way) may read differently in another order: its read-ahead is
+// dropped and the file read in page order as a whole, as without it.
+struct PdfPictureReader::State {
+    QByteArray bytes;
+    QString path;
+    std::thread thread;
+    // The page where the text ends once known, -1 before.
+    std::atomic<int> endPage{-1};
+    std::atomic<bool> abandon{false};
+
+    // Owned by the thread until it ends.
+    QElapsedTimer clock;
+    QPDF pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+    struct Page {
+        double top = 0; // of the crop box
+        QList<Drawn> drawn;
+        QList<std::optional<std::pair<QImage, QString>>> pictures; // by drawn image
+    };
+    std::vector<Page> walked;
+    int firstWalked = -1; // the images of every page from it on are noted
+    bool usable = false;
+
+    void run();
+};
+
+namespace {
+
+// The most picture data the read-ahead keeps before the end of the text is
+// known, and the most images it notes.
+constexpr qint64 readAheadBytes = 64 * 1024 * 1024;
+constexpr qsizetype readAheadImages = maxDrawn;
+
+// The bytes an image object would decode to, as its dictionary gives its
+// size; 0 when it gives none.
+qint64 announcedBytes(QPDFObjectHandle image) {
+    QPDFObjectHandle dict = image.getDict();
+    QPDFObjectHandle w = dict.getKey("/Width");
+    QPDFObjectHandle h = dict.getKey("/Height");
+    if (!w.isInteger() || !h.isInteger() || w.getIntValue() <= 0 || h.getIntValue() <= 0 ||
+        w.getIntValue() > maxPictureSide || h.getIntValue() > maxPictureSide)
+        return 0;
+    return w.getIntValue() * h.getIntValue() * qint64(sizeof(QRgb));
+}
+
+} // namespace
+
+void PdfPictureReader::State::run() {
+    try {
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile(QFile::encodeName(path).constData(), bytes.constData(),
+                              size_t(bytes.size()));
+        pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (int(pages.size()) > maxPdfPages)
+            return;
+        walked.resize(pages.size());
+        qint64 kept = 0;
+        qsizetype noted = 0;
+        auto needed = [&](int p) {
+            const int end = endPage.load();
+            return !abandon.load() && (end < 0 || p >= end);
+        };
+        for (int p = int(pages.size()) - 1; p >= 0 && needed(p); --p) {
+            Page& page = walked[size_t(p)];
+            page.top = pages[size_t(p)].getCropBox().getArrayAsRectangle().ury;
+            page.drawn = drawnOn(pdf, pages[size_t(p)], clock, &abandon);
+            if (abandon.load() || clock.elapsed() > qint64(maxPdfSeconds) * 1000 ||
+                pdf.anyWarnings())
+                return;
+            noted += page.drawn.size();
+            if (noted > readAheadImages)
+                return;
+            page.pictures.resize(page.drawn.size());
+            for (qsizetype k = 0; k < page.drawn.size() && needed(p); ++k) {
+                const qint64 size = announcedBytes(page.drawn[k].image);
+                if (size == 0 || kept + size > readAheadBytes)
+                    continue;
+                QString problem;
+                QImage picture = pdfImageOnWhite(page.drawn[k].image, problem);
+                kept += std::max(size, qint64(picture.sizeInBytes()));
+                page.pictures[k] = std::make_pair(std::move(picture), problem);
+            }
+            firstWalked = p;
+        }
+        usable = !pdf.anyWarnings();
+    } catch (...) {
+        // Read again in page order, where the message is made.
+        usable = false;
+    }
+}
+
+PdfPictureReader::PdfPictureReader(const QByteArray& bytes, const QString& path)
+    : d(std::make_unique<State>()) {
+    d->bytes = bytes;
+    d->path = path;
+    d->clock.start();
+    try {
+        d->thread = std::thread([state = d.get()] { state->run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: read() reads the file in page order.
+    }
+}
+
+PdfPictureReader::~PdfPictureReader() {
+    if (d->thread.joinable()) {
+        d->abandon = true;
+        d->thread.join();
+    }
+}
+
+bool PdfPictureReader::read(const PdfText& text, int endOfText, QList<DocxImage>& out,
+                            QString& error) {
+    const TextEnd end = textEnd(text, endOfText);
+    d->endPage = end.page;
+    if (d->thread.joinable())
+        d->thread.join();
+    if (d->usable && d->firstWalked >= 0 && d->firstWalked <= end.page) {
+        QElapsedTimer clock;
+        clock.start();
+        QList<DocxImage> pictures;
+        bool late = false;
+        try {
+            for (int p = end.page; p < int(d->walked.size()) && !late; ++p) {
+                State::Page& page = d->walked[size_t(p)];
+                placePictures(
+                    p, page.drawn, page.top, text, end,
+                    [&](qsizetype k, QString& problem) {
+                        if (page.pictures[k]) {
+                            problem = page.pictures[k]->second;
+                            return std::move(page.pictures[k]->first);
+                        }
+                        return pdfImageOnWhite(page.drawn[k].image, problem);
+                    },
+                    pictures);
+                late = clock.elapsed() > qint64(maxPdfSeconds) * 1000;
+            }
+            if (late) {
+                error = lateMessage(d->path);
+                return false;
+            }
+            if (!d->pdf.anyWarnings()) {
+                out += pictures;
+                return true;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    // What the read-ahead found cannot stand for the file: read it as a
+    // whole.
+    return readPdfPictures(d->bytes, d->path, text, endOfText, out, error);
 }
 
 } // namespace vel::importer

@@ -10,6 +10,7 @@
 #include "importer/Inputs.h"
 #include "importer/Pdf.h"
 #include "importer/PdfImages.h"
+#include "importer/PublishedText.h"
 #include "ImporterFixtures.h"
 
 #include <QPainter>
@@ -324,6 +325,8 @@ private slots:
     void figuresFromTheLastPages();
     void damagedFilesRefused_data();
     void damagedFilesRefused();
+    void readAheadGivesThePicturesOfThePageOrder_data();
+    void readAheadGivesThePicturesOfThePageOrder();
     void publishedPdfReadsAsTheWordDocument();
 };
 
@@ -656,6 +659,83 @@ void TestImporterPdf::damagedFilesRefused() {
         QVERIFY2(messages.contains(path), qPrintable(messages));
     QVERIFY(messages.contains(QStringLiteral("nothing was written")));
     QCOMPARE(entries(out), QStringList());
+}
+
+void TestImporterPdf::readAheadGivesThePicturesOfThePageOrder_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ownText"); // the text, and its end, read from the file
+    QTest::addColumn<int>("endOfText");
+    const std::string dict = "/Width 40 /Height 20 /ColorSpace /DeviceGray /BitsPerComponent 8";
+    const std::string line =
+        samples([](bool dark) { return std::string(1, dark ? char(0) : char(0xFF)); });
+    const QByteArray three = imagePdf(
+        {{"/Im1", dict, line, {}}, {"/Im2", dict, line, "/Fm0"}, {"/Im3", dict, line, {}}});
+    QTest::newRow("pictures from the first page") << three << false << -1;
+    QTest::newRow("pictures below the end of the text") << three << false << 0;
+    QTest::newRow("figure pages after the text")
+        << layOut(wrappingPool(6, true), Header | PageNumber,
+                  {lineDrawing(true), lineDrawing(false)})
+               .pdf
+        << true << 0;
+    // Announced larger than the read-ahead keeps: read once the end is
+    // known, and refused as cut short there.
+    QTest::newRow("a picture larger than the read-ahead keeps")
+        << imagePdf({{"/Im1", dict, line, {}},
+                     {"/Im2", "/Width 8192 /Height 8192 /ColorSpace /DeviceGray", line, {}},
+                     {"/Im3", dict, line, {}}})
+        << false << -1;
+    // QPDF repairs the cross-reference table with a warning: the file is
+    // read in page order.
+    QByteArray repaired = three;
+    const qsizetype at = repaired.lastIndexOf("startxref");
+    QVERIFY(at > 0);
+    repaired.replace(at, repaired.size() - at, "startxref\n17\n%%EOF\n");
+    QTest::newRow("a cross-reference table repaired") << repaired << false << -1;
+    QByteArray noise(4096, '\0');
+    QRandomGenerator random(5);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("damaged") << QByteArray("%PDF-1.7\n") + noise + QByteArray("\n%%EOF\n") << false
+                             << -1;
+}
+
+void TestImporterPdf::readAheadGivesThePicturesOfThePageOrder() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ownText);
+    QFETCH(int, endOfText);
+    const QString path = QStringLiteral("pool.pdf");
+    PdfPictureReader reader(bytes, path);
+    PdfText text;
+    if (ownText) {
+        QString error;
+        QVERIFY2(readPdfText(bytes, path, text, error), qPrintable(error));
+        endOfText = int(parsePublishedText(text.lines).endLine);
+        QVERIFY(endOfText > 0);
+    } else if (endOfText >= 0) {
+        text.lines << QStringLiteral("~~~~End of question pool text~~~~");
+        text.places << PdfPlace{0, 100};
+    }
+    QList<DocxImage> ahead;
+    QString aheadError;
+    const bool aheadRead = reader.read(text, endOfText, ahead, aheadError);
+    QList<DocxImage> inOrder;
+    QString inOrderError;
+    const bool inOrderRead = readPdfPictures(bytes, path, text, endOfText, inOrder, inOrderError);
+    QCOMPARE(aheadRead, inOrderRead);
+    QCOMPARE(aheadError, inOrderError);
+    if (!inOrderRead)
+        return;
+    QVERIFY(!inOrder.isEmpty());
+    QCOMPARE(ahead.size(), inOrder.size());
+    for (qsizetype i = 0; i < inOrder.size(); ++i) {
+        QCOMPARE(ahead[i].relId, inOrder[i].relId);
+        QCOMPARE(ahead[i].member, inOrder[i].member);
+        QCOMPARE(ahead[i].position, inOrder[i].position);
+        QCOMPARE(ahead[i].problem, inOrder[i].problem);
+        QVERIFY(ahead[i].picture == inOrder[i].picture);
+    }
+    // A reader left unread, as when the text is refused, ends its thread.
+    { const PdfPictureReader unread(bytes, path); }
 }
 
 void TestImporterPdf::publishedPdfReadsAsTheWordDocument() {
