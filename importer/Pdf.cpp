@@ -3,15 +3,13 @@
 
 #include "importer/PublishedText.h"
 
-#include <poppler-qt6.h>
-
-#include <QElapsedTimer>
-#include <QHash>
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <poppler-qt6.h>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace vel::importer {
 namespace {

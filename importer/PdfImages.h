@@ -4,9 +4,8 @@
 // draws, found in the order its content draws them (into form objects too),
 // with the place where each stands, and decoded to pictures laid on white.
 
-#include <qpdf/QPDFObjectHandle.hh>
-
 #include <QImage>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <QString>
 
 namespace vel::importer {

@@ -1,11 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/PoolLayout.h"
 
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <QRegularExpression>
 
 namespace vel::importer {
 namespace {

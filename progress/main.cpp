@@ -6,12 +6,11 @@
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
 
+#include <cstdio>
+#include <memory>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStringList>
-
-#include <cstdio>
-#include <memory>
 
 namespace {
 

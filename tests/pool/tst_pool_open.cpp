@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening pools from the File menu: caption, check marks, tables, counters,
 // and what a pool that cannot be opened or used leaves behind.
 
+#include "platform/FileIO.h"
 #include "pool/PoolFile.h"
 #include "support/TestSupport.h"
-
-#include "platform/FileIO.h"
 
 #include <QtTest>
 #include <sys/stat.h>
