@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the program's one working surface. It owns the review
 // state and every handler of its controls; the handlers stay thin and the

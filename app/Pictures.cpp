@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Pictures.h"
 
 // The six pictures, 32 x 16 each: the normal image in columns 0-15, the

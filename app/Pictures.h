@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of the main window's arrow buttons and of the four picture
 // holders: each a 32 x 16 picture in 16 colours, the normal image on the

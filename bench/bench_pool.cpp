@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a full pool and jumping across it, measured against a plain read
 // of the same file and one visible question step. The goals: the open costs
 // at most 10 plain reads, the jump from question 1 to 700 at most 30 visible

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program folder. `cmake --install build --prefix <folder>` lays out a
 # self-contained Velmora at the root of <folder>:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows BMP files, read with care: a picture is accepted only when its
 // header is one the decoder understands, its decoded size stays within a

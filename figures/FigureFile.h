@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // From a figure reference to the picture: the file's path below the program
 // directory, the picture loaded from it, and the reports of what went wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figure of a question: loaded as soon as the question is shown, and
 // the swap from the main window to the figure window.
 

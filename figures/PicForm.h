@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The figure window: one picture in a bevelled panel and a Text button that
 // brings the main window back. It is created hidden at start, lives until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: one offscreen application and one program
 // folder per process, the program's two windows on that folder, and a walk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets from the test fixtures:
 //
 //   velmora_fuzz_seeds <source>/fuzz/corpus <source>/resources/pools/NOVICE.TST

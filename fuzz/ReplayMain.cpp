@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays a fuzz target's corpus without libFuzzer: every file of the
 // corpus folder (or of the files and folders named on the command line) is
 // fed once to the target's entry point, in name order, each in a buffer of

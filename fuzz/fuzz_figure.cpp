@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figure references: the search for a figure phrase in a question text and
 // the figure name taken from it, on any bytes, and the figure file they lead
 // to. Input: the title letter, then the question text.

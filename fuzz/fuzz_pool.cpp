@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pool files: the reader and the whole-file check on any bytes, and every
 // pool the check accepts opened in the main window and walked through with
 // the arrow and answer buttons.

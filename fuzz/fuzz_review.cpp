@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Review files: any bytes as the saved review of a pool. The loader reads
 // them against pools of several sizes; then the main window opens one of
 // four pools (1, 4, 31 or 700 questions, chosen by the file's length), is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text as the importer meets it and as it writes it. The published pools
 // come as UTF-8 (or UTF-16) or as Windows-1252 text; a pool file holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a Word document (.docx): its paragraphs become lines and its
 // embedded pictures are kept in document order with the place where they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Figures: the references the program will follow in a pool (by the
 // program's own figure rule, figures/FigureName.h), the order of a pool's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the importer: read the inputs, build each pool, check it
 // against what the program can read, place its figures, and write the pool

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three kinds of input: a published pool as a Word document (.docx), the
 // same text exported as plain text (UTF-8 or Windows-1252, any line ending),

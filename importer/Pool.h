@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A question pool as the importer reads it from a published pool and writes
 // it: sub-elements, their groups and their questions, in file order. Every

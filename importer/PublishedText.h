@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a published pool from its lines: the text of the .docx, its plain
 // text export, or one question file of the hamexam layout.

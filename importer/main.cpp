@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-import: writes Velmora pool files and figures from published pools.
 
 #include "importer/CommandLine.h"

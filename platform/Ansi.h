@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text in the Windows ANSI character set (code page 1252): one byte per
 // character, so that character positions in pool lines count bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Picture buttons. A picture (a glyph) holds two 16 x 16 images side by
 // side: the normal one on the left, the one for the disabled state on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixed-size table indexed from Lo to Hi whose every access is checked: an
 // index outside the bounds raises RangeError instead of touching memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plain controls the windows are built from: fixed-size word-wrapping
 // labels that show their text as plain text, bevelled panels, push buttons

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The general error report of the event loop: an error that no handler
 // catches ends the command under way and is shown in a message box with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Errors that a command may raise. An error that no handler catches ends the
 // command under way and reaches the user through the general error report

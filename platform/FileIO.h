@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file layer under the review file: thin wrappers of the POSIX calls, so
 // that every input/output error carries the host's own error number, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names. The program writes its names in mixed case ("pools/extra.tst",
 // "POOLS/EXTRA.TST", "review.Nov") and they are matched without regard to

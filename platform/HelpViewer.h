@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help viewer: one call with a command number and a datum, as the
 // Windows help viewer takes them. The help document is an HTML file looked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one message-box routine of the program: a text, a kind, a set of
 // buttons and a help context in; the button pressed out. The box is modal,

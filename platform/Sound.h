@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // System sounds in place of MessageBeep: the desktop's event sounds of the
 // freedesktop sound theme, or the plain bell where none can be played.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ordered list of single-byte lines whose every read is checked: a read
 // outside the list raises ListError, never undefined behaviour.

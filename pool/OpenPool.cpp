@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a question pool: the five pool commands of the File menu.
 
 #include "app/MainForm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The five question pools: their menu arguments, files, titles, title
 // letters and review-file letters, and the order in which they are looked

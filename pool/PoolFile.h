@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Question pool files: plain text, one item per line, in the Windows ANSI
 // character set. Lines end at CR LF, a lone CR or a lone LF; a Ctrl-Z ends

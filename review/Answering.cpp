@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering: the answer buttons' three roles, grading and the counters.
 
 #include "app/MainForm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through the pool and showing a question under its titles.
 
 #include "app/MainForm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving through the pool: back one question, by group and sub-element, and
 // the jumps to unanswered questions. Every move ends in StepForward at a line
 // it has worked out; moves backwards lower SubIdx or GroupIdx by two and put

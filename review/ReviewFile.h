@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The review file: the answer status of every question of a pool, one byte
 // per question in pool order, no header, in the program's folder under the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The review state: the open pool with its index of sub-elements and groups,
 // the cursor, the answer status of every question and the first and last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the review and taking a saved one up again.
 
 #include "app/MainForm.h"

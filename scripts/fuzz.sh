@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang-14 in their own build folder and
 # runs each one for a bounded time, starting from its seed corpus in
 # fuzz/corpus/<target>/. Prints the executions and the inputs per second

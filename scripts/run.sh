@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets Velmora up on a Debian 12 machine and starts it: installs the Debian
 # packages it needs, builds it, lays out the program folder dist/velmora
 # (velmora, POOLS/, Bitmaps/, VELMORA.HLP) and runs the program from there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
 # (gcc, -DVELMORA_SANITIZE=ON) in its own build folder and runs every test
 # there. Exits non-zero when the build fails, a test fails, or any sanitizer

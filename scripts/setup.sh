@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # The one set-up of Velmora, sourced by scripts/run.sh and scripts/test.sh:
 # the Debian packages the project needs, the build, and the program folder.

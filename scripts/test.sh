@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets Velmora up as scripts/run.sh does (with the test tools on top) and runs
 # every test. Exits non-zero when the set-up fails or any test fails.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws resources/bitmaps/N-1.bmp, the sample pool's circuit figure: a
 # battery (1), an open switch (2) and a lamp (3) in one loop of wire. The
 # BMP is committed; run this only to change the drawing.

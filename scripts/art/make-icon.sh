@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders resources/velmora.png (48 x 48) from the drawing resources/velmora.svg.
 # Both are committed; run this only after changing the drawing.
 set -euo pipefail

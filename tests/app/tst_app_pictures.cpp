@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six pictures of the arrow buttons and picture holders, pixel by
 // pixel: where each triangle's base and tip lie, the bars, the colours of
 // the normal and disabled images and the transparent corner.

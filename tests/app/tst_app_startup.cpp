@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, pool discovery, the commands of the menus and the ways of closing.
 
 #include "platform/HelpViewer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in its initial state: places, sizes, captions, fonts,
 // colours, visibility, enabling, the menu tree, and a look at the picture.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small BMP files written byte by byte, so that each test can break exactly
 // the field it is about.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records in one list, in order, when the watched windows are shown and
 // hidden.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checked BMP loader: pictures decoded whole, and every other file
 // refused with the file layer's or the picture layer's text.
 

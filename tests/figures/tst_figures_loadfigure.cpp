@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the figure a question names, the three reports of what went
 // wrong, and the swap between the main window and the figure window.
 

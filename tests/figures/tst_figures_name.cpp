@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figure references in question texts and the file names they give.
 
 #include "figures/FigureName.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figure window: its layout, the picture in its panel, and the swap
 // back to the main window by the Text button or a close request.
 

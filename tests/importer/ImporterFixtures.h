@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the importer's tests share: where the published pools are, small
 // pools in the published text layout, files written into a temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, the program's exit codes and what it prints, and how
 // it writes into a program folder that holds files already.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading Word documents: what becomes text in word/document.xml, where the
 // pictures come from, and small documents made by the test with the
 // layouts that matter: pictures before and after the end of the text, more

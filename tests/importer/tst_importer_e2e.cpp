@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From published pool to program: each pool is imported into a program
 // folder, opened by the program on the offscreen platform and stepped with
 // Next through every question; every title, question, answer, key and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout of Debian's hamexam package: one question per file, named by
 // its id, in folders T/, G/ and E/, without header lines. A small folder of
 // that layout is made by each test; the package's own data is imported too

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three published pools, imported from their .docx files: counted
 // exactly, spot-checked, read back with the program's own pool reader, and
 // their figures checked against the program's figure rule and BMP reader.

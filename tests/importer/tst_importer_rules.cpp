@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the importer refuses and what it warns about: every refusal leaves
 // the output folder as it was; every warning names its question and the
 // pool is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading text: the encodings and line ends of a text export, the plain
 // forms a pool line gets, the shortening of long lines, the figure phrases,
 // and a small published pool in text form read line by line.

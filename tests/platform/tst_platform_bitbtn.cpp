@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture buttons: the glyph's two halves, its transparent colour, the
 // disabled image on a disabled button, and copying a glyph.
 

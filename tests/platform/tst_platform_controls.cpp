@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain controls: labels that show plain text in a fixed box, bevelled
 // panels, and menu items whose check mark only the program sets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The general error report: an error that escapes a command or an event
 // handler ends that command, is shown with its own text in a message box,
 // and the program goes on.

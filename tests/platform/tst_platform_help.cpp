@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer: the recording seam the window tests use, the topic
 // list, the real help window with its contents, search and page on using
 // help, a missing help file, and the help document the program ships.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message-box routine: the recording seam the window tests answer boxes
 // through, and the real dialog with its captions, order, keys and close.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system sounds: which desktop event sound stands for each MessageBeep
 // type, the recording seam, and the player: a failing backend told once and
 // then never called again, a slow one that never holds up the caller, and

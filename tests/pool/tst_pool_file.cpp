@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pool reader, the layout check and the index scan, without a window.
 
 #include "platform/Exceptions.h"

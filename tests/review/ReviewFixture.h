@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the review tests share beyond the common fixtures: a review session
 // on a program folder given by its path (so that a folder made for another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering through the window: grading, sounds, counters, the unanswered
 // range and the three roles of the answer buttons.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Showing a question under its titles, and the enabling of the arrows.
 
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failures of the review file: the error texts, faults at every file
 // operation of a save and of a load, a full disk, a short file, things that
 // are not files at the review file's name, and permissions, which are tried

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving through the pool: back a question, by group and sub-element, and
 // the quiet jumps to unanswered questions.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved review through the window: when the save question is asked, what
 // a save writes, the offer of a saved review and what loading it does.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the soak test and the fuzz targets check after every click: the
 // invariants of the review state, worked out here from the pool's lines on

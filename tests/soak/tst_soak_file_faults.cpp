@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of the file system in the middle of a review, each followed by more
 // of the same session: the review file changing under the offer of a saved
 // review, a read error part-way through the load of a pool switched to, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The faults the fuzz targets found, each as the smallest input that shows
 // it, checked where the learner meets it: through the window. The inputs are
 // also kept in the fuzz corpora, so that the fuzzers start from them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random use: 20,000 clicks on whatever the user could click at that moment
 // (answers, arrows, jumps, Figure and Text, Save with either answer, and a
 // switch between two pools), on a pool of 700 questions in 10 sub-elements.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window tests share: a program folder of their own in a fresh
 // temporary directory, pool files written into it, and a main window whose
