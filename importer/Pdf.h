@@ -23,11 +23,27 @@ namespace vel::importer {
 // Whether bytes begin like a PDF file: "%PDF-" within the first 1024 bytes.
 bool looksLikePdf(QByteArrayView head);
 
+// Builds with AddressSanitizer run the same work several times slower; their
+// time limit is scaled by this factor, so that the tests of a published pool
+// never meet it on a loaded machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int slowBuildFactor = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int slowBuildFactor = 8;
+#else
+constexpr int slowBuildFactor = 1;
+#endif
+#else
+constexpr int slowBuildFactor = 1;
+#endif
+
 // The most pages a PDF file read may have, and the longest its text and
 // then its pictures may take each: a published pool takes a third of a
-// second in all, and the whole import stays under 10 s.
+// second in all (about a second and a half with AddressSanitizer), and the
+// whole import of any file stays under 10 s.
 constexpr int maxPdfPages = 1000;
-constexpr int maxPdfSeconds = 3;
+constexpr int maxPdfSeconds = 4 * slowBuildFactor;
 
 // One line as a page lays it out, in points from the page's top left corner.
 struct PdfLine {
