@@ -15,28 +15,38 @@ namespace {
 // The plain reading of a pool file's lines, one byte at a time: the text
 // ends at the first Ctrl-Z; a line ends at CR LF, a lone CR or a lone LF; a
 // break after the last line adds no line; a line keeps its first 255 bytes.
-QList<QByteArray> plainLines(QByteArrayView bytes) {
-    QList<QByteArray> lines;
-    QByteArray line;
-    bool open = false; // bytes since the last break
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+// The lines are views of the bytes, so that the reading costs little beside
+// the reader it checks.
+QList<QByteArrayView> plainLines(QByteArrayView bytes) {
+    QList<QByteArrayView> lines;
+    qsizetype start = 0; // where the line under way begins
+    qsizetype i = 0;
+    for (; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\x1A')
             break;
         if (c == '\r' || c == '\n') {
-            lines.append(line.left(maxLineLength));
-            line.clear();
-            open = false;
+            lines.append(bytes.sliced(start, qMin<qsizetype>(i - start, maxLineLength)));
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
                 ++i;
-            continue;
+            start = i + 1;
         }
-        line.append(c);
-        open = true;
     }
-    if (open)
-        lines.append(line.left(maxLineLength));
+    if (i > start)
+        lines.append(bytes.sliced(start, qMin<qsizetype>(i - start, maxLineLength)));
     return lines;
+}
+
+// Whether a reader's lines, one by one, are those of the plain reading.
+template <typename Line>
+bool sameLines(qsizetype count, const QList<QByteArrayView>& expected, Line line) {
+    if (count != expected.size())
+        return false;
+    for (qsizetype k = 0; k < count; ++k) {
+        if (line(k) != expected[k])
+            return false;
+    }
+    return true;
 }
 
 QString problemText(const std::optional<PoolProblem>& problem) {
@@ -47,19 +57,25 @@ QString problemText(const std::optional<PoolProblem>& problem) {
 } // namespace
 
 bool checkReader(QByteArrayView bytes) {
-    const QList<QByteArray> expected = plainLines(bytes);
-    const QList<QByteArray> split = splitPoolText(bytes);
-    require(split == expected, [&] {
-        return QStringLiteral("splitPoolText gives %1 lines, the plain reading %2")
-            .arg(split.size())
-            .arg(expected.size());
-    });
+    const QList<QByteArrayView> expected = plainLines(bytes);
     const StringList lines = poolLines(bytes.toByteArray());
-    require(lines.lines() == expected, [&] {
-        return QStringLiteral("poolLines gives %1 lines, the plain reading %2")
-            .arg(lines.count())
-            .arg(expected.size());
-    });
+    require(sameLines(lines.count(), expected, [&](qsizetype k) { return lines.view(int(k)); }),
+            [&] {
+                return QStringLiteral("poolLines gives %1 lines, the plain reading %2")
+                    .arg(lines.count())
+                    .arg(expected.size());
+            });
+
+    // The lines as a list of their own, as the tests and the check of a
+    // list take them.
+    const QList<QByteArray> split = lines.lines();
+    require(
+        sameLines(split.size(), expected, [&](qsizetype k) { return QByteArrayView(split[k]); }),
+        [&] {
+            return QStringLiteral("the list of the lines holds %1, the plain reading %2")
+                .arg(split.size())
+                .arg(expected.size());
+        });
 
     // A NUL byte anywhere in the text, also in the part of a line beyond its
     // 255 bytes, refuses the file at the line that holds it; a NUL after the
@@ -105,7 +121,7 @@ bool checkReader(QByteArrayView bytes) {
     }
 
     // What the check promises of an accepted pool, read on its own.
-    const test::PoolShape shape = test::PoolShape::read(expected);
+    const test::PoolShape shape = test::PoolShape::read(split);
     require(shape.count() >= 1 && shape.count() <= maxQuestions, [&] {
         return QStringLiteral("an accepted pool holds %1 questions").arg(shape.count());
     });
