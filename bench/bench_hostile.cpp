@@ -10,6 +10,7 @@
 #include "importer/Import.h"
 #include "importer/Limits.h"
 #include "importer/Pdf.h"
+#include "tests/support/MadeDocuments.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -56,20 +57,7 @@ void write(const QString& name, const QByteArray& bytes) {
 }
 
 void writeZip(const QString& name, const QList<std::pair<QByteArray, QByteArray>>& members) {
-    int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path(name)).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        qFatal("cannot write %s", qPrintable(name));
-    for (const auto& [member, bytes] : members) {
-        zip_source_t* source =
-            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source || zip_file_add(archive, member.constData(), source, ZIP_FL_OVERWRITE) < 0)
-            qFatal("cannot add %s", member.constData());
-        zip_set_file_compression(archive, zip_uint64_t(zip_name_locate(archive, member, 0)),
-                                 ZIP_CM_DEFLATE, 9);
-    }
-    if (zip_close(archive) != 0)
+    if (!vel::test::writeZipArchive(path(name), members, true))
         qFatal("cannot write %s", qPrintable(name));
 }
 
@@ -130,26 +118,14 @@ QByteArray png(int width, int height) {
     QPainter painter(&image);
     painter.drawLine(0, 0, width - 1, height - 1);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return vel::test::pngBytes(image);
 }
 
 // Pages with a running header and a page number, text filling each.
 QByteArray pdf(int pages, int linesPerPage) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::Letter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(9);
-    painter.setFont(font);
+    vel::test::PdfCanvas canvas(9);
+    QPdfWriter& writer = canvas.writer();
+    QPainter& painter = canvas.painter();
     for (int p = 1; p <= pages; ++p) {
         if (p > 1)
             writer.newPage();
@@ -162,8 +138,7 @@ QByteArray pdf(int pages, int linesPerPage) {
                                  .arg(p));
         painter.drawText(290, 770, QStringLiteral("Page %1 of %2").arg(p).arg(pages));
     }
-    painter.end();
-    return bytes;
+    return canvas.finish();
 }
 
 void makeCases() {

@@ -7,6 +7,7 @@
 // them after the fixtures change. Each seed is small, so that the fuzzer's
 // input length stays near that of real files.
 
+#include "support/MadeDocuments.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -227,13 +228,7 @@ void importTextSeeds() {
 }
 
 QByteArray png(QRgb colour, int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return solidPng(colour, width, height, QImage::Format_ARGB32);
 }
 
 QByteArray documentXml(const QStringList& paragraphs, const QByteArray& head = QByteArray()) {
@@ -282,18 +277,7 @@ QByteArray members(const QList<QByteArray>& parts) {
 void writeZip(const QString& name, const QList<std::pair<QByteArray, QByteArray>>& entries) {
     const QString path = g_root + QStringLiteral("/docx/") + name;
     QDir().mkpath(g_root + QStringLiteral("/docx"));
-    int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        qFatal("cannot write %s", qPrintable(path));
-    for (const auto& [member, bytes] : entries) {
-        zip_source_t* source =
-            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source || zip_file_add(archive, member.constData(), source, ZIP_FL_OVERWRITE) < 0)
-            qFatal("cannot add %s", member.constData());
-    }
-    if (zip_close(archive) != 0)
+    if (!writeZipArchive(path, entries))
         qFatal("cannot write %s", qPrintable(path));
 }
 
@@ -370,16 +354,8 @@ void pdfSeeds() {
     // A small PDF file: the pool's text, the end marker and one picture.
     QByteArray pdf;
     {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(10);
-        painter.setFont(font);
+        PdfCanvas canvas(10);
+        QPainter& painter = canvas.painter();
         const QStringList lines{
             QStringLiteral("SUBELEMENT T1 - Rules - [1 Exam Question - 1 Group]"),
             QStringLiteral("T1A - Licence classes"),
@@ -401,7 +377,7 @@ void pdfSeeds() {
         for (int x = 0; x < 24; ++x)
             picture.setPixel(x, 6, qRgb(0, 0, 0));
         painter.drawImage(QRectF(72, y + 20, 96, 48), picture);
-        painter.end();
+        pdf = canvas.finish();
     }
     put("pdf", QStringLiteral("pool.pdf"), pdf);
 }

@@ -5,6 +5,7 @@
 #include "BmpFixtures.h"
 #include "figures/Bitmap.h"
 #include "platform/FileIO.h"
+#include "support/MadeDocuments.h"
 
 #include <cerrno>
 #include <QBuffer>
@@ -73,13 +74,7 @@ QByteArray withU32(QByteArray bytes, int at, quint32 value) {
 }
 
 QByteArray pngBytes() {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return vel::test::solidPng(qRgb(0, 0, 255), 4, 4);
 }
 
 } // namespace

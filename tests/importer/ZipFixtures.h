@@ -3,6 +3,8 @@
 // Zip archives made by the tests: Word documents of their own members, and
 // archives whose headers say what a real archive never says.
 
+#include "support/MadeDocuments.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -10,7 +12,6 @@
 #include <QtEndian>
 #include <QtTest>
 #include <utility>
-#include <zip.h>
 
 namespace vel::importertest {
 
@@ -53,17 +54,10 @@ inline QByteArray pngHeader(quint32 width, quint32 height) {
 
 // Writes a zip archive of the members.
 inline void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& members) {
-    int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    QVERIFY(archive);
-    for (const auto& [name, bytes] : members) {
-        zip_source_t* source =
-            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        QVERIFY(source);
-        QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE) >= 0);
-    }
-    QVERIFY(zip_close(archive) == 0);
+    QList<std::pair<QByteArray, QByteArray>> named;
+    for (const auto& [name, bytes] : members)
+        named.append({name.toUtf8(), bytes});
+    QVERIFY(vel::test::writeZipArchive(path, named));
 }
 
 // An archive of one stored member whose headers declare a size it does not

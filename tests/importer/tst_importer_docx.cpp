@@ -8,6 +8,7 @@
 #include "figures/Bitmap.h"
 #include "importer/Docx.h"
 #include "ImporterFixtures.h"
+#include "support/MadeDocuments.h"
 #include "ZipFixtures.h"
 
 using namespace vel::importertest;
@@ -59,13 +60,7 @@ QByteArray relationships(const QStringList& mediaTargets) {
 }
 
 QByteArray solidPicture(QRgb colour, int width = 800, int height = 400) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return vel::test::solidPng(colour, width, height);
 }
 
 // A Technician pool of three questions naming figures T-1 and T-2.

@@ -12,6 +12,7 @@
 #include "importer/PdfImages.h"
 #include "importer/PublishedText.h"
 #include "ImporterFixtures.h"
+#include "support/MadeDocuments.h"
 
 #include <QPainter>
 #include <qpdf/QPDF.hh>
@@ -51,16 +52,10 @@ struct LaidOut {
 // last page, one below the other.
 LaidOut layOut(const QStringList& paragraphs, int furniture, const QList<QImage>& pictures = {}) {
     LaidOut out;
-    QBuffer buffer(&out.pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::Letter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(10);
-    painter.setFont(font);
+    vel::test::PdfCanvas canvas(10);
+    QPdfWriter& writer = canvas.writer();
+    QPainter& painter = canvas.painter();
+    const QFont font = painter.font();
     const QFontMetricsF metrics(font, &writer);
     const double left = 72;
     const double width = 468;
@@ -129,7 +124,7 @@ LaidOut layOut(const QStringList& paragraphs, int furniture, const QList<QImage>
             at += 200;
         }
     }
-    painter.end();
+    out.pdf = canvas.finish();
     return out;
 }
 
