@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <vector>
 
 namespace vel::importer {
 namespace {
@@ -94,27 +95,50 @@ void dropPageFurniture(QList<PdfPage>& pages) {
         }
     }
     const int needed = std::max(2, int(std::ceil(pagesWithText * repeatShare)));
+    auto near = [](double a, double b) { return std::abs(a - b) <= sameHeight; };
+    // The height of every line of the pages, in order, so that the lines at
+    // about one height are counted by two searches, not by a walk over all.
+    std::vector<double> allTops;
+    for (const PdfPage& page : pages) {
+        for (const PdfLine& l : page.lines)
+            allTops.push_back(l.box.top());
+    }
+    std::sort(allTops.begin(), allTops.end());
+    auto linesNear = [&](double top) {
+        const auto from = std::partition_point(allTops.begin(), allTops.end(),
+                                               [&](double t) { return t < top && !near(t, top); });
+        const auto to = std::partition_point(from, allTops.end(),
+                                             [&](double t) { return t <= top || near(t, top); });
+        return int(to - from);
+    };
     for (auto it = byText.cbegin(); it != byText.cend(); ++it) {
-        const QList<Seen>& seen = it.value();
-        if (seen.size() < needed)
+        if (it.value().size() < needed)
             continue;
-        // The lines at about the same height as each one, on other pages.
+        // The lines of this text in height order; for each, the window of
+        // those at about its height, and the pages they stand on, move up
+        // with it.
+        QList<Seen> seen = it.value();
+        std::stable_sort(seen.begin(), seen.end(),
+                         [](const Seen& a, const Seen& b) { return a.top < b.top; });
+        QHash<int, int> onPage; // lines in the window by page
+        qsizetype low = 0, high = 0;
         for (const Seen& s : seen) {
-            QList<int> onPages;
-            for (const Seen& t : seen) {
-                if (std::abs(t.top - s.top) <= sameHeight && !onPages.contains(t.page))
-                    onPages.append(t.page);
+            while (high < seen.size() && (seen[high].top <= s.top || near(seen[high].top, s.top))) {
+                ++onPage[seen[high].page];
+                ++high;
             }
-            if (onPages.size() < needed)
+            while (seen[low].top < s.top && !near(seen[low].top, s.top)) {
+                if (--onPage[seen[low].page] == 0)
+                    onPage.remove(seen[low].page);
+                ++low;
+            }
+            // The pages on which it stands at about the same height.
+            const qsizetype onPages = onPage.size();
+            if (onPages < needed)
                 continue;
             // Nearly every line at that height, on any page, is this one:
             // the text of the pages does not reach there.
-            int there = 0;
-            for (const PdfPage& page : pages) {
-                for (const PdfLine& l : page.lines)
-                    there += std::abs(l.box.top() - s.top) <= sameHeight ? 1 : 0;
-            }
-            if (onPages.size() >= there * exclusiveShare)
+            if (onPages >= linesNear(s.top) * exclusiveShare)
                 drop[s.page].append(s.line);
         }
     }
