@@ -12,6 +12,7 @@
 #include <memory>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -98,9 +99,12 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
 // DocxImage entries in the order the pages draw them. bytes are the whole
 // file. The end of the text is known only once the lines are parsed, so
 // endOfText gives it: the index of the line that ends the text, or -1 for
-// pictures from the first page on.
+// pictures from the first page on. The time limit runs from the start of
+// this read, or from since where the pictures' time began earlier (with a
+// read ahead that cannot stand).
 bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
-                     int endOfText, QList<DocxImage>& out, QString& error);
+                     int endOfText, QList<DocxImage>& out, QString& error,
+                     const QElapsedTimer* since = nullptr);
 
 // Reads the pictures of a PDF file as readPdfPictures does, giving the same
 // pictures and the same messages, but begins on a thread of its own as soon
@@ -108,7 +112,9 @@ bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText
 // pictures on its last pages go on while Poppler reads the text. It keeps
 // at most 64 MB of pictures read ahead; the rest is read once the end of
 // the text is known. Made before readPdfText; read() once the lines are
-// parsed. Destroying it without read() stops the thread at the next image.
+// parsed. Its time limit runs from when it is made, the read ahead and what
+// read() does after it together. Destroying it without read() stops the
+// thread at the next image.
 class PdfPictureReader {
 public:
     PdfPictureReader(const QByteArray& bytes, const QString& path);

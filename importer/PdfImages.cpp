@@ -721,9 +721,15 @@ void placePictures(int p, const QList<Drawn>& drawn, double pageTop, const PdfTe
 } // namespace
 
 bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
-                     int endOfText, QList<DocxImage>& out, QString& error) {
-    QElapsedTimer clock;
-    clock.start();
+                     int endOfText, QList<DocxImage>& out, QString& error,
+                     const QElapsedTimer* since) {
+    QElapsedTimer own;
+    own.start();
+    const QElapsedTimer& clock = since ? *since : own;
+    if (clock.elapsed() > qint64(maxPdfSeconds) * 1000) {
+        error = lateMessage(path);
+        return false;
+    }
     const TextEnd end = textEnd(text, endOfText);
     try {
         QPDF pdf;
@@ -880,8 +886,7 @@ bool PdfPictureReader::read(const PdfText& text, int endOfText, QList<DocxImage>
     if (d->thread.joinable())
         d->thread.join();
     if (d->usable && d->firstWalked >= 0 && d->firstWalked <= end.page) {
-        QElapsedTimer clock;
-        clock.start();
+        const QElapsedTimer& clock = d->clock;
         QList<DocxImage> pictures;
         bool late = false;
         try {
@@ -912,7 +917,7 @@ bool PdfPictureReader::read(const PdfText& text, int endOfText, QList<DocxImage>
     }
     // What the read-ahead found cannot stand for the file: read it as a
     // whole.
-    return readPdfPictures(d->bytes, d->path, text, endOfText, out, error);
+    return readPdfPictures(d->bytes, d->path, text, endOfText, out, error, &d->clock);
 }
 
 } // namespace vel::importer
