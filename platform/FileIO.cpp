@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <QByteArray>
 #include <QFile>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -187,7 +188,35 @@ int statFile(const QString& path, struct ::stat* result) {
 
 int unlink(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    return ::unlink(name.constData());
+    return guarded(Op::Remove, [&] { return ::unlink(name.constData()); });
+}
+
+int link(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    return guarded(Op::Link, [&] { return ::link(a.constData(), b.constData()); });
+}
+
+int mkdir(const QString& path, mode_t mode) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::MakeFolder, [&] { return ::mkdir(name.constData(), mode); });
+}
+
+int rmdir(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Remove, [&] { return ::rmdir(name.constData()); });
+}
+
+int lockFolder(int fd) {
+    return guarded(Op::Lock, [&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+}
+
+int lockFile(int fd) {
+    return guarded(Op::Lock, [&] {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        return ::fcntl(fd, F_SETLK, &lock);
+    });
 }
 
 int lstatFile(const QString& path, struct ::stat* result) {

@@ -23,7 +23,7 @@ QString ioErrorText(int error);
 
 namespace fileio {
 
-enum class Op { Open, Read, Write, Sync, Close, Rename, Stat };
+enum class Op { Open, Read, Write, Sync, Close, Rename, Stat, Link, Remove, MakeFolder, Lock };
 
 int open(const QString& path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buffer, size_t size);
@@ -34,6 +34,14 @@ int rename(const QString& from, const QString& to);
 int statFile(const QString& path, struct ::stat* result);
 int unlink(const QString& path);
 int lstatFile(const QString& path, struct ::stat* result);
+int link(const QString& from, const QString& to);
+int mkdir(const QString& path, mode_t mode = 0777);
+int rmdir(const QString& path);
+// fcntl(F_SETLK) on a whole file: a write lock, taken without waiting.
+int lockFile(int fd);
+// flock(LOCK_EX | LOCK_NB): an exclusive lock on an open folder or file,
+// taken without waiting (EWOULDBLOCK while another holds it).
+int lockFolder(int fd);
 
 // Why a file could not be read whole by readRegularFile.
 enum class ReadFailure {

@@ -71,18 +71,26 @@ struct Fixture {
 
 const QStringList runFiles{QStringLiteral("POOLS/GENERAL.TST"), QStringLiteral("POOLS/TECH.TST"),
                            QStringLiteral("Bitmaps/T-1.bmp")};
+// The names a run works on besides the files it writes: the folders, the
+// lock file, the journal of its renames and the review file it sets aside.
+const QStringList runNames{QStringLiteral("POOLS ("), QStringLiteral("Bitmaps ("),
+                           QStringLiteral(".velmora-import.lock"),
+                           QStringLiteral(".velmora-import.journal"), QStringLiteral("review.tec")};
 
 // A failed run: its exit code, the folder as it was, a message naming one
-// of the run's files and the reason, and nothing reported written.
+// of the run's files (or a name it works on, the program folder itself
+// among them) and the reason, and nothing reported written.
 void checkFailed(const ImportReport& report, const Fixture& f, const QString& reason) {
     const QString text = errors(report);
     QCOMPARE(report.exitCode, int(ExitFailed));
     QVERIFY2(report.written.isEmpty(), qPrintable(report.written.join(u", ")));
     QVERIFY2(text.contains(reason), qPrintable(text));
-    QVERIFY2(std::any_of(runFiles.begin(), runFiles.end(),
+    const QStringList names = runFiles + runNames;
+    QVERIFY2(std::any_of(names.begin(), names.end(),
                          [&](const QString& file) {
                              return text.contains(QDir(f.program).filePath(file));
-                         }),
+                         }) ||
+                 text.contains(f.program + QStringLiteral(" (")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("nothing was written")), qPrintable(text));
     QCOMPARE(snapshot(f.program), f.before);
