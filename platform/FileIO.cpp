@@ -2,6 +2,7 @@
 #include "platform/FileIO.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <QByteArray>
 #include <QFile>
@@ -56,6 +57,7 @@ struct PlannedFault {
 
 struct Plan {
     int operations = 0;
+    int killAt = 0;
     std::vector<PlannedFault> faults;
 };
 
@@ -84,6 +86,10 @@ void FaultInjector::alsoShortNth(int n, Op kind) {
     plan().faults.push_back(PlannedFault{n, 0, kind, true});
 }
 
+void FaultInjector::killAtNth(int n) {
+    plan().killAt = plan().operations + n;
+}
+
 void FaultInjector::reset() {
     plan() = Plan{};
 }
@@ -95,6 +101,8 @@ int FaultInjector::operations() {
 FaultInjector::Fault FaultInjector::next(Op op, int& err) {
     Plan& p = plan();
     ++p.operations;
+    if (p.operations == p.killAt)
+        ::kill(::getpid(), SIGKILL);
     Fault result = Fault::None;
     for (PlannedFault& fault : p.faults) {
         if (fault.struck || fault.failAt <= 0 || (fault.kind && *fault.kind != op))

@@ -79,6 +79,10 @@ public:
     static void shortNth(int n, Op kind);
     static void alsoFailNth(int n, int err, std::optional<Op> kind = std::nullopt);
     static void alsoShortNth(int n, Op kind);
+    // Ends the process with SIGKILL at the nth operation from now, before it
+    // is carried out: a kill at that moment, for tests of what the next run
+    // finds (run it in a child process).
+    static void killAtNth(int n);
     static void reset();
     // The operations carried out since the last reset.
     static int operations();
