@@ -146,8 +146,21 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     ReviewCarry& carry = pool.review;
     carry.letters = reviewLetters(poolName(pool.pool.letter));
     const QString relative = QStringLiteral("review.") + carry.letters;
-    if (!fileExists(programDir, relative))
+    // Something at the review file's name that the program cannot read as
+    // one (a FIFO, a device, a folder) is no review the import may pass
+    // over: it would then write a pool the learner's statuses no longer fit.
+    if (!fileExists(programDir, relative)) {
+        const int state = reviewFileState(programDir, carry.letters);
+        const QString path = QDir::toNativeSeparators(matchCase(programDir, relative));
+        if (state == EACCES)
+            report.errors.append(QStringLiteral("%1 is no review file the program can read (it "
+                                                "is not a regular file): it is left as it is")
+                                     .arg(path));
+        else if (state != ENOENT)
+            report.errors.append(QStringLiteral("cannot look at the review file %1 (%2)")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(state))));
         return;
+    }
     carry.reviewPath = matchCase(programDir, relative);
     carry.reviewName = QFileInfo(carry.reviewPath).fileName();
     for (int n = 1; n <= maxKeptNames; ++n) {

@@ -51,6 +51,15 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A bound in the unit that says it: "64 MB", "4 KB", "600 bytes".
+QString sizeText(qint64 bytes) {
+    if (bytes >= 1 << 20)
+        return QStringLiteral("%1 MB").arg(bytes >> 20);
+    if (bytes >= 1 << 10)
+        return QStringLiteral("%1 KB").arg(bytes >> 10);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 // The stream's data with every filter undone (JPEG aside), at most limit
 // bytes. Returns false with a message otherwise.
 bool decodedData(QPDFObjectHandle stream, qint64 limit, std::string& out, QString& error,
@@ -63,12 +72,12 @@ bool decodedData(QPDFObjectHandle stream, qint64 limit, std::string& out, QStrin
         ok = stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, true, false);
     } catch (const std::exception& e) {
         error = sink.tooLarge
-                    ? QStringLiteral("its data decodes to more than %1 MB").arg(limit >> 20)
+                    ? QStringLiteral("its data decodes to more than %1").arg(sizeText(limit))
                     : QStringLiteral("its data cannot be decoded (%1)").arg(qs(e.what()));
         return false;
     }
     if (sink.tooLarge) {
-        error = QStringLiteral("its data decodes to more than %1 MB").arg(limit >> 20);
+        error = QStringLiteral("its data decodes to more than %1").arg(sizeText(limit));
         return false;
     }
     if (!ok) {

@@ -2,9 +2,11 @@
 #include "platform/FileSet.h"
 
 #include "platform/FileIO.h"
+#include "platform/FileNames.h"
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <QDir>
@@ -183,6 +185,81 @@ int folderOnTheWay(const QString& path, EntryKind kind, const struct ::stat& inf
     if (!S_ISDIR(target.st_mode)) {
         what = QStringLiteral("it is a symbolic link to no folder");
         return ENOTDIR;
+    }
+    return 0;
+}
+
+// The regular file that an output's name leads to. The name may be the
+// file itself. A symbolic link there is followed only when it belongs to the
+// user running the program, and so does every link after it and the file it
+// ends at, so that a link planted by someone else leads nowhere. Anything
+// else at the name (a folder, a FIFO, a device, another user's link, a link
+// that leads to anything but a regular file or to nothing) is refused with
+// EACCES. Returns 0 with target and info set to the file; the lstat error
+// (ENOENT where nothing lies at the name) otherwise.
+int outputTarget(const QString& name, QString& target, struct ::stat& info) {
+    constexpr int maxLinks = 8;
+    const uid_t user = ::geteuid();
+    QString current = name;
+    for (int links = 0;; ++links) {
+        if (fileio::lstatFile(current, &info) != 0)
+            return links == 0 || errno != ENOENT ? errno : EACCES;
+        if (S_ISREG(info.st_mode)) {
+            if (links > 0 && info.st_uid != user)
+                return EACCES;
+            target = current;
+            return 0;
+        }
+        if (!S_ISLNK(info.st_mode) || info.st_uid != user || links == maxLinks)
+            return EACCES;
+        char buffer[PATH_MAX];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(current).constData(), buffer, sizeof buffer);
+        if (length < 0)
+            return errno;
+        if (length == 0 || size_t(length) >= sizeof buffer)
+            return EACCES;
+        const QString next = QFile::decodeName(QByteArray(buffer, length));
+        current = next.startsWith(pathDelim) ? next : extractFilePath(current) + next;
+    }
+}
+
+int writeOutputFile(const QString& name, const QByteArray& bytes, QString& what) {
+    what.clear();
+    // The folder it goes into: a link there only of the user's or the
+    // system's.
+    const QString folder = folderOf(name);
+    EntryKind kind = EntryKind::Nothing;
+    struct ::stat info {};
+    if (const int error = entryKind(folder, kind, &info))
+        return error;
+    if (kind == EntryKind::Nothing)
+        return ENOENT;
+    if (const int error = folderOnTheWay(folder, kind, info, what))
+        return error;
+    QString target;
+    struct ::stat found {};
+    const int result = outputTarget(name, target, found);
+    if (result == ENOENT) {
+        target = name;
+    } else if (result != 0) {
+        EntryKind at = EntryKind::Nothing;
+        if (result == EACCES && entryKind(name, at) == 0)
+            what = at == EntryKind::Link ? QStringLiteral("it is a symbolic link the program does "
+                                                          "not follow")
+                                         : entryKindText(at);
+        return result;
+    }
+    FileSet set(QStringLiteral("new"));
+    FileSet::WriteOptions options;
+    if (result == 0)
+        options.found = found;
+    options.sameFile = true;
+    options.keepOwnerAndMode = true;
+    set.write(target, bytes, options);
+    if (!set.prepare() || !set.commit()) {
+        what = set.failure().what;
+        return set.failure().error;
     }
     return 0;
 }

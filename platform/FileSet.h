@@ -35,6 +35,23 @@ int entryKind(const QString& path, EntryKind& kind, struct ::stat* info = nullpt
 // for a regular file and for nothing.
 QString entryKindText(EntryKind kind);
 
+// The regular file an output's name leads to. A symbolic link at the name
+// is followed only when it belongs to the user running the program, and so
+// does every link after it and the file it ends at, so that a link planted
+// by someone else leads nowhere. Anything else at the name (a folder, a
+// FIFO, a device, another user's link, a link that leads to anything but a
+// regular file or to nothing) is refused with EACCES. Returns 0 with target
+// and info set to the file; the lstat error (ENOENT where nothing lies at
+// the name) otherwise.
+int outputTarget(const QString& name, QString& target, struct ::stat& info);
+
+// Writes bytes as the file at name by the rule of every output: only over a
+// regular file or nothing, a link followed only as outputTarget says, into
+// a folder that is no link of another user's; the new file replaces the
+// old one whole (keeping its mode) or not at all. Returns 0, or the error
+// with what lies in the way where that is the reason.
+int writeOutputFile(const QString& name, const QByteArray& bytes, QString& what);
+
 // Whether a folder on the way to a file may be written into: a folder, or
 // a symbolic link to one that the user or the system made. Returns 0, or
 // the error with what it is.

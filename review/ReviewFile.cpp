@@ -20,39 +20,10 @@ QString relativeName(const QString& letters) {
     return QStringLiteral("review.") + letters;
 }
 
-// The regular file that a review file's name leads to. The name may be the
-// file itself. A symbolic link there is followed only when it belongs to the
-// user running the program, and so does every link after it and the file it
-// ends at, so that a link planted by someone else leads nowhere. Anything
-// else at the name (a folder, a FIFO, a device, another user's link, a link
-// that leads to anything but a regular file or to nothing) is refused with
-// EACCES. Returns 0 with target and info set to the file; the lstat error
-// (ENOENT where nothing lies at the name) otherwise.
+// The regular file that a review file's name leads to: the file layer's
+// rule for every output (platform/FileSet.h).
 int reviewTarget(const QString& name, QString& target, struct stat& info) {
-    constexpr int maxLinks = 8;
-    const uid_t user = ::geteuid();
-    QString current = name;
-    for (int links = 0;; ++links) {
-        if (fileio::lstatFile(current, &info) != 0)
-            return links == 0 || errno != ENOENT ? errno : EACCES;
-        if (S_ISREG(info.st_mode)) {
-            if (links > 0 && info.st_uid != user)
-                return EACCES;
-            target = current;
-            return 0;
-        }
-        if (!S_ISLNK(info.st_mode) || info.st_uid != user || links == maxLinks)
-            return EACCES;
-        char buffer[PATH_MAX];
-        const ssize_t length =
-            ::readlink(QFile::encodeName(current).constData(), buffer, sizeof buffer);
-        if (length < 0)
-            return errno;
-        if (length == 0 || size_t(length) >= sizeof buffer)
-            return EACCES;
-        const QString next = QFile::decodeName(QByteArray(buffer, length));
-        current = next.startsWith(pathDelim) ? next : extractFilePath(current) + next;
-    }
+    return fileio::outputTarget(name, target, info);
 }
 
 // Whether the file found before is still the one at target: the same file,
@@ -70,6 +41,12 @@ QString reviewFileName(const QString& dir, const QString& letters) {
 
 bool reviewFileExists(const QString& dir, const QString& letters) {
     return fileExists(dir, relativeName(letters));
+}
+
+int reviewFileState(const QString& dir, const QString& letters) {
+    QString target;
+    struct stat found {};
+    return reviewTarget(matchCase(dir, relativeName(letters)), target, found);
 }
 
 int reviewSaveTarget(const QString& dir, const QString& letters, QString& target,

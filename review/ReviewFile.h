@@ -34,6 +34,14 @@ bool reviewFileExists(const QString& dir, const QString& letters);
 // host error number) that stopped the save.
 int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses);
 
+// What lies at the review file's name, as a load finds it: 0 for a review
+// file (a regular file, or one a link of the user's leads to), ENOENT for
+// nothing at all, and EACCES (or the error of the look) for anything else:
+// a FIFO, a device, a folder, a link of another user's or one that leads to
+// no regular file. The program itself offers no review for any of those;
+// the tools refuse them rather than take them for no review.
+int reviewFileState(const QString& dir, const QString& letters);
+
 // The file a save replaces or makes: the one at the name under any
 // spelling, or that a link of the user's leads to, with what lies there
 // (nothing where there is no file yet). Returns 0, or the error the save

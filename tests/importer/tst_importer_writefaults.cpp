@@ -72,10 +72,10 @@ struct Fixture {
 const QStringList runFiles{QStringLiteral("POOLS/GENERAL.TST"), QStringLiteral("POOLS/TECH.TST"),
                            QStringLiteral("Bitmaps/T-1.bmp")};
 // The names a run works on besides the files it writes: the folders, the
-// lock file, the journal of its renames and the review file it sets aside.
+// lock file, the journal of its renames and the review files it looks at.
 const QStringList runNames{QStringLiteral("POOLS ("), QStringLiteral("Bitmaps ("),
                            QStringLiteral(".velmora-import.lock"),
-                           QStringLiteral(".velmora-import.journal"), QStringLiteral("review.tec")};
+                           QStringLiteral(".velmora-import.journal"), QStringLiteral("review.")};
 
 // A failed run: its exit code, the folder as it was, a message naming one
 // of the run's files (or a name it works on, the program folder itself
