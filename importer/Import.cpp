@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/Import.h"
 
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/PoolFile.h"
+#include "format/ReviewFile.h"
 #include "importer/CarryOver.h"
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "pool/PoolFile.h"
-#include "review/ReviewFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -209,7 +209,7 @@ void placeFigures(PoolReport& report, const PoolSource& source, QList<GivenFigur
 }
 
 // A folder or file below the output folder, matched without regard to case
-// as the program matches it (platform/FileNames.h): an existing "pools" is
+// as the program matches it (format/FileNames.h): an existing "pools" is
 // used rather than adding "POOLS".
 QString childPath(const QString& parent, const QString& name) {
     return matchCase(parent, name);

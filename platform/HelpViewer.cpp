@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/HelpViewer.h"
 
+#include "format/FileIO.h"
+#include "format/FileNames.h"
 #include "platform/Controls.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
 #include "platform/Look.h"
 
 #include <cstring>

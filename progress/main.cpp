@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-progress: where the learner stands in each pool of a program folder.
 
-#include "platform/FileNames.h"
+#include "format/FileNames.h"
 #include "progress/Progress.h"
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
