@@ -16,63 +16,37 @@ const char* const jumpNames[] = {
 } // namespace
 
 void TMainForm::ABitBtnClick() {
-    switch (ABitBtn->tag()) {
-    case bmAnswer:
-        AnswerQuestion(1);
-        break;
-    case bmNextQuestion:
-        StepForward();
-        break;
-    case bmJump:
-        JumpToNextUnanswered();
-        break;
-    default:
-        break;
-    }
+    AnswerButtonClick(1);
 }
 
 void TMainForm::BBitBtnClick() {
-    switch (BBitBtn->tag()) {
-    case bmAnswer:
-        AnswerQuestion(2);
-        break;
-    case bmNextQuestion:
-        StepForward();
-        break;
-    case bmJump:
-        JumpToLastUnanswered();
-        break;
-    default:
-        break;
-    }
+    AnswerButtonClick(2);
 }
 
 void TMainForm::CBitBtnClick() {
-    switch (CBitBtn->tag()) {
-    case bmAnswer:
-        AnswerQuestion(3);
-        break;
-    case bmNextQuestion:
-        StepForward();
-        break;
-    case bmJump:
-        JumpToPrevUnanswered();
-        break;
-    default:
-        break;
-    }
+    AnswerButtonClick(3);
 }
 
 void TMainForm::DBitBtnClick() {
-    switch (DBitBtn->tag()) {
+    AnswerButtonClick(4);
+}
+
+// What a click on answer button n does in its role: grade answer n, show the
+// next question, or jump (A to the next, B to the last, C to the previous and
+// D to the first unanswered question).
+void TMainForm::AnswerButtonClick(int16_t n) {
+    static constexpr void (TMainForm::*jumps[])() = {
+        &TMainForm::JumpToNextUnanswered, &TMainForm::JumpToLastUnanswered,
+        &TMainForm::JumpToPrevUnanswered, &TMainForm::JumpToFirstUnanswered};
+    switch (answerButton(n)->tag()) {
     case bmAnswer:
-        AnswerQuestion(4);
+        AnswerQuestion(n);
         break;
     case bmNextQuestion:
         StepForward();
         break;
     case bmJump:
-        JumpToFirstUnanswered();
+        (this->*jumps[n - 1])();
         break;
     default:
         break;

@@ -138,6 +138,7 @@ public:
     void BBitBtnClick();
     void CBitBtnClick();
     void DBitBtnClick();
+    void AnswerButtonClick(int16_t n);
     void AnswerQuestion(int16_t n);
     void ColorAnswer(int16_t n, const QColor& color);
     void ResetAnswerButtons();

@@ -41,7 +41,6 @@ public:
 
     // The window the Text button and a close request bring back.
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
-    QWidget* mainWindow() const { return m_mainWindow; }
 
     // The picture shown; it stays until the next one is set.
     void setPicture(const QImage& picture) { FigImage->setPicture(picture); }

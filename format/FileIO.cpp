@@ -180,11 +180,6 @@ int rename(const QString& from, const QString& to) {
     return guarded(Op::Rename, [&] { return ::rename(a.constData(), b.constData()); });
 }
 
-int statFile(const QString& path, struct ::stat* result) {
-    const QByteArray name = QFile::encodeName(path);
-    return guarded(Op::Stat, [&] { return ::stat(name.constData(), result); });
-}
-
 int unlink(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     return ::unlink(name.constData());

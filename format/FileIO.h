@@ -31,7 +31,6 @@ ssize_t write(int fd, const void* buffer, size_t size);
 int fsync(int fd);
 int close(int fd);
 int rename(const QString& from, const QString& to);
-int statFile(const QString& path, struct ::stat* result);
 int unlink(const QString& path);
 int lstatFile(const QString& path, struct ::stat* result);
 
