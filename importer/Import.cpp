@@ -2,7 +2,7 @@
 #include "importer/Import.h"
 
 #include "importer/ImportSteps.h"
-#include "pool/PoolFile.h"
+#include "format/PoolFile.h"
 
 #include <QDir>
 

@@ -6,8 +6,8 @@
 #include "importer/ImportSteps.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
-#include "platform/FileNames.h"
-#include "pool/PoolFile.h"
+#include "format/FileNames.h"
+#include "format/PoolFile.h"
 
 #include <algorithm>
 #include <QSet>

@@ -5,8 +5,8 @@
 // place. A failure at any step undoes the steps before it, so that the old
 // pools, the old review files and everything else stay as they were.
 #include "importer/ImportSteps.h"
-#include "platform/FileIO.h"
-#include "review/ReviewFile.h"
+#include "format/FileIO.h"
+#include "format/ReviewFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -6,10 +6,10 @@
 // Nothing is written here.
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "pool/PoolFile.h"
-#include "review/ReviewFile.h"
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/PoolFile.h"
+#include "format/ReviewFile.h"
 
 #include <QDate>
 #include <QDir>
