@@ -7,9 +7,9 @@
 // (ImportCommit.cpp). runImport (Import.cpp) runs them in turn; only the
 // last one writes.
 
+#include "format/FileSet.h"
 #include "importer/Import.h"
 #include "importer/Inputs.h"
-#include "platform/FileSet.h"
 
 #include <QList>
 #include <QString>

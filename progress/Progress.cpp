@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/Progress.h"
 
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "pool/HeaderTitle.h"
-#include "pool/PoolCatalog.h"
-#include "pool/PoolFile.h"
-#include "pool/PoolIndex.h"
-#include "review/ReviewFile.h"
-#include "review/ReviewState.h"
+#include "format/Exceptions.h"
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/HeaderTitle.h"
+#include "format/PoolCatalog.h"
+#include "format/PoolFile.h"
+#include "format/PoolIndex.h"
+#include "format/ReviewFile.h"
+#include "format/ReviewState.h"
 
 #include <cerrno>
 #include <cmath>
@@ -174,7 +174,7 @@ PoolProgress readPoolProgress(const QString& dir, int entry) {
         out.problem = QStringLiteral("Cannot open file %1: not a regular file").arg(out.path);
         return out;
     }
-    // The program's own bound (pool/PoolLimits.h), told as such rather than
+    // The program's own bound (format/PoolLimits.h), told as such rather than
     // as the bare "Cannot open file" of the pool reader.
     if (info.size() > maxPoolFileBytes) {
         out.state = PoolState::Unreadable;

@@ -7,9 +7,9 @@
 // killed run would have left it, never a mix, with the learner's statuses
 // under the name the program reads and no file of the importer's own left.
 
+#include "format/FileIO.h"
+#include "format/FileSet.h"
 #include "ImporterFixtures.h"
-#include "platform/FileIO.h"
-#include "platform/FileSet.h"
 
 #include <csignal>
 #include <QElapsedTimer>

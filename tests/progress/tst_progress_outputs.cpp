@@ -8,7 +8,7 @@
 // The links of another user need the right to give a link away: as root
 // the test makes them for user nobody; as another user those rows skip.
 
-#include "pool/PoolLimits.h"
+#include "format/PoolLimits.h"
 #include "progress/Progress.h"
 #include "progress/ProgressText.h"
 #include "ProgressFixtures.h"
