@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <QDir>
@@ -752,14 +753,20 @@ Recovery recoverFileSet(const QString& journal, const QString& tag) {
     return recovery;
 }
 
-QStringList removeTemporaries(const QString& folder, const QString& tag) {
+QStringList removeTemporaries(const QString& folder, const QString& tag, bool deadOnly) {
     QStringList problems;
+    const QRegularExpression maker(
+        QStringLiteral("\\.%1-([0-9]+)-[0-9]+(-old)?$").arg(QRegularExpression::escape(tag)));
     const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
                                                      QDir::System | QDir::NoDotAndDotDot);
     const QRegularExpression second(
         QStringLiteral("^\\.(.+)\\.%1-[0-9]+-[0-9]+-old$").arg(QRegularExpression::escape(tag)));
     for (const QString& name : names) {
         if (!FileSet::isTemporaryName(name, tag))
+            continue;
+        // A name of a process that still runs may be on its way into place.
+        const qint64 pid = maker.match(name).captured(1).toLongLong();
+        if (deadOnly && pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
             continue;
         const QString path = QDir(folder).filePath(name);
         struct ::stat info {};

@@ -179,7 +179,9 @@ Recovery recoverFileSet(const QString& journal, const QString& tag);
 // Removes the temporary names of the tag in a folder (of sets whose journal
 // was never written: nothing of the folder depends on them). Returns what
 // could not be removed, one sentence each.
-QStringList removeTemporaries(const QString& folder, const QString& tag);
+// With deadOnly, only the names of processes that no longer run go (for the
+// names of a program that takes no lock: a review save of the program).
+QStringList removeTemporaries(const QString& folder, const QString& tag, bool deadOnly = false);
 
 // An exclusive lock on a folder, held by one process at a time: flock on
 // the folder itself, which needs no file and no right to write there. The

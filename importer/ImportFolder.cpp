@@ -4,6 +4,7 @@
 // else, and the run's own leftovers removed before the lock goes.
 #include "format/FileIO.h"
 #include "format/FileNames.h"
+#include "format/ReviewFile.h"
 #include "importer/ImportSteps.h"
 
 #include <cerrno>
@@ -124,6 +125,11 @@ bool openFolder(const ImportOptions& options, FolderSession& session, ImportRepo
         for (const QString& problem : fileio::removeTemporaries(folder, importTemporaryTag))
             report.warnings.append({QString(), problem});
     }
+    // What a review save of the program killed half-way left beside the
+    // review files, too.
+    for (const QString& problem :
+         fileio::removeTemporaries(session.programDir, reviewTemporaryTag, true))
+        report.warnings.append({QString(), problem});
     return true;
 }
 

@@ -127,6 +127,8 @@ private slots:
     void twoImportsAtOnce();
     void journalOfAnotherProgram_data();
     void journalOfAnotherProgram();
+    void leftoversOfKilledRuns_data();
+    void leftoversOfKilledRuns();
 };
 
 void TestImporterTransaction::killedAtEveryOperation_data() {
@@ -301,6 +303,53 @@ void TestImporterTransaction::journalOfAnotherProgram() {
     QVERIFY2(errors(report).contains(QDir(study.program).filePath(".velmora-import.journal")),
              qPrintable(errors(report)));
     QCOMPARE(snapshot(study.program), before);
+}
+
+void TestImporterTransaction::leftoversOfKilledRuns_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("live"); // the process that made it still runs
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a new pool of a killed import")
+        << "POOLS/.TECH.TST.velmora-import-%1-3" << false << true;
+    QTest::newRow("a second name of a killed import")
+        << "Bitmaps/.T-1.bmp.velmora-import-%1-4-old" << false << true;
+    QTest::newRow("a review save of a killed program") << ".review.Tec.new-%1-0" << false << true;
+    QTest::newRow("a review save on its way") << ".review.Tec.new-%1-0" << true << false;
+    QTest::newRow("a file of the learner's of a like name")
+        << "review.Tec.new-%1-0" << false << false;
+}
+
+// The next import removes what killed runs left, before anything else, and
+// leaves a review save of a program that still runs alone.
+void TestImporterTransaction::leftoversOfKilledRuns() {
+    QFETCH(QString, name);
+    QFETCH(bool, live);
+    QFETCH(bool, removed);
+    Studied study(0);
+    writeFile(study.program, QStringLiteral("Bitmaps/T-1.bmp"), "a figure");
+    qint64 pid = ::getpid();
+    if (!live) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0);
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        pid = child;
+    }
+    const QString path = QDir(study.program).filePath(name.arg(pid));
+    // A second name is one of a file still in place, as a run killed
+    // before its journal leaves it.
+    const QString figure = QDir(study.program).filePath(QStringLiteral("Bitmaps/T-1.bmp"));
+    if (name.endsWith(QStringLiteral("-old")))
+        QVERIFY(::link(QFile::encodeName(figure).constData(),
+                       QFile::encodeName(path).constData()) == 0);
+    else
+        writeFile(path, "left behind");
+    ImportOptions check = study.options;
+    check.checkOnly = true;
+    const ImportReport report = runImport(check);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(!QFileInfo::exists(path), removed);
 }
 
 QTEST_GUILESS_MAIN(TestImporterTransaction)
