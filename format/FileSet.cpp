@@ -125,7 +125,10 @@ int secondName(const QString& from, const QString& to) {
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV)
         return errno;
     QByteArray bytes;
-    const ReadResult read = readRegularFile(from, qint64(1) << 31, bytes);
+    // A copy is held in memory: no file the program writes comes near the
+    // bound.
+    constexpr qint64 maxCopy = qint64(64) << 20;
+    const ReadResult read = readRegularFile(from, maxCopy, bytes);
     if (!read.ok())
         return read.error;
     const int fd = fileio::open(to, O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -421,12 +424,13 @@ bool FileSet::prepare() {
             missing.prepend(p);
         }
         for (const QString& p : std::as_const(missing)) {
-            if (fileio::mkdir(p) != 0 && errno != EEXIST) {
+            if (fileio::mkdir(p) == 0) {
+                created_.append(p); // only a folder made here goes again
+            } else if (errno != EEXIST) {
                 const int error = errno;
                 discard();
                 return fail(Step::Folder, -1, p, error);
             }
-            created_.append(p);
         }
     }
     for (qsizetype i = 0; i < entries_.size(); ++i) {
@@ -479,7 +483,7 @@ bool FileSet::place(Entry& e, qsizetype index) {
 }
 
 int FileSet::recordJournal(bool undoing) {
-    if (journal_.isEmpty())
+    if (journal_.isEmpty() || entries_.isEmpty())
         return 0;
     const QString base = folderOf(journal_);
     QByteArray text = journalHeader + '\n' + (undoing ? "undo" : "forward") + '\n';
@@ -561,7 +565,8 @@ void FileSet::undo() {
     // A journal that says "undo" stays where the undo is not whole, so that
     // the next run tries again; one that could not say so goes, as the
     // files it names as new are gone.
-    if (!journal_.isEmpty() && (whole || !recorded) && removeName(journal_) != 0)
+    if (!journal_.isEmpty() && !entries_.isEmpty() && (whole || !recorded) &&
+        removeName(journal_) != 0)
         leftOver(journal_);
 }
 
@@ -584,7 +589,7 @@ void FileSet::finish() {
     // A second name left behind is the only name of a file replaced: the
     // journal stays to say so, and the next run (recoverFileSet) removes
     // them both.
-    if (!journal_.isEmpty() && whole && removeName(journal_) != 0)
+    if (!journal_.isEmpty() && !entries_.isEmpty() && whole && removeName(journal_) != 0)
         leftOver(journal_);
 }
 

@@ -52,12 +52,13 @@ bool makeProgramFolder(const QString& dir, QStringList& created, ImportReport& r
         missing.prepend(p);
     }
     for (const QString& p : std::as_const(missing)) {
-        if (fileio::mkdir(p) != 0 && errno != EEXIST) {
+        if (fileio::mkdir(p) == 0) {
+            created.append(p); // only a folder made here goes again
+        } else if (errno != EEXIST) {
             report.errors.append(QStringLiteral("cannot create the folder %1 (%2)")
                                      .arg(native(p), errorText(errno)));
             return false;
         }
-        created.append(p);
     }
     return true;
 }
