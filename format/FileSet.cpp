@@ -363,9 +363,11 @@ bool FileSet::stage(Entry& e, qsizetype index) {
     } else if (const int error = entryKind(e.target, kind, &e.found)) {
         return fail(Step::Check, index, e.target, error);
     }
-    if (kind != EntryKind::Nothing && kind != EntryKind::Regular)
+    // A name that goes may be a link: only the name goes.
+    const bool removedLink = e.kind == Entry::Kind::Remove && kind == EntryKind::Link;
+    if (kind != EntryKind::Nothing && kind != EntryKind::Regular && !removedLink)
         return fail(Step::Check, index, e.target, EACCES, entryKindText(kind));
-    e.hadTarget = kind == EntryKind::Regular;
+    e.hadTarget = kind == EntryKind::Regular || removedLink;
     if (e.kind == Entry::Kind::Link && e.hadTarget)
         return fail(Step::Keep, index, e.target, EEXIST);
     if (e.kind == Entry::Kind::Remove && !e.hadTarget)
@@ -452,7 +454,8 @@ bool FileSet::place(Entry& e, qsizetype index) {
     // A regular file that came where there was none is replaced all the
     // same, unless the caller asked for the very file it found.
     const bool changed =
-        e.hadTarget
+        e.kind == Entry::Kind::Remove ? kind == EntryKind::Nothing || !sameFile(e.found, now)
+        : e.hadTarget
             ? kind != EntryKind::Regular || (e.options.sameFile && !sameFile(e.found, now))
             : kind != EntryKind::Nothing && (e.options.sameFile || kind != EntryKind::Regular ||
                                              e.kind != Entry::Kind::Write);

@@ -68,8 +68,8 @@ bool addReviews(const WritePlan& plan, FileSet& set, QList<Told>& told, ImportRe
             set.write(target, r.carry->statuses, {found, true, true});
             told.append({Told::Kind::Carried, QDir::toNativeSeparators(r.carry->reviewPath)});
         } else {
-            set.remove(r.original);
-            told.append({Told::Kind::SetAside, QDir::toNativeSeparators(r.original)});
+            set.remove(r.carry->reviewPath);
+            told.append({Told::Kind::SetAside, QDir::toNativeSeparators(r.carry->reviewPath)});
         }
     }
     return true;

@@ -192,11 +192,11 @@ WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportR
         ReviewCarry& carry = pool.review;
         if (carry.kind != ReviewCarry::Kind::Carried && carry.kind != ReviewCarry::Kind::SetAside)
             continue;
-        // The earlier review's bytes are kept: a symbolic link at the name is
-        // followed where a new review replaces the file it leads to.
-        const QString original = carry.kind == ReviewCarry::Kind::Carried
-                                     ? QFileInfo(carry.reviewPath).canonicalFilePath()
-                                     : carry.reviewPath;
+        // The earlier review's bytes are kept, not a second link to them: a
+        // symbolic link at the name is followed, where a new review replaces
+        // the file it leads to, and where the name is set aside (the link
+        // itself goes then).
+        const QString original = QFileInfo(carry.reviewPath).canonicalFilePath();
         plan.reviews.append({&carry, programDir, original});
     }
     return plan;
