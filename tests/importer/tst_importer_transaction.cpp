@@ -239,6 +239,8 @@ void TestImporterTransaction::twoImportsAtOnce() {
     timer.start();
     first.start(QStringLiteral(VELMORA_IMPORT_EXE), study.arguments());
     second.start(QStringLiteral(VELMORA_IMPORT_EXE), study.arguments());
+    QVERIFY(first.waitForStarted() && second.waitForStarted());
+    const qint64 pids[] = {first.processId(), second.processId()};
     QVERIFY(first.waitForFinished(60000));
     QVERIFY(second.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(first.readAllStandardError()) +
@@ -254,19 +256,28 @@ void TestImporterTransaction::twoImportsAtOnce() {
         QCOMPARE(snapshot(study.program), s.before);
         return;
     }
-    // The one that waited finds the new edition in place and its review
-    // carried: it changes nothing.
-    QCOMPARE(first.exitCode(), 0);
-    QCOMPARE(second.exitCode(), 0);
+    // One writes. The other waited for it and found the new edition in
+    // place with its review carried, changing nothing; or, on a machine so
+    // busy that the first took longer than the wait, it refused, naming the
+    // first.
     const QString out1 = QString::fromLocal8Bit(first.readAllStandardOutput());
     const QString out2 = QString::fromLocal8Bit(second.readAllStandardOutput());
-    QVERIFY2(out1.contains(QStringLiteral("Written: ")) !=
-                 out2.contains(QStringLiteral("Written: ")),
-             qPrintable(out1 + out2));
-    QVERIFY2((out1 + out2).contains(QStringLiteral("Unchanged: POOLS/TECH.TST")),
-             qPrintable(out1 + out2));
-    QVERIFY2((out1 + out2).contains(QStringLiteral("every status stays with its question")),
-             qPrintable(out1 + out2));
+    const bool firstWrote = out1.contains(QStringLiteral("Written: "));
+    QVERIFY2(firstWrote != out2.contains(QStringLiteral("Written: ")), qPrintable(out1 + out2));
+    const QProcess& writer = firstWrote ? first : second;
+    const QProcess& waiter = firstWrote ? second : first;
+    QCOMPARE(writer.exitCode(), 0);
+    const QString waited = firstWrote ? out2 : out1;
+    if (waiter.exitCode() == 0) {
+        QVERIFY2(waited.contains(QStringLiteral("Unchanged: POOLS/TECH.TST")), qPrintable(waited));
+        QVERIFY2(waited.contains(QStringLiteral("every status stays with its question")),
+                 qPrintable(waited));
+    } else {
+        QCOMPARE(waiter.exitCode(), int(ExitFailed));
+        QVERIFY2(err.contains(QStringLiteral("is being written by another import (process %1)")
+                                  .arg(pids[firstWrote ? 0 : 1])),
+                 qPrintable(err));
+    }
     QCOMPARE(snapshot(study.program), s.after);
     QVERIFY(importerNames(study.program).isEmpty());
 }
