@@ -36,6 +36,15 @@ QStringList importerNames(const QString& dir) {
     return entries(dir).filter(QStringLiteral(".velmora-import"));
 }
 
+// The picture given for figure T-i, written once for the whole test.
+QString pictureFile(int i) {
+    static QTemporaryDir pictures;
+    const QString path = QDir(pictures.path()).filePath(QStringLiteral("t%1.png").arg(i));
+    if (!QFileInfo::exists(path))
+        writeFile(path, pictureBytes(160 + i, 100));
+    return path;
+}
+
 // A program folder where the learner studied the first edition, and the
 // inputs of a second edition with its pictures.
 struct Studied {
@@ -58,9 +67,7 @@ struct Studied {
         options.inputs = {writeFile(dir.path(), QStringLiteral("in/second.txt"),
                                     utf8Text(generatedText(u'T', 2, 2, 4)))};
         for (int i = 1; i <= pictures; ++i)
-            options.figures.append({QStringLiteral("T-%1").arg(i),
-                                    writeFile(dir.path(), QStringLiteral("in/t%1.png").arg(i),
-                                              pictureBytes(160 + i, 100))});
+            options.figures.append({QStringLiteral("T-%1").arg(i), pictureFile(i)});
         options.outputDir = program;
     }
 
@@ -93,7 +100,9 @@ States states(int pictures, bool carried) {
 // learner's statuses at review.Tec (or set aside under the kept name), and
 // nothing of the importer's own.
 void checkNextRun(Studied& study, const States& s, const QString& at, int& old, int& fresh) {
+    // A check of the new edition alone: it finishes what it finds first.
     ImportOptions check = study.options;
+    check.figures.clear();
     check.checkOnly = true;
     const ImportReport next = runImport(check);
     QVERIFY2(next.exitCode == ExitWritten, qPrintable(at + u' ' + errors(next)));
