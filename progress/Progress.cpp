@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/Progress.h"
 
+#include "format/QuestionIdentity.h"
+#include "format/SamplePool.h"
+#include "platform/Ansi.h"
 #include "platform/Exceptions.h"
 #include "platform/FileIO.h"
 #include "platform/FileNames.h"
@@ -13,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <vector>
@@ -76,44 +80,75 @@ Tally tally(const QByteArray& statuses, int firstQuestion, int lastQuestion) {
     return t;
 }
 
-int passMark(int groups) {
-    // ceil(74 G / 100), in whole numbers.
-    return (74 * groups + 99) / 100;
-}
-
 ExamOdds examOdds(const QList<ExamGroup>& groups) {
-    ExamOdds odds;
-    odds.groups = static_cast<int>(groups.size());
-    odds.passMark = passMark(odds.groups);
-    // ways[k]: the probability of k right answers among the groups so far.
-    std::vector<double> ways(groups.size() + 1, 0.0);
-    ways[0] = 1.0;
-    size_t done = 0;
-    for (const ExamGroup& g : groups) {
-        const double p = g.questions > 0
-                             ? static_cast<double>(3 * g.right + g.questions) / (4.0 * g.questions)
-                             : 0.25;
-        odds.expected += p;
-        ++done;
-        for (size_t k = done; k > 0; --k)
-            ways[k] = ways[k] * (1.0 - p) + ways[k - 1] * p;
-        ways[0] *= 1.0 - p;
-    }
-    for (size_t k = static_cast<size_t>(odds.passMark); k < ways.size(); ++k)
-        odds.chance += ways[k];
-    odds.chance = std::clamp(odds.chance, 0.0, 1.0);
-    return odds;
+    QList<double> chances;
+    for (const ExamGroup& g : groups)
+        chances.append(g.questions > 0
+                           ? static_cast<double>(3 * g.right + g.questions) / (4.0 * g.questions)
+                           : 0.25);
+    return vel::examOdds(chances);
 }
 
-QString oneDecimal(double value) {
-    // The sums carry an error of some 1e-13 at most; the figures move in steps
-    // far larger than 1e-6 of a tenth unless their exact value sits within
-    // that of a half, so a value that far below a half counts as the half.
-    constexpr double tolerance = 1e-6;
-    const double tenths = std::floor(value * 10.0 + 0.5 + tolerance);
-    const auto whole = static_cast<long long>(tenths);
-    return QStringLiteral("%1.%2").arg(whole / 10).arg(whole % 10);
+QDate todayUtc() {
+    return QDateTime::currentDateTimeUtc().date();
 }
+
+namespace {
+
+// The question blocks of a pool the program's check accepted, walked as the
+// program counts its lines: a sub-element header and its group count, a
+// group header, then six lines per question. For each question, its line
+// and its group's designator.
+struct QuestionLines {
+    int line = 0;
+    QString designator; // "1A", from the group header's characters 7 and 8
+    int placeInGroup = 0;
+};
+
+// Up to n bytes of line from position (none past its end).
+QByteArrayView part(QByteArrayView line, qsizetype position, qsizetype n) {
+    if (position >= line.size())
+        return {};
+    return line.sliced(position, std::min(n, line.size() - position));
+}
+
+QList<QuestionLines> questionLines(const StringList& lines, int questionCount) {
+    QList<QuestionLines> out;
+    QString designator;
+    int place = 0;
+    for (int i = 0; i < lines.count() && out.size() < questionCount;) {
+        const QByteArray upper = ansiUpperCase(part(lines.view(i), 0, 10));
+        if (upper.startsWith("SUBELEMENT")) {
+            i += 2;
+        } else if (upper.startsWith("GROUP")) {
+            designator = fromAnsi(part(lines.view(i), 6, 2)).trimmed();
+            place = 0;
+            ++i;
+        } else {
+            if (i + 5 >= lines.count())
+                break;
+            out.append({i, designator, ++place});
+            i += 6;
+        }
+    }
+    return out;
+}
+
+QByteArrayView from(QByteArrayView line, qsizetype position) {
+    return position < line.size() ? line.sliced(position) : QByteArrayView();
+}
+
+// The ids the importer recorded beside the pool, when they fit it.
+std::optional<QStringList> recordedIds(const QString& dir, const QString& poolFile, int count) {
+    const QString name = matchCase(dir, QStringLiteral("POOLS/") + recordedIdsFileName(poolFile));
+    QByteArray bytes;
+    if (!QFileInfo(name).isFile() ||
+        !fileio::readRegularFile(name, maxRecordedIdsBytes, bytes).ok())
+        return std::nullopt;
+    return parseRecordedIds(bytes, count);
+}
+
+} // namespace
 
 ReviewRead readReview(const QString& dir, const QString& existLetters, const QString& loadLetters,
                       int questionCount) {
@@ -147,7 +182,7 @@ ReviewRead readReview(const QString& dir, const QString& existLetters, const QSt
     return r;
 }
 
-PoolProgress readPoolProgress(const QString& dir, int entry) {
+PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& options) {
     const PoolEntry& e = poolEntries[static_cast<size_t>(entry)];
     const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
     PoolProgress out;
@@ -204,18 +239,89 @@ PoolProgress readPoolProgress(const QString& dir, int entry) {
         sub.title = span.title;
         sub.tally = tally(out.review.statuses, span.groups.constFirst().firstQuestion,
                           span.groups.constLast().lastQuestion);
-        for (const GroupSpan& group : span.groups) {
-            const Tally t = tally(out.review.statuses, group.firstQuestion, group.lastQuestion);
-            exam.append({t.questions, t.right});
-        }
         out.subElements.append(sub);
     }
     out.total = tally(out.review.statuses, 1, count);
-    out.exam = examOdds(exam);
+
+    // Every question: its id, identity and memory.
+    const QChar letter = poolTitleLetter(pool.title);
+    const QList<QuestionLines> blocks = questionLines(lines, count);
+    if (blocks.size() != count) {
+        out.state = PoolState::Refused;
+        out.problem =
+            QStringLiteral("%1: the question blocks do not match the pool's index").arg(out.path);
+        return out;
+    }
+    const std::optional<QStringList> recorded = recordedIds(dir, pool.fileName, count);
+    QList<QuestionIdentity> identities;
+    identities.reserve(count);
+    out.questions.reserve(count);
+    for (int n = 1; n <= count; ++n) {
+        const QuestionLines& b = blocks[n - 1];
+        const QByteArrayView textLine = lines.view(b.line);
+        const QByteArrayView text = letter == u'E' ? textLine : from(textLine, 3);
+        const std::array<QByteArrayView, 4> answers{
+            from(lines.view(b.line + 2), 2), from(lines.view(b.line + 3), 2),
+            from(lines.view(b.line + 4), 2), from(lines.view(b.line + 5), 2)};
+        QuestionProgress q;
+        q.identity = questionIdentity(text, answers, lines.view(b.line + 1));
+        const QString fromFile =
+            letter == u'E' ? QString()
+                           : QString(letter) + b.designator + fromAnsi(part(textLine, 0, 2));
+        q.id = publishedId(fromFile, recorded, n, letter, b.designator, b.placeInGroup);
+        identities.append(q.identity);
+        out.questions.append(q);
+    }
+
+    out.day = options.day.isValid() ? options.day : todayUtc();
+    out.journal = readJournal(dir, pool.title.left(3));
+    const ReviewEvidence evidence{out.review.used ? out.review.statuses : QByteArray(),
+                                  out.review.used ? modificationDay(out.review.name) : QDate()};
+    const QList<QuestionMemory> memories =
+        questionMemories(identities, out.journal.entries, evidence, out.day);
+    for (int q = 0; q < count; ++q) {
+        out.questions[q].memory = memories[q];
+        if (memories[q].isDueOn(out.day))
+            ++out.dueCount;
+    }
+
+    QList<GroupRange> ranges;
+    for (const SubElementSpan& span : spans) {
+        for (const GroupSpan& group : span.groups) {
+            GroupProgress g;
+            g.questions = {group.firstQuestion - 1, group.lastQuestion - 1};
+            // The id and the title as the group header gives them.
+            if (group.firstQuestion >= 1 && group.firstQuestion <= count) {
+                const QuestionLines& first = blocks[group.firstQuestion - 1];
+                g.id = QString(letter) + first.designator;
+                g.title = fromAnsi(from(lines.view(first.line - 1), 8)).trimmed();
+            }
+            g.chance = groupChanceOn(memories, g.questions, out.day);
+            ranges.append(g.questions);
+            out.groups.append(g);
+        }
+    }
+    out.exam = readinessOn(memories, ranges, out.day);
+    out.practiceExams = practiceExams(out.journal, static_cast<int>(ranges.size()));
+    if (options.history)
+        out.history = dailyChances(identities, ranges, out.journal.entries, evidence);
     return out;
 }
 
-FolderProgress readFolder(const QString& dir) {
+namespace {
+
+bool isSample(const QString& dir, const PoolEntry& e) {
+    const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
+    QByteArray bytes;
+    return fileio::readRegularFile(matchCase(dir, QStringLiteral("POOLS/") + pool.fileName),
+                                   maxPoolFileSize, bytes)
+               .ok() &&
+           isShippedSamplePool(bytes);
+}
+
+} // namespace
+
+FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     FolderProgress out;
     const QFileInfo folder(dir);
     if (!folder.isDir()) {
@@ -228,8 +334,17 @@ FolderProgress readFolder(const QString& dir) {
     }
     // The pools the program's start-up finds, lowest class first.
     for (int k = 0; k < static_cast<int>(poolEntries.size()); ++k) {
-        if (fileExists(dir, QLatin1String(poolEntries[static_cast<size_t>(k)].discovered)))
-            out.pools.append(readPoolProgress(dir, k));
+        const PoolEntry& e = poolEntries[static_cast<size_t>(k)];
+        const QChar letter = poolTitleLetter(splitPoolArgument(QLatin1String(e.argument)).title);
+        if (!options.pool.isNull() && options.pool != letter)
+            continue;
+        if (!fileExists(dir, QLatin1String(e.discovered)))
+            continue;
+        if (options.pool.isNull() && !options.showSample && isSample(dir, e)) {
+            out.sampleLeftOut = true;
+            continue;
+        }
+        out.pools.append(readPoolProgress(dir, k, options));
     }
     return out;
 }

@@ -9,12 +9,23 @@
 #include "ProgressFixtures.h"
 
 #include <QImage>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace vel::progress;
 using progress_test::makePool;
 using progress_test::statuses;
 using progress_test::writeFile;
+
+namespace {
+
+bool setModified(const QString& path, const QDateTime& time) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+} // namespace
 
 class TestProgressFolder : public QObject {
     Q_OBJECT
@@ -141,21 +152,47 @@ private slots:
                      .arg(folder(dir)));
     }
 
+    void exactReport_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QStringList>("figures");
+        // The review file was saved on 2026-03-01. On that day every question
+        // it answered is recalled for sure: p = (1 + 1 + 1 + 1/4) / 4 = 13/16,
+        // 1 and (1 + 3/4) / 4 = 7/16; expected 2.25, which rounds half up to
+        // 2.3. Pass mark ceil(2.22) = 3: all three must be right,
+        // 13/16 x 7/16 = 35.546875 %. Question 1 (right) was reviewed once,
+        // Good: S 2.3065 days, due in 2 days; question 2 (wrong) once, Again:
+        // S 0.212, due the next day.
+        QTest::newRow("the day of the review")
+            << QDate(2026, 3, 1)
+            << QStringList{"On 2026-03-01 (UTC):", "Expected score: 2.3 of 3",
+                           "Chance of passing: 35.5%", "Pass mark: 3 of 3", "Questions due: 0"};
+        QTest::newRow("two days later")
+            << QDate(2026, 3, 3) << QStringList{"On 2026-03-03 (UTC):", "Questions due: 6"};
+        // Before the review nothing counts yet: a quarter each, (1/4)^3.
+        QTest::newRow("the day before")
+            << QDate(2026, 2, 28)
+            << QStringList{"On 2026-02-28 (UTC):", "Expected score: 0.8 of 3",
+                           "Chance of passing: 1.6%", "Pass mark: 3 of 3", "Questions due: 0"};
+    }
     void exactReport() {
+        QFETCH(QDate, day);
+        QFETCH(QStringList, figures);
         QTemporaryDir dir;
         // Sub-element 1: groups of 4 and 2; sub-element 2: one group of 4.
         QVERIFY(writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{4, 2}, {4}})));
         // Group 1: 2 right, 1 wrong, 1 unanswered; group 2: 2 right; group 3: 1
         // wrong, 3 unanswered.
         QVERIFY(writeFile(dir.filePath("review.Tec"), statuses("r2r.rr4...")));
-        const FolderProgress f = readFolder(folder(dir));
+        QVERIFY(setModified(dir.filePath("review.Tec"),
+                            QDateTime(QDate(2026, 3, 1), QTime(23, 0), QTimeZone::utc())));
+        ReadOptions options;
+        options.day = day;
+        const FolderProgress f = readFolder(folder(dir), options);
         const Report r = report(folder(dir), f);
-        // p = (6 + 4)/16 = 5/8, (6 + 2)/8 = 1, (0 + 4)/16 = 1/4; expected
-        // 1.875 rounds to 1.9. Pass mark ceil(2.22) = 3: all three must be
-        // right, 5/8 x 1 x 1/4 = 5/32 = 15.625 %.
         const QStringList expected{
             QStringLiteral("Technician - Element 3A"),
             QStringLiteral("Review file: %1review.Tec").arg(folder(dir)),
+            QStringLiteral("Practice journal: none yet."),
             QStringLiteral("Questions  Right  Wrong  To Go  Progress"),
             // 6 questions, 4 right, 1 wrong: the cumulative ends 13.3 and 16.7
             // of 20 cells round to 13 and 17.
@@ -166,11 +203,10 @@ private slots:
                            "part 2"),
             QStringLiteral("       10      4      2      4  [########xxxx........]  Total"),
             QStringLiteral("(# right at the first try, x wrong at the first try, . unanswered)"),
-            QStringLiteral("Expected score: 1.9 of 3"),
-            QStringLiteral("Chance of passing: 15.6%"),
-            QStringLiteral("Pass mark: 3 of 3"),
         };
-        QCOMPARE(r.out, expected);
+        QCOMPARE(r.out.mid(0, expected.size()), expected);
+        for (const QString& line : figures)
+            QVERIFY2(r.out.contains(line), qPrintable(line + " in\n" + r.out.join('\n')));
         QVERIFY(r.err.isEmpty());
         QCOMPARE(r.exitCode, int(ExitShown));
     }
