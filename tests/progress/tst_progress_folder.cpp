@@ -2,6 +2,7 @@
 // Reading a program folder: the pools found as the program finds them, their
 // review files, the report's exact lines and the picture.
 
+#include "format/QuestionIdentity.h"
 #include "pool/PoolFile.h"
 #include "progress/Progress.h"
 #include "progress/ProgressPicture.h"
@@ -209,6 +210,110 @@ private slots:
             QVERIFY2(r.out.contains(line), qPrintable(line + " in\n" + r.out.join('\n')));
         QVERIFY(r.err.isEmpty());
         QCOMPARE(r.exitCode, int(ExitShown));
+    }
+
+    // The journal gives each question its memory; the review file speaks
+    // only for the questions without a journal line.
+    void journalMemory() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{2, 2}, {2}})));
+        // Question 1 wrong and question 5 right in the review file.
+        QVERIFY(writeFile(dir.filePath("review.Tec"), statuses("2...r.")));
+        QVERIFY(setModified(dir.filePath("review.Tec"),
+                            QDateTime(QDate(2026, 2, 20), QTime(9, 0), QTimeZone::utc())));
+        auto identity = [](int n) {
+            const QByteArray text = "Which one is question " + QByteArray::number(n) + "?";
+            return vel::identityText(vel::questionIdentity(text, {"one", "two", "three", "four"},
+                                                           QByteArray::number(1 + n % 4)))
+                .toLatin1();
+        };
+        auto line = [&](const char* time, const char* id, int n, const char* mode,
+                        const char* grade) {
+            return QByteArray(time) + '\t' + id + '\t' + identity(n) + '\t' + mode + "\tA\t" +
+                   grade + '\n';
+        };
+        const QByteArray journal = line("2026-03-01T08:00:00Z", "T1A01", 1, "drill", "right") +
+                                   line("2026-03-01T08:01:00Z", "T1B03", 3, "drill", "wrong") +
+                                   line("2026-03-02T20:00:00Z", "T1A02", 2, "exam-1", "right") +
+                                   line("2026-03-02T20:01:00Z", "T1B04", 4, "exam-1", "wrong") +
+                                   "not a line\n" +
+                                   line("2026-03-02T20:02:00Z", "T2A06", 6, "exam-1", "right") +
+                                   line("2026-03-03T07:00:00Z", "T1A01", 1, "drill", "right") +
+                                   // A question of another edition: its identity is in no question.
+                                   line("2026-03-03T07:01:00Z", "T1A01", 99, "drill", "wrong");
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), journal));
+
+        ReadOptions options;
+        options.day = QDate(2026, 3, 5);
+        options.history = true;
+        const FolderProgress f = readFolder(folder(dir), options);
+        QCOMPARE(f.pools.size(), 1);
+        const PoolProgress& pool = f.pools[0];
+        QCOMPARE(pool.journal.entries.size(), 7);
+        QCOMPARE(pool.questions.size(), 6);
+
+        // The model's own replay of each question's reviews.
+        auto replay = [](QList<std::pair<QDate, bool>> reviews) {
+            vel::QuestionMemory m;
+            for (const auto& [day, right] : reviews)
+                m.answer(day, right);
+            return m;
+        };
+        const QList<vel::QuestionMemory> expected{
+            replay({{QDate(2026, 3, 1), true}, {QDate(2026, 3, 3), true}}),
+            replay({{QDate(2026, 3, 2), true}}),
+            replay({{QDate(2026, 3, 1), false}}),
+            replay({{QDate(2026, 3, 2), false}}),
+            replay({{QDate(2026, 2, 20), true}}),
+            replay({{QDate(2026, 3, 2), true}}),
+        };
+        QStringList rows{QStringLiteral("id\treviews\tlast\tstability\tdifficulty\tdue\tchance")};
+        const QStringList ids{"T1A01", "T1A02", "T1B03", "T1B04", "T2A05", "T2A06"};
+        for (int q = 0; q < 6; ++q) {
+            const vel::QuestionMemory& m = expected[q];
+            rows << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
+                        .arg(ids[q])
+                        .arg(m.reviews())
+                        .arg(m.lastReview().toString(Qt::ISODate))
+                        .arg(m.state().stability, 0, 'f', 4)
+                        .arg(m.state().difficulty, 0, 'f', 4)
+                        .arg(m.due().toString(Qt::ISODate))
+                        .arg(100 * m.examChanceOn(QDate(2026, 3, 5)), 0, 'f', 2);
+        }
+        QCOMPARE(questionTable(f), rows);
+        // Two reviews a day apart and more: the stability of question 1
+        // grew; question 5 rests on the review file alone.
+        QCOMPARE(rows[1].section('\t', 1, 2), QStringLiteral("2\t2026-03-03"));
+        QCOMPARE(rows[5].section('\t', 1, 2), QStringLiteral("1\t2026-02-20"));
+
+        const Report r = report(folder(dir), f);
+        QVERIFY(r.out.contains(
+            QStringLiteral("Practice journal: %1practice.Tec (7 answers)").arg(folder(dir))));
+        QVERIFY(r.out.contains(QStringLiteral("On 2026-03-05 (UTC):")));
+        int due = 0;
+        for (const vel::QuestionMemory& m : expected)
+            due += m.isDueOn(QDate(2026, 3, 5)) ? 1 : 0;
+        QVERIFY(r.out.contains(QStringLiteral("Questions due: %1").arg(due)));
+        // Exam 1: 2 right of the 3 groups; the pass mark is 3.
+        const qsizetype exams = r.out.indexOf(QStringLiteral("Practice exams: 1 taken, 0 passed"));
+        QVERIFY(exams > 0);
+        QCOMPARE(r.out[exams + 1], QStringLiteral("  2026-03-02  exam-1  2 of 3  not passed"));
+        // Study next: all three groups, lowest chance first.
+        const qsizetype study = r.out.indexOf(QStringLiteral("Study next:"));
+        QVERIFY(study > 0);
+        QList<double> chances;
+        for (const GroupProgress& g : pool.groups)
+            chances << g.chance;
+        QVERIFY(r.out[study + 1].startsWith(QStringLiteral("  T1B")));
+        QVERIFY(chances[1] < chances[0] && chances[1] < chances[2]);
+        QVERIFY(r.out[study + 1].endsWith(QStringLiteral("Group 12")));
+        // The bad line is named with its number.
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err[0].contains(QStringLiteral("practice.Tec, line 5:")), qPrintable(r.err[0]));
+        // The chance at the end of each of the three days with journal lines.
+        QCOMPARE(pool.history.size(), 3);
+        QCOMPARE(pool.history[0].day, QDate(2026, 3, 1));
+        QCOMPARE(pool.history[2].day, QDate(2026, 3, 3));
     }
 
     void picture() {
