@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -67,16 +68,28 @@ QList<QuestionMemory> questionMemories(const QList<QuestionIdentity>& questions,
                                        const ReviewEvidence& review, QDate upTo) {
     const IdentityIndex index(questions);
     const int count = static_cast<int>(questions.size());
-    const QList<bool> has = journalled(index, count, entries);
+    // The question of each entry, found once (-1: none of this pool).
+    std::vector<int> question(size_t(entries.size()), -1);
+    QList<bool> has(count, false);
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const auto found = index.first.constFind(entries[k].identity);
+        if (found != index.first.constEnd()) {
+            question[size_t(k)] = *found;
+            for (int q = *found; q >= 0; q = index.next[q])
+                has[q] = true;
+        }
+    }
     QList<QuestionMemory> memories(count);
     // The review file's one review of a question comes in its place among
     // the days; the questions it speaks for have no other.
     if (!upTo.isValid() || review.day <= upTo)
         applyEvidence(memories, has, review);
-    for (const JournalEntry& e : entries) {
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const JournalEntry& e = entries[k];
         if (upTo.isValid() && e.day > upTo)
             break;
-        index.forEach(e.identity, [&](int q) { memories[q].answer(e.day, e.right); });
+        for (int q = question[size_t(k)]; q >= 0; q = index.next[q])
+            memories[q].answer(e.day, e.right);
     }
     return memories;
 }

@@ -59,17 +59,25 @@ QString identityText(QuestionIdentity identity) {
 std::optional<QuestionIdentity> parseIdentity(QByteArrayView hex) {
     if (hex.size() != 16)
         return std::nullopt;
+    // A journal holds one identity a line: a table, not a test per digit.
+    static constexpr auto table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            t[size_t(c)] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            t[size_t(c)] = static_cast<signed char>(c - 'a' + 10);
+        return t;
+    }();
     QuestionIdentity value = 0;
+    int bad = 0;
     for (const char c : hex) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
-            return std::nullopt;
-        value = (value << 4) | static_cast<QuestionIdentity>(digit);
+        const signed char digit = table[static_cast<unsigned char>(c)];
+        bad |= digit;
+        value = (value << 4) | static_cast<QuestionIdentity>(digit & 0x0f);
     }
+    if (bad < 0)
+        return std::nullopt;
     return value;
 }
 

@@ -316,6 +316,51 @@ private slots:
         QCOMPARE(pool.history[2].day, QDate(2026, 3, 3));
     }
 
+    // The chance of passing at the end of each day with journal lines, as a
+    // line over the dates under the bars.
+    void pictureChart() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("POOLS/GENERAL.TST"), makePool({{1, 1}})));
+        QByteArray journal;
+        const QByteArray text1 = "Which one is question 1?";
+        const QByteArray id1 =
+            vel::identityText(vel::questionIdentity(text1, {"one", "two", "three", "four"}, "2"))
+                .toLatin1();
+        for (int day = 1; day <= 9; day += 4)
+            journal += "2026-05-0" + QByteArray::number(day) + "T10:00:00Z\tG1A01\t" + id1 +
+                       "\tdrill\tA\tright\n";
+        QVERIFY(writeFile(dir.filePath("practice.Gen"), journal));
+        ReadOptions options;
+        options.day = QDate(2026, 5, 10);
+        options.history = true;
+        const FolderProgress f = readFolder(folder(dir), options);
+        const PoolProgress& pool = f.pools[0];
+        QCOMPARE(pool.history.size(), 3);
+        // Group 1 is recalled for sure on each day, group 2 a guess: 1/4 to
+        // reach the pass mark of 2.
+        for (const vel::DailyChance& c : pool.history)
+            QVERIFY(std::abs(c.chance - 0.25) < 1e-12);
+        const PictureLayout layout = layoutPicture(f.pools);
+        QCOMPARE(layout.charts.size(), 1);
+        const QImage image = progressImage(f.pools);
+        const QRect chart = layout.charts[0].rect;
+        QVERIFY(QRect(QPoint(0, 0), image.size()).contains(chart));
+        QVERIFY(chart.top() > layout.bars.constLast().rect.bottom());
+        // The line runs at a quarter from the first day to the last.
+        for (const vel::DailyChance& c : pool.history) {
+            const QPoint at = chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), c.day, 0.25);
+            QCOMPARE(image.pixelColor(at), chanceLineColour);
+        }
+        const QPoint middle =
+            chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), QDate(2026, 5, 3), 0.25);
+        QCOMPARE(image.pixelColor(middle), chanceLineColour);
+        QVERIFY(image.pixelColor(middle + QPoint(0, -20)) != chanceLineColour);
+        QCOMPARE(image.save(dir.filePath("chart.png")), true);
+        // No journal: no chart.
+        QVERIFY(QFile::remove(dir.filePath("practice.Gen")));
+        QVERIFY(layoutPicture(readFolder(folder(dir), options).pools).charts.isEmpty());
+    }
+
     void picture() {
         QTemporaryDir dir;
         QVERIFY(writeFile(dir.filePath("POOLS/NOVICE.TST"), makePool({{4, 4}, {2}})));
