@@ -132,8 +132,10 @@ void drawChart(QPainter& p, const PoolProgress& pool, const QRect& r) {
     if (line.size() > 1)
         p.drawPolyline(line);
     p.setBrush(chanceLineColour);
-    for (const QPoint& point : line)
-        p.drawEllipse(point, 3, 3);
+    // A dot on each day while they stand apart.
+    if (line.size() <= 60)
+        for (const QPoint& point : line)
+            p.drawEllipse(point, 3, 3);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
 }
