@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/Journal.h"
 
+#include "format/FileIO.h"
+#include "format/FileNames.h"
 #include "format/Readiness.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "review/ReviewFile.h"
+#include "format/ReviewFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/Progress.h"
 
+#include "format/Ansi.h"
+#include "format/Exceptions.h"
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/HeaderTitle.h"
+#include "format/PoolCatalog.h"
+#include "format/PoolFile.h"
+#include "format/PoolIndex.h"
 #include "format/QuestionIdentity.h"
+#include "format/ReviewFile.h"
+#include "format/ReviewState.h"
 #include "format/SamplePool.h"
-#include "platform/Ansi.h"
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "pool/HeaderTitle.h"
-#include "pool/PoolCatalog.h"
-#include "pool/PoolFile.h"
-#include "pool/PoolIndex.h"
-#include "review/ReviewFile.h"
-#include "review/ReviewState.h"
 
 #include <cmath>
 #include <memory>

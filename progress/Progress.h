@@ -13,7 +13,7 @@
 #include "format/Memory.h"
 #include "format/QuestionHistory.h"
 #include "format/Readiness.h"
-#include "platform/StringList.h"
+#include "format/StringList.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/ProgressText.h"
 
-#include "pool/PoolCatalog.h"
+#include "format/PoolCatalog.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // Question identities (the expected digits are those of sha256sum over the
 // text, answers and key, one LF after each) and published ids.
 
+#include "format/Ansi.h"
 #include "format/QuestionIdentity.h"
-#include "platform/Ansi.h"
 
 #include <QtTest>
 

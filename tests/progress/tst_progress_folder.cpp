@@ -2,8 +2,8 @@
 // Reading a program folder: the pools found as the program finds them, their
 // review files, the report's exact lines and the picture.
 
+#include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
-#include "pool/PoolFile.h"
 #include "progress/Progress.h"
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
