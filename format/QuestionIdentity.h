@@ -9,6 +9,8 @@
 // change gives it a new one. Its published id ("T1A01") names it to the
 // learner.
 
+#include "format/StringList.h"
+
 #include <array>
 #include <optional>
 #include <QByteArray>
@@ -62,5 +64,18 @@ inline constexpr qint64 maxRecordedIdsBytes = 1024 * 1024;
 // else the one counted within its group.
 QString publishedId(const QString& fromFile, const std::optional<QStringList>& recorded, int number,
                     QChar titleLetter, const QString& groupDesignator, int placeInGroup);
+
+// A question of a pool file that the program's whole-file check accepts,
+// as its lines give it: a sub-element header and its group count, a group
+// header, then six lines per question.
+struct PoolQuestion {
+    int line = 0;            // the question's text line
+    QString groupDesignator; // "1A": characters 7 and 8 of its group header
+    int placeInGroup = 0;    // from 1
+    QString groupTitle;      // the group header after its designator
+    QString fileId;          // the published id the file gives, or empty (the Extra pool)
+    QuestionIdentity identity = 0;
+};
+QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter);
 
 } // namespace vel

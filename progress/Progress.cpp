@@ -95,49 +95,6 @@ QDate todayUtc() {
 
 namespace {
 
-// The question blocks of a pool the program's check accepted, walked as the
-// program counts its lines: a sub-element header and its group count, a
-// group header, then six lines per question. For each question, its line
-// and its group's designator.
-struct QuestionLines {
-    int line = 0;
-    QString designator; // "1A", from the group header's characters 7 and 8
-    int placeInGroup = 0;
-};
-
-// Up to n bytes of line from position (none past its end).
-QByteArrayView part(QByteArrayView line, qsizetype position, qsizetype n) {
-    if (position >= line.size())
-        return {};
-    return line.sliced(position, std::min(n, line.size() - position));
-}
-
-QList<QuestionLines> questionLines(const StringList& lines, int questionCount) {
-    QList<QuestionLines> out;
-    QString designator;
-    int place = 0;
-    for (int i = 0; i < lines.count() && out.size() < questionCount;) {
-        const QByteArray upper = ansiUpperCase(part(lines.view(i), 0, 10));
-        if (upper.startsWith("SUBELEMENT")) {
-            i += 2;
-        } else if (upper.startsWith("GROUP")) {
-            designator = fromAnsi(part(lines.view(i), 6, 2)).trimmed();
-            place = 0;
-            ++i;
-        } else {
-            if (i + 5 >= lines.count())
-                break;
-            out.append({i, designator, ++place});
-            i += 6;
-        }
-    }
-    return out;
-}
-
-QByteArrayView from(QByteArrayView line, qsizetype position) {
-    return position < line.size() ? line.sliced(position) : QByteArrayView();
-}
-
 // The ids the importer recorded beside the pool, when they fit it.
 std::optional<QStringList> recordedIds(const QString& dir, const QString& poolFile, int count) {
     const QString name = matchCase(dir, QStringLiteral("POOLS/") + recordedIdsFileName(poolFile));
@@ -245,7 +202,7 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
 
     // Every question: its id, identity and memory.
     const QChar letter = poolTitleLetter(pool.title);
-    const QList<QuestionLines> blocks = questionLines(lines, count);
+    const QList<PoolQuestion> blocks = poolQuestions(lines, letter);
     if (blocks.size() != count) {
         out.state = PoolState::Refused;
         out.problem =
@@ -257,18 +214,10 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     identities.reserve(count);
     out.questions.reserve(count);
     for (int n = 1; n <= count; ++n) {
-        const QuestionLines& b = blocks[n - 1];
-        const QByteArrayView textLine = lines.view(b.line);
-        const QByteArrayView text = letter == u'E' ? textLine : from(textLine, 3);
-        const std::array<QByteArrayView, 4> answers{
-            from(lines.view(b.line + 2), 2), from(lines.view(b.line + 3), 2),
-            from(lines.view(b.line + 4), 2), from(lines.view(b.line + 5), 2)};
+        const PoolQuestion& b = blocks[n - 1];
         QuestionProgress q;
-        q.identity = questionIdentity(text, answers, lines.view(b.line + 1));
-        const QString fromFile =
-            letter == u'E' ? QString()
-                           : QString(letter) + b.designator + fromAnsi(part(textLine, 0, 2));
-        q.id = publishedId(fromFile, recorded, n, letter, b.designator, b.placeInGroup);
+        q.identity = b.identity;
+        q.id = publishedId(b.fileId, recorded, n, letter, b.groupDesignator, b.placeInGroup);
         identities.append(q.identity);
         out.questions.append(q);
     }
@@ -292,9 +241,9 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
             g.questions = {group.firstQuestion - 1, group.lastQuestion - 1};
             // The id and the title as the group header gives them.
             if (group.firstQuestion >= 1 && group.firstQuestion <= count) {
-                const QuestionLines& first = blocks[group.firstQuestion - 1];
-                g.id = QString(letter) + first.designator;
-                g.title = fromAnsi(from(lines.view(first.line - 1), 8)).trimmed();
+                const PoolQuestion& first = blocks[group.firstQuestion - 1];
+                g.id = QString(letter) + first.groupDesignator;
+                g.title = first.groupTitle;
             }
             g.chance = groupChanceOn(memories, g.questions, out.day);
             ranges.append(g.questions);
