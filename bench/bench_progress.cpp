@@ -12,13 +12,17 @@
 #include "progress/Progress.h"
 #include "progress/ProgressText.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <vector>
 
 using namespace vel;
 
@@ -215,6 +219,34 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // The ratio from the medians of 15 interleaved repetitions of each.
+    std::vector<double> plain, full;
+    progress::ReadOptions options;
+    options.day = QDate(2027, 1, 1);
+    for (int k = 0; k < 15; ++k) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& name : folder.journals) {
+            QFile file(name);
+            file.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(file.readAll());
+        }
+        plain.push_back(double(timer.nsecsElapsed()));
+        timer.restart();
+        const progress::FolderProgress read = progress::readFolder(folder.dir, options);
+        benchmark::DoNotOptimize(progress::report(folder.dir, read).out.size());
+        full.push_back(double(timer.nsecsElapsed()));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double ratio = median(full) / median(plain);
+    std::printf("\n%d journal lines, %lld bytes: report %.1f ms, plain read %.2f ms\n"
+                "report / plain read = %.1f  (medians of 15; goal: at most 10) %s\n",
+                folder.journalLines, static_cast<long long>(folder.journalBytes),
+                median(full) / 1e6, median(plain) / 1e6, ratio, ratio <= 10 ? "met" : "not met");
     theFolder = nullptr;
     return 0;
 }
