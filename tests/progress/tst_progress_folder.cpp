@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTimeZone>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace vel::progress;
 using progress_test::makePool;
@@ -359,6 +360,22 @@ private slots:
         // No journal: no chart.
         QVERIFY(QFile::remove(dir.filePath("practice.Gen")));
         QVERIFY(layoutPicture(readFolder(folder(dir), options).pools).charts.isEmpty());
+    }
+
+    // A journal that is no file of the learner's is named and not used; the
+    // report goes on without it, and a FIFO does not make it wait.
+    void journalRefused() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{2}})));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("practice.Tec")).constData(), 0666), 0);
+        const FolderProgress f = readFolder(folder(dir));
+        const Report r = report(folder(dir), f);
+        QCOMPARE(r.exitCode, int(ExitShown));
+        QVERIFY(r.out.contains(
+            QStringLiteral("Practice journal: %1practice.Tec not used.").arg(folder(dir))));
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err[0].contains(QStringLiteral("not a regular file")), qPrintable(r.err[0]));
+        QVERIFY(r.out.contains(QStringLiteral("Chance of passing: 25.0%")));
     }
 
     void picture() {
