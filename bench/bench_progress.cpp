@@ -209,8 +209,8 @@ void BM_ReplayTheJournals(benchmark::State& state) {
 BENCHMARK(BM_ReadTheJournals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayTheJournals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadOfTheJournals)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Report)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportWithHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportWithHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

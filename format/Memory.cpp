@@ -57,7 +57,8 @@ double forgetStability(double d, double s, double r) {
     const double fallen =
         clampStability(w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) *
                        std::exp(w[14] * (1.0 - r)));
-    const double cap = std::max(s / std::exp(w[17] * w[18]), minimumStability);
+    static const double lapseDivisor = std::exp(w[17] * w[18]);
+    const double cap = std::max(s / lapseDivisor, minimumStability);
     return std::min(cap, fallen);
 }
 

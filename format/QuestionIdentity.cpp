@@ -9,35 +9,49 @@
 
 namespace vel {
 
-QByteArray identityField(QByteArrayView bytes) {
-    QByteArray out;
-    out.reserve(bytes.size());
+namespace {
+
+// Appends the field with its runs of blanks and tabs made one blank and its
+// ends trimmed.
+void appendField(QByteArray& out, QByteArrayView bytes) {
+    const qsizetype start = out.size();
     bool blank = false;
     for (const char c : bytes) {
         if (c == ' ' || c == '\t') {
             blank = true;
             continue;
         }
-        if (blank && !out.isEmpty())
+        if (blank && out.size() > start)
             out += ' ';
         blank = false;
         out += c;
     }
+}
+
+} // namespace
+
+QByteArray identityField(QByteArrayView bytes) {
+    QByteArray out;
+    out.reserve(bytes.size());
+    appendField(out, bytes);
     return out;
 }
 
 QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
                                   QByteArrayView key) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    auto add = [&](QByteArrayView field) {
-        hash.addData(identityField(field));
-        hash.addData(QByteArrayView("\n", 1));
-    };
-    add(text);
-    for (const QByteArrayView& answer : answers)
-        add(answer);
-    add(key);
-    const QByteArray digest = hash.result();
+    // The six fields, each followed by one LF, hashed at once.
+    QByteArray fields;
+    fields.reserve(text.size() + answers[0].size() + answers[1].size() + answers[2].size() +
+                   answers[3].size() + key.size() + 6);
+    appendField(fields, text);
+    fields += '\n';
+    for (const QByteArrayView& answer : answers) {
+        appendField(fields, answer);
+        fields += '\n';
+    }
+    appendField(fields, key);
+    fields += '\n';
+    const QByteArray digest = QCryptographicHash::hash(fields, QCryptographicHash::Sha256);
     QuestionIdentity value = 0;
     for (int k = 0; k < 8; ++k)
         value = (value << 8) | static_cast<unsigned char>(digest[k]);

@@ -15,6 +15,7 @@
 #include "format/SamplePool.h"
 
 #include <cmath>
+#include <future>
 #include <memory>
 #include <QDateTime>
 #include <QDir>
@@ -282,6 +283,7 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
         return out;
     }
     // The pools the program's start-up finds, lowest class first.
+    QList<int> entries;
     for (int k = 0; k < static_cast<int>(poolEntries.size()); ++k) {
         const PoolEntry& e = poolEntries[static_cast<size_t>(k)];
         const QChar letter = poolTitleLetter(splitPoolArgument(QLatin1String(e.argument)).title);
@@ -293,8 +295,16 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
             out.sampleLeftOut = true;
             continue;
         }
-        out.pools.append(readPoolProgress(dir, k, options));
+        entries.append(k);
     }
+    // The pools are read side by side, each on a thread of its own: nothing
+    // of one pool's reading touches another's.
+    std::vector<std::future<PoolProgress>> reads;
+    for (const int k : entries)
+        reads.push_back(std::async(
+            std::launch::async, [&dir, &options, k] { return readPoolProgress(dir, k, options); }));
+    for (std::future<PoolProgress>& read : reads)
+        out.pools.append(read.get());
     return out;
 }
 
