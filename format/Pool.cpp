@@ -78,21 +78,30 @@ struct Builder {
     Pool* pool = nullptr;
     const StringList* lines = nullptr;
     QChar letter;
+    bool index = false; // the sub-elements and groups with their lines alone
 
     void subelement(int line) {
         if (!pool)
             return;
+        if (index) {
+            pool->subelements.append({QString(), QString(), {}, line});
+            return;
+        }
         const Header h = header(lines->view(line), 10, 1, 12, letter);
         pool->subelements.append({h.id, h.title, {}, line});
     }
     void group(int line) {
         if (!pool)
             return;
+        if (index) {
+            pool->subelements.last().groups.append({QString(), QString(), {}, line});
+            return;
+        }
         const Header h = header(lines->view(line), 5, 2, 8, letter);
         pool->subelements.last().groups.append({h.id, h.title, {}, line});
     }
     void question(int line, int number, int key) {
-        if (!pool)
+        if (!pool || index)
             return;
         Group& group = pool->subelements.last().groups.last();
         Question q;
@@ -110,7 +119,7 @@ struct Builder {
             q.answers[size_t(a)] = shownPart(lines->view(line + 2 + a), 2);
         q.number = number;
         q.line = line;
-        group.questions.append(q);
+        group.questions.append(std::move(q));
     }
 };
 
@@ -251,10 +260,10 @@ int Pool::groupCount() const {
     return n;
 }
 
-PoolParse parsePool(const StringList& lines, QChar titleLetter) {
+PoolParse parsePool(const StringList& lines, QChar titleLetter, PoolParts parts) {
     PoolParse parse;
     parse.pool.letter = titleLetter;
-    Builder build{&parse.pool, &lines, titleLetter};
+    Builder build{&parse.pool, &lines, titleLetter, parts == PoolParts::Index};
     parse.problem = walkPool(lines, build);
     return parse;
 }

@@ -81,6 +81,12 @@ struct PoolParse {
 // question blocks with a key of 1 to 4, at most 10 sub-elements and 700
 // questions, and nothing after the last block but up to two blank lines.
 // checkPool is the same walk without the pool.
-PoolParse parsePool(const StringList& lines, QChar titleLetter);
+//
+// What is built: the whole pool, or its index alone (the sub-elements and
+// groups with their header lines, no ids, titles or questions), which is all
+// the window takes from it: the window reads the rest from the lines as it
+// steps through them, and an open costs no more than the check.
+enum class PoolParts { All, Index };
+PoolParse parsePool(const StringList& lines, QChar titleLetter, PoolParts parts = PoolParts::All);
 
 } // namespace vel
