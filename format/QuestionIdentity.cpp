@@ -150,57 +150,38 @@ QString publishedId(const QString& fromFile, const std::optional<QStringList>& r
     return countedId(titleLetter, groupDesignator, placeInGroup);
 }
 
-namespace {
-
-// Up to n bytes of line from position (none past its end).
-QByteArrayView part(QByteArrayView line, qsizetype position, qsizetype n = -1) {
-    if (position >= line.size())
-        return {};
-    const qsizetype rest = line.size() - position;
-    return line.sliced(position, n < 0 ? rest : std::min(n, rest));
-}
-
-} // namespace
-
-QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter) {
-    const bool extra = titleLetter == u'E';
+QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines) {
     QList<PoolQuestion> out;
-    QString designator, title;
-    int place = 0;
-    for (int i = 0; i < lines.count();) {
-        const QByteArray upper = ansiUpperCase(part(lines.view(i), 0, 10));
-        if (upper.startsWith("SUBELEMENT")) {
-            i += 2;
-        } else if (upper.startsWith("GROUP")) {
-            designator = fromAnsi(part(lines.view(i), 6, 2)).trimmed();
-            title = fromAnsi(part(lines.view(i), 8)).trimmed();
-            place = 0;
-            ++i;
-        } else {
-            // One or two lines after the last block are no question.
-            if (i + 5 >= lines.count())
-                break;
-            PoolQuestion q;
-            q.line = i;
-            q.groupDesignator = designator;
-            q.placeInGroup = ++place;
-            q.groupTitle = title;
-            const QByteArrayView textLine = lines.view(i);
-            if (!extra) {
-                const QString id =
-                    QString(titleLetter) + designator + fromAnsi(part(textLine, 0, 2));
-                if (isPublishedId(id))
-                    q.fileId = id;
+    for (const Subelement& sub : pool.subelements) {
+        for (const Group& group : sub.groups) {
+            // A header without the published form still has its designator
+            // in the characters the window drops ("GROUP 1A ").
+            QString designator = group.id.mid(1);
+            if (designator.isEmpty() && group.line >= 0 && group.line < lines.count()) {
+                const QByteArrayView header = lines.view(group.line);
+                if (header.size() > 6)
+                    designator =
+                        fromAnsi(header.sliced(6, std::min<qsizetype>(2, header.size() - 6)))
+                            .trimmed();
             }
-            q.identity = questionIdentity(extra ? textLine : part(textLine, 3),
-                                          {part(lines.view(i + 2), 2), part(lines.view(i + 3), 2),
-                                           part(lines.view(i + 4), 2), part(lines.view(i + 5), 2)},
-                                          lines.view(i + 1));
-            out.append(q);
-            i += 6;
+            int place = 0;
+            for (const Question& q : group.questions) {
+                PoolQuestion p;
+                p.line = q.line;
+                p.groupDesignator = designator;
+                p.placeInGroup = ++place;
+                p.groupTitle = group.title;
+                p.fileId = q.id;
+                p.identity = questionIdentity(q.text, q.answers, q.key);
+                out.append(p);
+            }
         }
     }
     return out;
+}
+
+QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter) {
+    return poolQuestions(parsePool(lines, titleLetter).pool, lines);
 }
 
 } // namespace vel

@@ -13,6 +13,7 @@
 #include "format/Memory.h"
 #include "format/QuestionHistory.h"
 #include "format/Readiness.h"
+#include "format/Pool.h"
 #include "format/StringList.h"
 
 #include <QByteArray>
@@ -35,9 +36,11 @@ struct SubElementSpan {
     QList<GroupSpan> groups;
 };
 
-// The sub-elements and groups of a pool that the program's whole-file check
-// accepted, with the question numbers each one holds, as the program's index
-// scan and its question numbering give them.
+// The sub-elements and groups of a pool, with the question numbers each one
+// holds, from the pool model (format/Pool.h) of its lines; the titles as the
+// window shows them. The pool is the parse of the lines; of lines the parse
+// refuses, what it read before the problem.
+QList<SubElementSpan> indexPool(const Pool& pool, const StringList& lines);
 QList<SubElementSpan> indexPool(const StringList& lines);
 
 // What a set of questions holds: right at the first try (status 0), wrong at

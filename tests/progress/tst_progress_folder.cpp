@@ -269,7 +269,9 @@ private slots:
             replay({{QDate(2026, 3, 2), true}}),
         };
         QStringList rows{QStringLiteral("id\treviews\tlast\tstability\tdifficulty\tdue\tchance")};
-        const QStringList ids{"T1A01", "T1A02", "T1B03", "T1B04", "T2A05", "T2A06"};
+        // The question lines ("01.Which ...") carry no published id: the ids
+        // are counted within each group.
+        const QStringList ids{"T1A01", "T1A02", "T1B01", "T1B02", "T2A01", "T2A02"};
         for (int q = 0; q < 6; ++q) {
             const vel::QuestionMemory& m = expected[q];
             rows << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
