@@ -150,6 +150,25 @@ QString publishedId(const QString& fromFile, const std::optional<QStringList>& r
     return countedId(titleLetter, groupDesignator, placeInGroup);
 }
 
+namespace {
+
+QByteArrayView after(QByteArrayView line, qsizetype prefix) {
+    return line.size() > prefix ? line.sliced(prefix) : QByteArrayView();
+}
+
+// From the file's bytes after their prefixes, the key line as it stands
+// (its digit, trimmed).
+QuestionIdentity identityAt(const StringList& lines, int line, bool extra) {
+    if (line < 0 || line + 5 >= lines.count())
+        return 0;
+    return questionIdentity(after(lines.view(line), extra ? 0 : 3),
+                            {after(lines.view(line + 2), 2), after(lines.view(line + 3), 2),
+                             after(lines.view(line + 4), 2), after(lines.view(line + 5), 2)},
+                            lines.view(line + 1));
+}
+
+} // namespace
+
 QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines) {
     QList<PoolQuestion> out;
     for (const Subelement& sub : pool.subelements) {
@@ -172,7 +191,7 @@ QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines) {
                 p.placeInGroup = ++place;
                 p.groupTitle = group.title;
                 p.fileId = q.id;
-                p.identity = questionIdentity(q.text, q.answers, q.key);
+                p.identity = identityAt(lines, q.line, pool.letter == u'E');
                 out.append(p);
             }
         }
