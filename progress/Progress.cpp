@@ -271,10 +271,14 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     }
     // The pools are read side by side, each on a thread of its own: nothing
     // of one pool's reading touches another's.
+    // One day for all of them, even across a midnight.
+    ReadOptions on = options;
+    if (!on.day.isValid())
+        on.day = todayUtc();
     std::vector<std::future<PoolProgress>> reads;
     for (const int k : entries)
-        reads.push_back(std::async(
-            std::launch::async, [&dir, &options, k] { return readPoolProgress(dir, k, options); }));
+        reads.push_back(std::async(std::launch::async,
+                                   [&dir, &on, k] { return readPoolProgress(dir, k, on); }));
     for (std::future<PoolProgress>& read : reads)
         out.pools.append(read.get());
     return out;
