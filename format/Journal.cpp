@@ -510,9 +510,10 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
         }
         return fail(error, AppendFault::Io);
     }
+    // The line is on the disk once the flush succeeded; a close that fails
+    // after it loses nothing, and the answer stays recorded.
     closer.closed = true;
-    if (fileio::close(fd) != 0)
-        return fail(errno, AppendFault::Io);
+    fileio::close(fd);
     if (created)
         syncFolder(extractFilePath(target));
     return out;
