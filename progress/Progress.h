@@ -11,9 +11,9 @@
 
 #include "format/Journal.h"
 #include "format/Memory.h"
+#include "format/Pool.h"
 #include "format/QuestionHistory.h"
 #include "format/Readiness.h"
-#include "format/Pool.h"
 #include "format/StringList.h"
 
 #include <QByteArray>
