@@ -66,12 +66,19 @@ QStringList studyNext(const PoolProgress& pool) {
     std::stable_sort(
         groups.begin(), groups.end(),
         [](const GroupProgress* a, const GroupProgress* b) { return a->chance < b->chance; });
+    // A published group title runs to some 200 characters: the first 60 name
+    // it on one line of a terminal.
+    constexpr int titleWidth = 60;
     QStringList out{QStringLiteral("Study next:")};
-    for (qsizetype k = 0; k < groups.size() && k < 5; ++k)
+    for (qsizetype k = 0; k < groups.size() && k < 5; ++k) {
+        const QString& title = groups[k]->title;
         out << QStringLiteral("  %1  %2  %3")
                    .arg(groups[k]->id, -4)
                    .arg(percent(groups[k]->chance), 6)
-                   .arg(groups[k]->title);
+                   .arg(title.size() > titleWidth
+                            ? title.left(titleWidth - 3) + QStringLiteral("...")
+                            : title);
+    }
     return out;
 }
 
