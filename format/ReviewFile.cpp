@@ -26,14 +26,18 @@ int reviewTarget(const QString& name, QString& target, struct stat& info) {
     return fileio::outputTarget(name, target, info);
 }
 
+} // namespace
+
+int userFileTarget(const QString& name, QString& target, struct stat& info) {
+    return reviewTarget(name, target, info);
+}
+
 // Whether the file found before is still the one at target: the same file,
 // not replaced by another or by a link since.
 bool sameFile(const struct stat& before, const struct stat& now) {
     return before.st_dev == now.st_dev && before.st_ino == now.st_ino &&
            (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT);
 }
-
-} // namespace
 
 QString reviewFileName(const QString& dir, const QString& letters) {
     return dir + relativeName(letters);

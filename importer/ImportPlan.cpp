@@ -7,7 +7,10 @@
 #include "format/FileIO.h"
 #include "format/FileNames.h"
 #include "format/FileSet.h"
+#include "format/Journal.h"
 #include "format/PoolFile.h"
+#include "format/QuestionHistory.h"
+#include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
@@ -94,7 +97,7 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
 // The pool files and the BMP files of every figure, each once.
 void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePlan& plan) {
     // A folder or file below the output folder is matched without regard to
-    // case as the program matches it (platform/FileNames.h): an existing
+    // case as the program matches it (format/FileNames.h): an existing
     // "pools" is used rather than adding "POOLS", and an existing file of
     // the same name in another letter case is replaced, so that the program
     // does not find the old one beside the new one.
@@ -105,6 +108,18 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
     for (const PoolReport& pool : std::as_const(report.pools)) {
         plan.files.append({QStringLiteral("POOLS/") + pool.fileName(),
                            matchCase(poolsFolder, pool.fileName()), pool.bytes});
+        // The Extra pool's question lines carry no id: the published ids go
+        // beside it, one a line in pool order, for the practice journal.
+        if (pool.pool.letter == u'E') {
+            QStringList ids;
+            for (const Subelement& sub : pool.pool.subelements)
+                for (const Group& group : sub.groups)
+                    for (const Question& q : group.questions)
+                        ids.append(q.id);
+            const QString idsName = recordedIdsFileName(pool.fileName());
+            plan.files.append({QStringLiteral("POOLS/") + idsName, matchCase(poolsFolder, idsName),
+                               recordedIdsBytes(ids)});
+        }
         bitmaps += pool.figures;
     }
     bitmaps += report.unclaimed;
@@ -145,6 +160,16 @@ bool entryExists(const QString& path) {
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
     carry.letters = reviewLetters(poolName(pool.pool.letter));
+    // The journal needs no step of its own: its lines follow their
+    // questions by identity. How many keep a history is only told.
+    const JournalRead journal = readJournal(programDir, carry.letters);
+    if (!journal.files.isEmpty()) {
+        pool.journalName = journal.files.constFirst().name;
+        QList<QuestionIdentity> identities;
+        for (const PoolQuestion& q : poolQuestions(vel::poolLines(pool.bytes), pool.pool.letter))
+            identities.append(q.identity);
+        pool.withHistory = questionsWithHistory(identities, journal.entries);
+    }
     const QString relative = QStringLiteral("review.") + carry.letters;
     // Something at the review file's name that the program cannot read as
     // one (a FIFO, a device, a folder) is no review the import may pass
