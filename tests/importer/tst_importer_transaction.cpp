@@ -100,12 +100,18 @@ States states(int pictures, bool carried) {
 // learner's statuses at review.Tec (or set aside under the kept name), and
 // nothing of the importer's own.
 void checkNextRun(Studied& study, const States& s, const QString& at, int& old, int& fresh) {
-    // A check of the new edition alone: it finishes what it finds first.
+    // A check of the new edition alone: it finishes what it finds first,
+    // and says so.
+    const bool journal =
+        QFileInfo::exists(QDir(study.program).filePath(QStringLiteral(".velmora-import.journal")));
     ImportOptions check = study.options;
     check.figures.clear();
     check.checkOnly = true;
     const ImportReport next = runImport(check);
     QVERIFY2(next.exitCode == ExitWritten, qPrintable(at + u' ' + errors(next)));
+    QCOMPARE(errors(next).contains(QStringLiteral("was cut short after it had begun to put its "
+                                                  "files in place; it is now completed")),
+             journal);
     const QMap<QString, QByteArray> now = snapshot(study.program);
     QVERIFY2(now == s.before || now == s.after,
              qPrintable(at + QStringLiteral(": ") + entries(study.program).join(u' ')));
