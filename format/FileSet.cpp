@@ -677,7 +677,15 @@ void tell(QStringList& problems, const QString& what, const QString& path, int e
 // Puts in place what is not yet, then removes the second names.
 void completeJournal(const Journal& journal, QStringList& problems) {
     for (const JournalEntry& e : journal.entries) {
-        if (e.kind == "write" && exists(e.temporary) && fileio::rename(e.temporary, e.target) != 0)
+        struct ::stat info {};
+        const bool there = exists(e.temporary, &info);
+        // A new file is one the user's run wrote: a regular file of theirs.
+        if (e.kind == "write" && there && (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
+            problems.append(QStringLiteral("%1 is not a file this program wrote")
+                                .arg(QDir::toNativeSeparators(e.temporary)));
+            continue;
+        }
+        if (e.kind == "write" && there && fileio::rename(e.temporary, e.target) != 0)
             tell(problems, QStringLiteral("cannot put in place"), e.target, errno);
         if (e.kind == "link" && exists(e.temporary)) {
             if (fileio::link(e.temporary, e.target) != 0 && !sameAs(e.temporary, e.target))

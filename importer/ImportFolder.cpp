@@ -89,7 +89,9 @@ bool recover(const QString& programDir, ImportReport& report) {
         break;
     }
     for (const QString& problem : r.problems)
-        report.errors.append(QStringLiteral("cannot finish the import cut short: %1").arg(problem));
+        report.errors.append(QStringLiteral("cannot finish the import cut short that %1 records: "
+                                            "%2")
+                                 .arg(native(journal), problem));
     return r.problems.isEmpty();
 }
 

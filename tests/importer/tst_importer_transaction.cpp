@@ -311,6 +311,13 @@ void TestImporterTransaction::journalOfAnotherProgram_data() {
                       "Bitmaps/.TECH.TST.velmora-import-1-0 -\nend\n")
         << "names a file the program never writes";
     QTest::newRow("too large") << QByteArray(2 << 20, 'x') << "larger than 1024 KB";
+    // Where the run may give a file away (as root), a new file of another
+    // user's that a journal names is not put in place.
+    if (::geteuid() == 0)
+        QTest::newRow("a new file of another user's")
+            << QByteArray("velmora file set 1\nforward\nwrite POOLS/GENERAL.TST "
+                          "POOLS/.GENERAL.TST.velmora-import-1-0 -\nend\n")
+            << "is not a file this program wrote";
 }
 
 // A journal the importer did not write is followed in nothing: the run
@@ -320,6 +327,12 @@ void TestImporterTransaction::journalOfAnotherProgram() {
     QFETCH(QString, why);
     Studied study(0);
     writeFile(study.program, QStringLiteral("POOLS/.GENERAL.TST.velmora-import-1-0"), "planted");
+    QVERIFY(::chown(QFile::encodeName(
+                        QDir(study.program)
+                            .filePath(QStringLiteral("POOLS/.GENERAL.TST.velmora-import-1-0")))
+                        .constData(),
+                    65534, 65534) == 0 ||
+            ::geteuid() != 0);
     writeFile(study.program, QStringLiteral("Bitmaps/.TECH.TST.velmora-import-1-0"), "planted");
     writeFile(study.program, QStringLiteral(".velmora-import.journal"), journal);
     const QMap<QString, QByteArray> before = snapshot(study.program);
