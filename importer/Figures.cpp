@@ -205,9 +205,7 @@ FigureBitmap figureBitmap(const QByteArray& picture) {
     return pictureBitmap(std::move(image));
 }
 
-FigureBitmap pictureBitmap(QImage image) {
-    FigureBitmap out;
-    out.original = image.size();
+QImage fittedPicture(QImage image) {
     // Transparent parts would turn black in a BMP: lay the picture on white.
     if (image.hasAlphaChannel()) {
         image = image.convertToFormat(QImage::Format_ARGB32);
@@ -231,6 +229,13 @@ FigureBitmap pictureBitmap(QImage image) {
             std::clamp(int(std::lround(image.height() * scale)), 1, figureAreaHeight);
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    return image;
+}
+
+FigureBitmap pictureBitmap(QImage image) {
+    FigureBitmap out;
+    out.original = image.size();
+    image = fittedPicture(std::move(image));
     out.size = image.size();
     QBuffer bmp(&out.bmp);
     bmp.open(QIODevice::WriteOnly);

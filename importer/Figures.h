@@ -5,6 +5,7 @@
 // figures, and the pictures written as BMP files the figure window can show.
 
 #include "figures/FigureName.h"
+#include "importer/Limits.h"
 #include "importer/Pool.h"
 
 #include <QByteArray>
@@ -64,11 +65,6 @@ bool isFigureFileName(const QString& name);
 // The figure window shows pictures at natural size within this area.
 constexpr int figureAreaWidth = 512;
 constexpr int figureAreaHeight = 320;
-// Pictures larger than this on a side, or holding more pixels (64 MB
-// decoded at 4 bytes a pixel), are refused from their header, before they
-// are decoded.
-constexpr int maxPictureSide = 16384;
-constexpr qint64 maxPicturePixels = qint64(16) * 1024 * 1024;
 
 struct FigureBitmap {
     QByteArray bmp; // empty on failure
@@ -84,5 +80,10 @@ FigureBitmap figureBitmap(const QByteArray& picture);
 
 // The same for a picture already decoded.
 FigureBitmap pictureBitmap(QImage image);
+
+// A picture as the figure window shows it: laid on white where it is
+// transparent, in 32-bit RGB, scaled down to fit 512 x 320 with its aspect
+// ratio kept (never up). pictureBitmap writes what it gives.
+QImage fittedPicture(QImage image);
 
 } // namespace vel::importer

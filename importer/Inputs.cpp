@@ -16,7 +16,6 @@ namespace {
 
 const QString examLetters = QStringLiteral("NTGAE");
 const QRegularExpression questionFileName(QStringLiteral("^[NTGAE][0-9][A-Z][0-9]{2}$"));
-constexpr qint64 maxQuestionFileSize = 1024 * 1024;
 
 // The questions of one folder of the hamexam layout.
 PoolSource readQuestionFolder(const QDir& dir) {

@@ -7,6 +7,7 @@
 // folder itself), with no header lines.
 
 #include "importer/Docx.h"
+#include "importer/Limits.h"
 #include "importer/PublishedText.h"
 
 #include <QList>
@@ -28,9 +29,6 @@ struct InputRead {
     QList<PoolSource> pools;
     QString error; // the input cannot be read at all
 };
-
-// The largest text or question file read, in bytes.
-constexpr qint64 maxTextFileSize = 64 * 1024 * 1024;
 
 // What makes a text too large to be a pool's (too many lines, or a line
 // too long: see Limits.h), or empty when it is within the bounds.
