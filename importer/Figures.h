@@ -9,6 +9,7 @@
 #include "importer/Pool.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QStringList>
@@ -73,7 +74,17 @@ struct FigureBitmap {
     QString error;
 };
 
-// Decodes a picture (any format Qt reads), lays it on white where it is
+// The format a picture's bytes say they are, by their first bytes: "png",
+// "jpeg", "gif" or "bmp", the only ones read; empty for any other (SVG among
+// them, which can name other files to be read).
+QByteArray pictureFormat(QByteArrayView head);
+
+// Decodes a picture with the decoder of the format its bytes say they are
+// and no other, refusing one past maxPictureSide or maxPicturePixels from
+// its header. Returns a null picture with a message otherwise.
+QImage decodePicture(const QByteArray& picture, QString& error);
+
+// Decodes a picture (decodePicture), lays it on white where it is
 // transparent, scales it down to fit 512 x 320 with its aspect ratio kept
 // (never up) and encodes it as a 24-bit Windows BMP.
 FigureBitmap figureBitmap(const QByteArray& picture);

@@ -105,4 +105,21 @@ constexpr qint64 maxPicturePixels = qint64(16) * 1024 * 1024;
 // picture on every page takes gigabytes or minutes.
 constexpr qint64 maxDocumentPixels = 64 * 1000 * 1000;
 
+// --- The reader process ----------------------------------------------------
+
+// Every outside document is read in a process of its own (ReaderChild.h),
+// held to these whatever it holds. Its address space: a published pool's
+// PDF is read in under 200 MB, and the whole import stays under 600 MB.
+constexpr qint64 maxReaderMemory = qint64(512) * 1024 * 1024;
+// Its wall-clock time, a kill and not a check: each of the reader's own
+// limits (4 s for a PDF file's text and 4 for its pictures, which overlap)
+// comes first, and the whole import of any file stays under 10 s.
+constexpr int maxReaderSeconds = 8;
+// Its processor time, for all its threads: a backstop should the importer
+// be stopped while the reader runs.
+constexpr int maxReaderCpuSeconds = 16;
+// What it may give back: the lines of a text of at most maxTextFileSize
+// bytes, and the pictures fitted to the figure area (640 KB each at most).
+constexpr qint64 maxReaderResultSize = qint64(128) * 1024 * 1024;
+
 } // namespace vel::importer
