@@ -70,12 +70,15 @@ constexpr int maxSourceLineLength = 20000;
 constexpr int maxPdfPages = 1000;
 constexpr int maxPdfSeconds = 4 * slowBuildFactor;
 
-// The most bytes a picture's data, or the content of one page with the form
-// objects it draws, may decode to. A published page's content is under
-// 100 KB; a page past the bound is refused before its text is laid out, as
-// the layout of one string or array operand of gigabytes cannot be stopped
-// half way.
+// The most bytes a picture's data may decode to.
 constexpr qint64 maxPdfStreamSize = 64 * 1024 * 1024;
+// The most bytes the content of one page, with the form objects it draws,
+// may decode to. A published page's content is under 100 KB; a page past
+// the bound is refused before its text is laid out, as Poppler's layout of
+// one string or array operand of gigabytes cannot be stopped half way (and
+// holds an array's every number in 32 bytes or more: 8 MB of "0 " takes
+// some 130 MB).
+constexpr qint64 maxPdfContentSize = 8 * 1024 * 1024;
 
 // The content walk that finds the pictures a page draws: form objects
 // nested deeper than this are not followed (a published page draws none),

@@ -69,7 +69,7 @@ PdfText joinParagraphs(const QList<PdfPage>& pages);
 
 // Why a PDF file's pages cannot be laid out within bounds (a page whose
 // content, with the form objects it draws, decodes to more than
-// maxPdfStreamSize), naming path; empty when they can, or when QPDF cannot
+// maxPdfContentSize), naming path; empty when they can, or when QPDF cannot
 // read the file (the text's reader then says what is wrong with it). Its
 // work stops once the deadline has passed.
 QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline);
@@ -77,7 +77,7 @@ QString pdfContentProblem(const QByteArray& bytes, const QString& path, const De
 // Reads the text of a PDF file's bytes. Returns false with a message naming
 // path on a file that is damaged, cut short, locked with a password, holds
 // no page or no text, has more than maxPdfPages pages, a page whose content
-// decodes to more than maxPdfStreamSize, or takes longer than maxPdfSeconds.
+// decodes to more than maxPdfContentSize, or takes longer than maxPdfSeconds.
 bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QString& error);
 
 // Reads a PDF file: its text as lines and the pictures drawn after the line

@@ -98,7 +98,8 @@ public:
         QString error;
         auto fits = [&](QPDFObjectHandle stream) {
             std::string part;
-            if (!stream.isStream() || !pdfStreamData(stream, maxPdfStreamSize - total, part, error))
+            if (!stream.isStream() ||
+                !pdfStreamData(stream, maxPdfContentSize - total, part, error))
                 return false;
             total += qint64(part.size());
             return true;
@@ -145,7 +146,7 @@ namespace {
 
 // Adds the decoded size of a content (a stream or an array of streams) and
 // of the form objects its resources hold, to depth maxFormDepth, to total;
-// false once total passes maxPdfStreamSize. Each form is counted once.
+// false once total passes maxPdfContentSize. Each form is counted once.
 bool addContentSize(QPDFObjectHandle content, QPDFObjectHandle resources, int depth,
                     std::set<QPDFObjGen>& counted, qint64& total, const Deadline& deadline) {
     auto add = [&](QPDFObjectHandle stream) {
@@ -153,7 +154,7 @@ bool addContentSize(QPDFObjectHandle content, QPDFObjectHandle resources, int de
             return true;
         std::string data;
         QString error;
-        if (!pdfStreamData(stream, maxPdfStreamSize - total, data, error))
+        if (!pdfStreamData(stream, maxPdfContentSize - total, data, error))
             return error.startsWith(QStringLiteral("its data cannot be decoded"));
         total += qint64(data.size());
         return true;
@@ -203,7 +204,7 @@ QString pdfContentProblem(const QByteArray& bytes, const QString& path, const De
                                       "it is not read")
                     .arg(path)
                     .arg(p + 1)
-                    .arg(maxPdfStreamSize >> 20);
+                    .arg(maxPdfContentSize >> 20);
         }
     } catch (const std::exception&) {
         // What QPDF cannot read, Poppler may: its reading says what is wrong.

@@ -27,7 +27,7 @@ struct DrawnImage {
 
 // The images a page draws, in the order it draws them. Follows q, Q and cm,
 // and Do of an image or of a form object (to maxFormDepth), at most
-// maxDrawn images; content that decodes to more than maxPdfStreamSize is
+// maxDrawn images; content that decodes to more than maxPdfContentSize is
 // not followed. Stops once the deadline has passed or abandon is set.
 QList<DrawnImage> drawnImages(QPDF& pdf, QPDFPageObjectHelper& page, const Deadline& deadline,
                               const std::atomic<bool>* abandon = nullptr);
