@@ -124,9 +124,12 @@ Run runReader(const QStringList& arguments) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipe[1], 1);
+        // What a library says on hostile bytes is no message of the
+        // importer's; a sanitizer's report is, in the builds that have one.
         if (devNull >= 0) {
             ::dup2(devNull, 0);
-            ::dup2(devNull, 2);
+            if (!watchResidentMemory)
+                ::dup2(devNull, 2);
         }
         ::syscall(SYS_close_range, 3U, ~0U, 0U);
         ::setrlimit(RLIMIT_CORE, &core);
