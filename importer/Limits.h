@@ -12,20 +12,23 @@
 
 namespace vel::importer {
 
+// Whether this is a build with AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizerBuild = true;
+#else
+constexpr bool sanitizerBuild = false;
+#endif
+#else
+constexpr bool sanitizerBuild = false;
+#endif
+
 // Builds with AddressSanitizer run the same work several times slower; their
 // time limits are scaled by this factor, so that the tests of a published
 // pool never meet them on a loaded machine.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int slowBuildFactor = 8;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int slowBuildFactor = 8;
-#else
-constexpr int slowBuildFactor = 1;
-#endif
-#else
-constexpr int slowBuildFactor = 1;
-#endif
+constexpr int slowBuildFactor = sanitizerBuild ? 8 : 1;
 
 // --- Files ---------------------------------------------------------------
 
@@ -112,7 +115,8 @@ constexpr qint64 maxDocumentPixels = 64 * 1000 * 1000;
 
 // Every outside document is read in a process of its own (ReaderChild.h),
 // held to these whatever it holds. Its address space: a published pool's
-// PDF is read in under 200 MB, and the whole import stays under 600 MB.
+// PDF is read in about 240 MB of it (50 MB resident), and the whole import
+// stays under 600 MB.
 constexpr qint64 maxReaderMemory = qint64(512) * 1024 * 1024;
 // Its wall-clock time, a kill and not a check: each of the reader's own
 // limits (4 s for a PDF file's text and 4 for its pictures, which overlap)

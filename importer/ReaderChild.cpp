@@ -32,17 +32,7 @@ namespace {
 // memory: an address space limit would stop them at their start. There the
 // reader's resident memory is watched instead, at each look at the pipe,
 // and the process killed past the bound.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool watchResidentMemory = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool watchResidentMemory = true;
-#else
-constexpr bool watchResidentMemory = false;
-#endif
-#else
-constexpr bool watchResidentMemory = false;
-#endif
+constexpr bool watchResidentMemory = sanitizerBuild;
 
 // How often the pipe, the clock and the memory are looked at.
 constexpr int pollMilliseconds = 20;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/Sandbox.h"
 
+#include "importer/Limits.h"
+
 #include <cerrno>
 #include <seccomp.h>
 
@@ -18,7 +20,8 @@ bool enterSandbox(QString& why) {
         return false;
     }
     const uint32_t refuse = SCMP_ACT_ERRNO(EACCES);
-    int result = 0;
+    // Every thread of the process, those made before too (Qt's workers).
+    int result = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1);
     auto deny = [&](int call) {
         if (result == 0 && call >= 0)
             result = seccomp_rule_add(filter, refuse, call, 0);
@@ -62,13 +65,19 @@ bool enterSandbox(QString& why) {
                      SCMP_SYS(chdir),
                      SCMP_SYS(chroot)})
         deny(call);
-    // Writes only to the standard output and error.
+    // Writes only to the standard output and error: the first argument, the
+    // descriptor, above 2 or 0. AddressSanitizer probes memory by writing it
+    // to a pipe of its own: its builds keep their writes.
+    const scmp_arg_cmp aboveError{0, SCMP_CMP_GT, 2, 0};
+    const scmp_arg_cmp input{0, SCMP_CMP_EQ, 0, 0};
     for (int call : {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pwrite64), SCMP_SYS(pwritev),
                      SCMP_SYS(pwritev2)}) {
+        if (sanitizerBuild)
+            break;
         if (result == 0)
-            result = seccomp_rule_add(filter, refuse, call, 1, SCMP_A0(SCMP_CMP_GT, 2));
+            result = seccomp_rule_add(filter, refuse, call, 1, aboveError);
         if (result == 0)
-            result = seccomp_rule_add(filter, refuse, call, 1, SCMP_A0(SCMP_CMP_EQ, 0));
+            result = seccomp_rule_add(filter, refuse, call, 1, input);
     }
     for (int call : {SCMP_SYS(sendfile), SCMP_SYS(splice), SCMP_SYS(copy_file_range),
                      SCMP_SYS(sendto), SCMP_SYS(sendmsg)})

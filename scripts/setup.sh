@@ -23,7 +23,8 @@ VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 # sound theme client, the zip reader of the importer, the PDF readers of the
 # importer (Poppler's Qt 6 binding for the text, QPDF for the pictures),
 # libseccomp for the filter of system calls the importer's reader process
-# runs under, Google Benchmark, the faces the windows are drawn in (Liberation
+# runs under, zlib for the Flate-packed hostile documents the tests and
+# benchmarks make, Google Benchmark, the faces the windows are drawn in (Liberation
 # Sans stands in for Arial, DejaVu for the rest), and the hamexam package
 # for its question pools (its program is never run).
 VELMORA_RUN_PACKAGES=(
@@ -37,6 +38,7 @@ VELMORA_RUN_PACKAGES=(
     libpoppler-qt6-dev
     libqpdf-dev
     libseccomp-dev
+    zlib1g-dev
     libbenchmark-dev
     fonts-liberation
     fonts-dejavu-core

@@ -94,7 +94,8 @@ void TestImporterReader::eachLimitRefusesWithItsMessage() {
     QString input = dir.filePath(QStringLiteral("pool.txt"));
     writeFile(input, utf8Text(generatedText(u'T', 1, 1, 3)));
     ReaderLimits limits = defaultReaderLimits();
-    const SteppingClock stepping(10000);
+    // Past the limit at the first look.
+    const SteppingClock stepping(qint64(defaultReaderLimits().seconds + 1) * 1000);
     std::optional<ClockOverride> clock;
     std::optional<ReaderProgramOverride> program;
     if (limit == QLatin1String("time")) {
@@ -139,7 +140,8 @@ void TestImporterReader::refusalWritesNothing() {
     QVERIFY(QDir().mkpath(out));
     const QString input = dir.filePath(QStringLiteral("pool.txt"));
     writeFile(input, utf8Text(generatedText(u'T', 1, 1, 3)));
-    const SteppingClock stepping(10000);
+    // Past the limit at the first look.
+    const SteppingClock stepping(qint64(defaultReaderLimits().seconds + 1) * 1000);
     const ClockOverride clock(stepping);
     const ImportReport report = importInto(out, {input});
     QCOMPARE(report.exitCode, int(ExitFailed));
