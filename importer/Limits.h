@@ -83,6 +83,12 @@ constexpr qint64 maxPdfStreamSize = 64 * 1024 * 1024;
 // some 130 MB).
 constexpr qint64 maxPdfContentSize = 8 * 1024 * 1024;
 
+// The filters of one stream read (a published picture has one or two), and
+// the bytes the colour table of an indexed picture may decode to (256
+// colours of 4 components take 1 KB).
+constexpr int maxPdfFilters = 16;
+constexpr qint64 maxPdfColourTableSize = 4096;
+
 // The content walk that finds the pictures a page draws: form objects
 // nested deeper than this are not followed (a published page draws none),
 // the images noted in a document at most, the operands kept for one

@@ -52,7 +52,7 @@ std::vector<std::string> filters(QPDFObjectHandle dict) {
     if (f.isName())
         names.push_back(f.getName());
     else if (f.isArray())
-        for (int i = 0; i < f.getArrayNItems() && i < 16; ++i) {
+        for (int i = 0; i < f.getArrayNItems() && i < maxPdfFilters; ++i) {
             if (f.getArrayItem(i).isName())
                 names.push_back(f.getArrayItem(i).getName());
         }
@@ -129,7 +129,7 @@ bool resolveSpace(QPDFObjectHandle space, int depth, ColourSpace& cs, QString& e
         if (table.isString()) {
             bytes = table.getStringValue();
         } else if (table.isStream()) {
-            if (!pdfStreamData(table, 4096, bytes, error))
+            if (!pdfStreamData(table, maxPdfColourTableSize, bytes, error))
                 return false;
         }
         const qsizetype needed = qsizetype(highest + 1) * base.components;
