@@ -51,17 +51,28 @@ QString megabytes(qint64 bytes) {
     return QStringLiteral("%1 MB").arg(bytes >> 20);
 }
 
-// A field of /proc/<pid>/status in bytes ("VmRSS", "VmPeak"), or 0.
-qint64 statusBytes(pid_t pid, const char* field) {
+// The peak address space and the resident memory of a process, in bytes,
+// from /proc/<pid>/status; 0 where it cannot be read.
+struct Memory {
+    qint64 peakVirtual = 0;
+    qint64 resident = 0;
+};
+Memory memoryOf(pid_t pid) {
+    Memory m;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(field) + ':';
+        return m;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
+        auto value = [&](const char* key) {
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLongLong() *
+                   1024;
+        };
+        if (line.startsWith("VmPeak:"))
+            m.peakVirtual = value("VmPeak:");
+        else if (line.startsWith("VmRSS:"))
+            m.resident = value("VmRSS:");
     }
-    return 0;
+    return m;
 }
 
 // The outcome of one reader process.
@@ -152,11 +163,10 @@ Run runReader(const QStringList& arguments) {
             killed = Kill::Time;
             break;
         }
-        const qint64 vm = statusBytes(child, "VmPeak");
-        const qint64 rss = statusBytes(child, "VmRSS");
-        peakVirtual = std::max(peakVirtual, vm);
-        peakResident = std::max(peakResident, rss);
-        if (watchResidentMemory && rss > limits.memoryBytes) {
+        const Memory now = memoryOf(child);
+        peakVirtual = std::max(peakVirtual, now.peakVirtual);
+        peakResident = std::max(peakResident, now.resident);
+        if (watchResidentMemory && now.resident > limits.memoryBytes) {
             killed = Kill::Memory;
             break;
         }
