@@ -17,7 +17,9 @@
 #include "importer/Sandbox.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <malloc.h>
 #include <new>
 #include <QBuffer>
@@ -106,6 +108,19 @@ bool decodePictures(InputRead& read, const QString& path) {
     return true;
 }
 
+// An exception that leaves a thread (the read ahead of a PDF file's
+// pictures) ends the process: out of memory, it says so by its exit code.
+[[noreturn]] void onTerminate() {
+    try {
+        if (const std::exception_ptr e = std::current_exception())
+            std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        ::_exit(readerOutOfMemoryExit);
+    } catch (...) {
+    }
+    std::abort();
+}
+
 bool writeAll(const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -164,6 +179,7 @@ int main(int argc, char** argv) {
     // memory arenas reserves 64 MB of it, and Qt would convert and scale
     // pictures on a thread for each core. Two arenas and two threads.
     mallopt(M_ARENA_MAX, 2);
+    std::set_terminate(onTerminate);
     try {
         QCoreApplication app(argc, argv);
         QThreadPool::globalInstance()->setMaxThreadCount(2);
