@@ -33,7 +33,9 @@ constexpr int slowBuildFactor = sanitizerBuild ? 8 : 1;
 // --- Files ---------------------------------------------------------------
 
 // The largest text file read (a published pool's text export is under
-// 1 MB), and the largest PDF file: a published pool's PDF is under 2 MB.
+// 1 MB), the largest PDF file (a published pool's is under 2 MB), and the
+// question files of a hamexam folder together (under 1 MB), which the
+// reader process reads whole before it parses any.
 constexpr qint64 maxTextFileSize = 64 * 1024 * 1024;
 // The largest question file of a hamexam folder: one question, under 2 KB.
 constexpr qint64 maxQuestionFileSize = 1024 * 1024;
