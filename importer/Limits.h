@@ -80,10 +80,10 @@ constexpr qint64 maxPdfStreamSize = 64 * 1024 * 1024;
 // The most bytes the content of one page, with the form objects it draws,
 // may decode to. A published page's content is under 100 KB; a page past
 // the bound is refused before its text is laid out, as Poppler's layout of
-// one string or array operand of gigabytes cannot be stopped half way (and
-// holds an array's every number in 32 bytes or more: 8 MB of "0 " takes
-// some 130 MB).
-constexpr qint64 maxPdfContentSize = 8 * 1024 * 1024;
+// one string or array operand of gigabytes cannot be stopped half way, and
+// Poppler and QPDF each hold an array's every number as an object of its
+// own (one array of 7 MB of "0 " took 1 GB).
+constexpr qint64 maxPdfContentSize = 2 * 1024 * 1024;
 
 // The filters of one stream read (a published picture has one or two), and
 // the bytes the colour table of an indexed picture may decode to (256

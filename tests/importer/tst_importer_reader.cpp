@@ -258,10 +258,10 @@ void TestImporterReader::documentBounds_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("string operand past the content bound")
         << QStringLiteral("string")
-        << QStringLiteral("the content of page 1 decodes to more than 8 MB");
+        << QStringLiteral("the content of page 1 decodes to more than 2 MB");
     QTest::newRow("array operand past the content bound")
         << QStringLiteral("array")
-        << QStringLiteral("the content of page 1 decodes to more than 8 MB");
+        << QStringLiteral("the content of page 1 decodes to more than 2 MB");
     QTest::newRow("Word pictures past the pixel bound")
         << QStringLiteral("pixels")
         << QStringLiteral("decode to more than 64 million pixels in all");
@@ -280,8 +280,8 @@ void TestImporterReader::documentBounds() {
                                              {large, large, large, large, large}));
     } else {
         input = dir.filePath(QStringLiteral("pool.pdf"));
-        writeFile(input, kind == QLatin1String("string") ? vel::test::pdfStringOperandBomb(9)
-                                                         : vel::test::pdfArrayOperandBomb(9));
+        writeFile(input, kind == QLatin1String("string") ? vel::test::pdfStringOperandBomb(3)
+                                                         : vel::test::pdfArrayOperandBomb(3));
     }
     const InputRead read = readInputApart(input);
     QVERIFY(read.pools.isEmpty());
