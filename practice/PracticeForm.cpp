@@ -10,6 +10,7 @@
 #include "platform/Sound.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QScrollArea>
@@ -59,6 +60,7 @@ PushButton* button(QWidget* parent, const char* name, const QString& caption, co
     b->setToolTip(hint);
     b->setAccessibleName(hint);
     b->setMinimumSize(89, 33);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     b->setAutoDefault(false);
     return b;
 }
@@ -189,29 +191,32 @@ void PracticeForm::buildQuestionPage() {
     // The middle band: the answer buttons beside the question and answers,
     // and the figure beside them when the window is wide enough.
     OuterPanel = bevelled(body, "OuterPanel", colors::desktop);
-    auto* middle = new QHBoxLayout(OuterPanel);
-    middle->setContentsMargins(3, 4, 4, 4);
-    middle->setSpacing(1);
+    auto* grid = new QGridLayout(OuterPanel);
+    grid->setContentsMargins(3, 3, 4, 4);
+    grid->setHorizontalSpacing(1);
+    grid->setVerticalSpacing(1);
+    // The white area lies behind the question and the answers, which are
+    // laid over it; the answer buttons stand on the band's own colour.
     InnerPanel = plain(OuterPanel, "InnerPanel");
-    auto* grid = new QGridLayout(InnerPanel);
-    grid->setContentsMargins(0, 3, 8, 3);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    QText = textLabel(InnerPanel, "QText", arialFont());
+    grid->addWidget(InnerPanel, 0, 1, 6, 2);
+    QText = textLabel(OuterPanel, "QText", arialFont());
+    QText->setContentsMargins(8, 3, 8, 3);
     grid->addWidget(QText, 0, 1);
     const char* buttonNames[] = {"ABitBtn", "BBitBtn", "CBitBtn", "DBitBtn"};
     const char* labelNames[] = {"AText", "BText", "CText", "DText"};
     BitBtn* buttons[4];
     Label* labels[4];
     for (int n = 1; n <= 4; ++n) {
-        auto* b = named(new BitBtn(InnerPanel), buttonNames[n - 1]);
+        auto* b = named(new BitBtn(OuterPanel), buttonNames[n - 1]);
         b->setText(QLatin1Char('&') + letter(n));
         b->setHint(QStringLiteral("Answer %1").arg(letter(n)));
         b->setFixedWidth(30);
         b->setMinimumHeight(33);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         b->setAutoDefault(false);
-        auto* l = textLabel(InnerPanel, labelNames[n - 1], systemFont(n != 1));
+        auto* l = textLabel(OuterPanel, labelNames[n - 1], systemFont(n != 1));
+        l->setContentsMargins(8, 2, 8, 2);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         l->setMinimumHeight(33);
         grid->addWidget(b, n, 0);
         grid->addWidget(l, n, 1);
@@ -230,10 +235,9 @@ void PracticeForm::buildQuestionPage() {
     DText = labels[3];
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
-    middle->addWidget(InnerPanel, 1);
     SideFigure = named(new FigureImage(OuterPanel), "SideFigure");
     SideFigure->hide();
-    middle->addWidget(SideFigure, 0, Qt::AlignTop);
+    grid->addWidget(SideFigure, 0, 2, 6, 1, Qt::AlignTop | Qt::AlignRight);
     bodyLayout->addWidget(OuterPanel, 1);
 
     // The bottom row.
@@ -258,8 +262,9 @@ void PracticeForm::buildQuestionPage() {
                           QStringLiteral("Back to the result (Esc)"));
     for (PushButton* b :
          {PrevButton, NextButton, ClearButton, FigButton, FinishButton, EndButton, ReturnButton})
-        b->setMinimumWidth(64);
-    row->addWidget(StatusText, 1);
+        b->setFixedWidth(qMax(72, b->sizeHint().width()));
+    row->addWidget(StatusText);
+    row->addStretch(1);
     for (PushButton* b :
          {FigButton, ClearButton, PrevButton, NextButton, FinishButton, EndButton, ReturnButton})
         row->addWidget(b);
