@@ -124,7 +124,8 @@ void PracticeForm::buildStartPage() {
     ChanceText = textLabel(inner, "ChanceText", arialFont());
     TrendText = textLabel(inner, "TrendText", arialFont());
     DueText = textLabel(inner, "DueText", arialFont());
-    for (Label* l : {PoolTitleText, ChanceText, TrendText, DueText})
+    ProblemText = textLabel(inner, "ProblemText", arialFont());
+    for (Label* l : {PoolTitleText, ChanceText, TrendText, DueText, ProblemText})
         innerLayout->addWidget(l);
     innerLayout->addStretch(1);
     page->addWidget(outer, 1);
@@ -413,11 +414,14 @@ void PracticeForm::showStart() {
     } else {
         TrendText->setCaption(QStringLiteral("No practice recorded before today"));
     }
-    const QList<QuestionMemory> memory = m_study.memory(day);
+    const QList<DrillInput> memory = m_study.memory(day);
     const auto due = std::count_if(memory.begin(), memory.end(),
-                                   [&](const QuestionMemory& m) { return m.due && *m.due <= day; });
+                                   [&](const DrillInput& m) { return m.due && *m.due <= day; });
     DueText->setCaption(
         QStringLiteral("Questions due today: %1 of %2").arg(due).arg(m_deck.questions.size()));
+    const QStringList problems = m_study.problems();
+    ProblemText->setCaption(problems.join(QLatin1Char('\n')));
+    ProblemText->setVisible(!problems.isEmpty());
     DrillButton->setEnabled(!m_deck.questions.isEmpty());
     ExamButton->setEnabled(!m_deck.groups.isEmpty());
     Pages->setCurrentWidget(StartPage);
@@ -522,8 +526,7 @@ void PracticeForm::answer(int n) {
     const bool right = n == q.key;
     // The answer is in the journal before it is shown as graded; when it
     // cannot be written, it is not graded at all.
-    const QString error =
-        m_study.record(m_drill->shown().question, QStringLiteral("drill"), n, right, m_clock());
+    const QString error = m_study.record(m_drill->shown().question, 0, n, right, m_clock());
     if (!error.isEmpty()) {
         messageBox(QStringLiteral("Sorry--") + error +
                        QStringLiteral("\rThe answer was not recorded; answer again to retry."),
@@ -674,14 +677,14 @@ void PracticeForm::finishExam() {
     // failed write goes on with the same exam and writes only what is missing.
     if (m_examNumber == 0)
         m_examNumber = m_study.nextExamNumber();
-    const QString mode = QStringLiteral("exam-%1").arg(m_examNumber);
     const QList<int> answered = m_exam->answered();
     const QDateTime when = m_clock();
     for (; m_examWritten < answered.size(); ++m_examWritten) {
         const int k = answered[m_examWritten];
         const Exam::Item& item = m_exam->item(k);
         const int given = m_exam->answer(k);
-        const QString error = m_study.record(item.question, mode, given, given == item.key, when);
+        const QString error =
+            m_study.record(item.question, m_examNumber, given, given == item.key, when);
         if (!error.isEmpty()) {
             messageBox(QStringLiteral("Sorry--%1\rThe exam is not graded: %2 of its %3 answers are "
                                       "in the journal. Finish again to write the rest.")

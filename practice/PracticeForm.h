@@ -69,6 +69,7 @@ public:
     Label* ChanceText;
     Label* TrendText;
     Label* DueText;
+    Label* ProblemText;
     PushButton* DrillButton;
     PushButton* ExamButton;
     PushButton* CloseButton;

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "practice/Session.h"
 
+#include "format/Readiness.h"
+
 #include <algorithm>
 
 namespace vel::practice {
 
-QList<int> chooseDrill(const QList<QuestionMemory>& memory, QDate today, int count) {
+QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count) {
     QList<int> due;
     QList<int> missed;
     QList<int> fresh;
     for (int q = 0; q < memory.size(); ++q) {
-        const QuestionMemory& m = memory[q];
+        const DrillInput& m = memory[q];
         if (!m.due)
             fresh.append(q);
         else if (*m.due <= today)
@@ -71,10 +73,6 @@ QList<int> Drill::missed() const {
             out.append(p.question);
     }
     return out;
-}
-
-int passMark(int questions) {
-    return (74 * questions + 99) / 100;
 }
 
 QList<int> drawExam(const QList<GroupSpan>& groups, std::mt19937_64& random) {

@@ -14,8 +14,9 @@
 
 namespace vel::practice {
 
-// What the drill choice needs to know of one question's memory.
-struct QuestionMemory {
+// What the drill choice needs to know of one question's memory (Study.h
+// gives it from the memory model).
+struct DrillInput {
     // The day the question is due again; none for a question never reviewed.
     std::optional<QDate> due;
     // The first answer in the review file was wrong, or the last review was.
@@ -26,7 +27,7 @@ struct QuestionMemory {
 // first those due by today, the most overdue first (pool order among equals);
 // then those missed and not yet due, in pool order; then those never
 // reviewed, in pool order.
-QList<int> chooseDrill(const QList<QuestionMemory>& memory, QDate today, int count);
+QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count);
 
 // The questions a drill presents, in order. A presentation's first answer is
 // graded; a wrong one brings the question back once more, four questions on
@@ -73,10 +74,6 @@ private:
 // A missed question comes back as the fourth presentation after the one it
 // was missed in (three others between), or last when fewer follow.
 constexpr int returnDistance = 4;
-
-// The pass mark of an exam of the given number of questions: 74 percent,
-// rounded up (26 of 35, 37 of 50).
-int passMark(int questions);
 
 // A group of the pool: its sub-element (from 0) and the places of its first
 // question and of the question after its last.

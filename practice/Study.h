@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vel::practice {
 
@@ -51,7 +52,7 @@ public:
     virtual ~Study() = default;
 
     // The memory of every question of the deck, in pool order, on the day.
-    virtual QList<QuestionMemory> memory(QDate day) const = 0;
+    virtual QList<DrillInput> memory(QDate day) const = 0;
     // The chance of passing the exam on the day, 0 to 1.
     virtual double chanceOfPassing(QDate day) const = 0;
     // The chance of passing as it stood at the end of the last day before
@@ -66,11 +67,14 @@ public:
     virtual int nextExamNumber() const = 0;
     // The journal's file name, for the messages.
     virtual QString journalName() const = 0;
+    // What is wrong with the journal or the review file as read: a file
+    // refused, lines not used. Empty when nothing is.
+    virtual QStringList problems() const = 0;
     // Appends one graded answer (1 to 4) of the question at the place in the
-    // deck, given at the time, in the mode ("drill", "exam-3"), and makes it
-    // durable. Returns an empty text once it is written, otherwise what went
+    // deck, given at the time, in a drill (exam 0) or in practice exam N,
+    // and makes it durable. Returns an empty text once it is written, otherwise what went
     // wrong, naming the file and the reason; then nothing was written.
-    virtual QString record(int question, const QString& mode, int answer, bool right,
+    virtual QString record(int question, int exam, int answer, bool right,
                            const QDateTime& when) = 0;
 };
 

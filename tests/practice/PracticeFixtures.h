@@ -54,7 +54,7 @@ inline Deck smallDeck() {
 
 class FakeStudy : public Study {
 public:
-    QList<QuestionMemory> memories;
+    QList<DrillInput> memories;
     double chance = 0.25;
     std::optional<Earlier> earlier;
     int examNumber = 1;
@@ -68,18 +68,20 @@ public:
     const Deck* deck = nullptr;
     int calls = 0;
 
-    QList<QuestionMemory> memory(QDate) const override {
-        QList<QuestionMemory> out = memories;
+    QList<DrillInput> memory(QDate) const override {
+        QList<DrillInput> out = memories;
         while (deck && out.size() < deck->questions.size())
-            out.append(QuestionMemory());
+            out.append(DrillInput());
         return out;
     }
     double chanceOfPassing(QDate) const override { return chance; }
     std::optional<Earlier> chanceBefore(QDate) const override { return earlier; }
     int nextExamNumber() const override { return examNumber; }
     QString journalName() const override { return QStringLiteral("practice.Nov"); }
-    QString record(int question, const QString& mode, int answer, bool right,
-                   const QDateTime&) override {
+    QStringList problemTexts;
+    QStringList problems() const override { return problemTexts; }
+    QString record(int question, int exam, int answer, bool right, const QDateTime&) override {
+        const QString mode = exam ? QStringLiteral("exam-%1").arg(exam) : QStringLiteral("drill");
         ++calls;
         if (onRecord)
             onRecord();

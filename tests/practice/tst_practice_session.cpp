@@ -17,10 +17,10 @@ const QDate today(2026, 12, 24);
 // A memory from a compact text: one letter per question. "n" never
 // reviewed; "dK" due K days ago (K may be 0); "fK" right, due in K days;
 // "mK" missed, due in K days; "xK" missed and due K days ago.
-QList<QuestionMemory> memoryOf(const QString& text) {
-    QList<QuestionMemory> out;
+QList<DrillInput> memoryOf(const QString& text) {
+    QList<DrillInput> out;
     for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        QuestionMemory m;
+        DrillInput m;
         const QChar kind = part[0];
         const int days = part.mid(1).toInt();
         if (kind == QLatin1Char('d'))
@@ -181,20 +181,37 @@ void TestPracticeSession::drawIsUniformWithinGroups() {
 }
 
 void TestPracticeSession::passMarks_data() {
+    // An exam of questions questions, right of them answered right, the
+    // rest wrong or blank.
     QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("right");
     QTest::addColumn<int>("mark");
-    QTest::newRow("Technician and General") << 35 << 26;
-    QTest::newRow("Extra") << 50 << 37;
-    QTest::newRow("one question") << 1 << 1;
-    QTest::newRow("ten") << 10 << 8;
-    QTest::newRow("a hundred") << 100 << 74;
-    QTest::newRow("none") << 0 << 0;
+    QTest::addColumn<bool>("passed");
+    QTest::newRow("35 at the mark") << 35 << 26 << 26 << true;
+    QTest::newRow("35 one below") << 35 << 25 << 26 << false;
+    QTest::newRow("50 at the mark") << 50 << 37 << 37 << true;
+    QTest::newRow("50 one below") << 50 << 36 << 37 << false;
+    QTest::newRow("one question right") << 1 << 1 << 1 << true;
 }
 
 void TestPracticeSession::passMarks() {
     QFETCH(int, questions);
+    QFETCH(int, right);
     QFETCH(int, mark);
-    QCOMPARE(passMark(questions), mark);
+    QFETCH(bool, passed);
+    QList<Exam::Item> items;
+    for (int k = 0; k < questions; ++k)
+        items.append({k, k % 4 + 1, k / 10});
+    Exam exam(items);
+    for (int k = 0; k < right; ++k)
+        exam.setAnswer(k, k % 4 + 1);
+    for (int k = right; k < questions; k += 2)
+        exam.setAnswer(k, (k + 1) % 4 + 1); // wrong; the others blank
+    const ExamGrade g = gradeExam(exam);
+    QCOMPARE(g.score, right);
+    QCOMPARE(g.passMark, mark);
+    QCOMPARE(g.passed, passed);
+    QCOMPARE(g.missed.size(), questions - right);
 }
 
 void TestPracticeSession::gradesExams_data() {
@@ -238,7 +255,6 @@ void TestPracticeSession::gradesExams() {
     const ExamGrade g = gradeExam(exam);
     QCOMPARE(g.score, score);
     QCOMPARE(g.questions, keys.size());
-    QCOMPARE(g.passMark, passMark(static_cast<int>(keys.size())));
     QCOMPARE(g.passed, passed);
     QStringList got;
     for (const SubelementScore& s : g.bySubelement)
