@@ -528,8 +528,7 @@ void PracticeForm::answer(int n) {
     // cannot be written, it is not graded at all.
     const QString error = m_study.record(m_drill->shown().question, 0, n, right, m_clock());
     if (!error.isEmpty()) {
-        messageBox(QStringLiteral("Sorry--") + error +
-                       QStringLiteral("\rThe answer was not recorded; answer again to retry."),
+        messageBox(error + QStringLiteral("\rThe answer is not graded; answer again to retry."),
                    MsgKind::Information, MsgButtons::OK);
         return;
     }
@@ -686,8 +685,8 @@ void PracticeForm::finishExam() {
         const QString error =
             m_study.record(item.question, m_examNumber, given, given == item.key, when);
         if (!error.isEmpty()) {
-            messageBox(QStringLiteral("Sorry--%1\rThe exam is not graded: %2 of its %3 answers are "
-                                      "in the journal. Finish again to write the rest.")
+            messageBox(QStringLiteral("%1\rThe exam is not graded: %2 of its %3 answers are in the "
+                                      "journal. Finish again to write the rest.")
                            .arg(error)
                            .arg(m_examWritten)
                            .arg(answered.size()),

@@ -34,7 +34,8 @@ struct Deck {
         QString id; // published, "T5B07"
         int subelement = 0;
         int group = 0;
-        int key = 1; // 1 to 4
+        int key = 1;          // 1 to 4
+        quint64 identity = 0; // who it is across editions (format/QuestionIdentity.h)
         QString text;
         std::array<QString, 4> answers;
     };

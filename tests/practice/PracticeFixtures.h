@@ -62,7 +62,7 @@ public:
     QStringList lines;
     // The record call (counted from 1) that fails, and what it says.
     int failAt = 0;
-    QString failure = QStringLiteral("practice.Nov: Disk full");
+    QString failure = QStringLiteral("Sorry--Disk full\rpractice.Nov");
     // Called at each record, before it returns.
     std::function<void()> onRecord;
     const Deck* deck = nullptr;

@@ -179,7 +179,10 @@ void TestPracticeWindow::drillJournalFault() {
     w->answer(3); // N1A02 (key B): the journal cannot take it
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY(boxes[0].text.startsWith(QStringLiteral("Sorry--practice.Nov: Disk full")));
+    QCOMPARE(
+        boxes[0].text,
+        QStringLiteral(
+            "Sorry--Disk full\rpractice.Nov\rThe answer is not graded; answer again to retry."));
     QCOMPARE(boxes[0].kind, MsgKind::Information);
     // Not shown as graded: no colour, no sound, no way on; the line before stays.
     QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
@@ -291,7 +294,7 @@ void TestPracticeWindow::examFinishJournalFault() {
     w->finishExam();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Sorry--practice.Nov: Disk full\rThe exam is "
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Sorry--Disk full\rpractice.Nov\rThe exam is "
                                                      "not graded: 1 of its 3 answers are in the "
                                                      "journal.")),
              qPrintable(boxes[0].text));
