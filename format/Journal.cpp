@@ -2,9 +2,9 @@
 #include "format/Journal.h"
 
 #include "format/Readiness.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "review/ReviewFile.h"
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/ReviewFile.h"
 
 #include <algorithm>
 #include <cerrno>

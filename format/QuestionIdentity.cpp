@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/QuestionIdentity.h"
 
-#include "platform/Ansi.h"
+#include "format/Ansi.h"
 
 #include <QCryptographicHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "practice/CommandLine.h"
 
-#include "pool/PoolCatalog.h"
+#include "format/PoolCatalog.h"
 
 namespace vel::practice {
 

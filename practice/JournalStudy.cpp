@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "practice/JournalStudy.h"
 
+#include "format/FileIO.h"
+#include "format/FileNames.h"
 #include "format/Journal.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "review/ReviewFile.h"
-#include "review/ReviewState.h"
+#include "format/ReviewFile.h"
+#include "format/ReviewState.h"
 
 #include <algorithm>
 #include <cerrno>

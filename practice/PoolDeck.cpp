@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "practice/PoolDeck.h"
 
+#include "format/Ansi.h"
+#include "format/Convert.h"
+#include "format/Exceptions.h"
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/HeaderTitle.h"
+#include "format/PoolCatalog.h"
+#include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
-#include "platform/Ansi.h"
-#include "platform/Convert.h"
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "pool/HeaderTitle.h"
-#include "pool/PoolCatalog.h"
-#include "pool/PoolFile.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "practice/PracticeForm.h"
 
-#include "figures/FigureFile.h"
-#include "figures/FigureName.h"
-#include "figures/PicForm.h"
+#include "app/FigureFile.h"
+#include "app/PicForm.h"
+#include "format/FigureName.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
 #include "platform/MessageBox.h"

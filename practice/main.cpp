@@ -2,9 +2,9 @@
 // velmora-practice: the drill and the practice exam of one pool of a
 // program folder.
 
-#include "figures/PicForm.h"
+#include "app/PicForm.h"
+#include "format/FileNames.h"
 #include "platform/ErrorReport.h"
-#include "platform/FileNames.h"
 #include "platform/Look.h"
 #include "platform/MessageBox.h"
 #include "practice/CommandLine.h"

@@ -4,7 +4,7 @@
 // than a file at its name, two spellings of its name) nothing of it lost.
 
 #include "format/Journal.h"
-#include "platform/FileIO.h"
+#include "format/FileIO.h"
 
 #include <cerrno>
 #include <QFile>

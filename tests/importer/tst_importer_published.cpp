@@ -3,17 +3,17 @@
 // exactly, spot-checked, read back with the program's own pool reader, and
 // their figures checked against the program's figure rule and BMP reader.
 
-#include "figures/Bitmap.h"
-#include "figures/FigureName.h"
+#include "format/Ansi.h"
+#include "format/FigureName.h"
+#include "format/PoolFile.h"
+#include "format/PoolIndex.h"
+#include "format/ReviewState.h"
 #include "importer/Charset.h"
 #include "importer/Docx.h"
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
 #include "ImporterFixtures.h"
-#include "platform/Ansi.h"
-#include "pool/PoolFile.h"
-#include "pool/PoolIndex.h"
-#include "review/ReviewState.h"
+#include "platform/Bitmap.h"
 
 #include <map>
 #include <memory>

@@ -4,12 +4,12 @@
 // writes to the practice journal, its faults through the file layer's fault
 // injector, and the review file read as evidence only.
 
+#include "format/FileIO.h"
 #include "format/Journal.h"
+#include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "format/Readiness.h"
-#include "platform/FileIO.h"
 #include "platform/MessageBox.h"
-#include "pool/PoolFile.h"
 #include "practice/JournalStudy.h"
 #include "practice/PoolDeck.h"
 #include "practice/PracticeForm.h"

@@ -3,7 +3,7 @@
 // wrong, a practice exam answered, changed, left blank and finished, the
 // faults of the journal, the keyboard, and every size grabbed to PNG.
 
-#include "figures/PicForm.h"
+#include "app/PicForm.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
 #include "practice/PracticeForm.h"
