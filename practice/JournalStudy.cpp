@@ -11,16 +11,19 @@
 #include <cerrno>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 
 namespace vel::practice {
 
 JournalStudy::JournalStudy(const QString& dir, const QString& letters, const Deck& deck)
-    : m_dir(dir), m_letters(letters), m_deck(deck), m_answers(deck.questions.size()) {
+    : m_dir(dir), m_letters(letters), m_deck(deck) {
+    for (const Deck::Question& q : deck.questions)
+        m_identities.append(q.identity);
     for (const Deck::Group& g : deck.groups)
         m_groups.append({g.first, g.end - 1});
     m_journalName = journalAppendName(dir, letters);
 
-    const JournalRead read = readJournal(dir, letters);
+    JournalRead read = readJournal(dir, letters);
     for (const JournalFile& file : read.files) {
         if (!file.used)
             m_problems << journalProblemText(file).replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -31,28 +34,14 @@ JournalStudy::JournalStudy(const QString& dir, const QString& letters, const Dec
         m_problems << QStringLiteral("%1 more lines of the journal are not used")
                           .arg(read.badLineCount - read.badLines.size());
     m_nextExam = vel::nextExamNumber(read);
-
-    // A question's history is the lines with its identity, whatever id or
-    // place it had in the edition they were written for.
-    QHash<QuestionIdentity, int> place;
-    for (int q = 0; q < deck.questions.size(); ++q)
-        place.insert(deck.questions[q].identity, q);
-    for (const JournalEntry& e : read.entries) {
-        const auto it = place.constFind(e.identity);
-        if (it != place.constEnd())
-            m_answers[*it].append({e.day, e.right});
-        if (m_days.isEmpty() || m_days.constLast() != e.day)
-            m_days.append(e.day);
-    }
-    std::sort(m_days.begin(), m_days.end());
-    m_days.erase(std::unique(m_days.begin(), m_days.end()), m_days.end());
+    m_entries = std::move(read.entries);
     readReview(dir, letters);
 }
 
 void JournalStudy::readReview(const QString& dir, const QString& letters) {
     // Read only: found and followed by the review file's own rule, but never
     // opened for writing, so that a window saving it meanwhile is not
-    // disturbed and a read-only folder still gives its evidence.
+    // disturbed and a read-only file or folder still gives its evidence.
     if (!reviewFileExists(dir, letters))
         return;
     const QString name = matchCase(dir, QStringLiteral("review.") + letters);
@@ -67,46 +56,38 @@ void JournalStudy::readReview(const QString& dir, const QString& letters) {
     QByteArray bytes;
     const fileio::ReadResult r = fileio::readRegularFile(target, std::max(count, 1), bytes);
     if (!r.ok() || bytes.size() != count) {
-        m_problems << QStringLiteral(
-                          "The review file %1 is not used: it does not fit the pool of %2 "
-                          "questions")
+        m_problems << QStringLiteral("The review file %1 is not used: it does not fit the pool of "
+                                     "%2 questions")
                           .arg(name)
                           .arg(count);
         return;
     }
-    m_review = bytes;
-    m_reviewDay = QDateTime::fromSecsSinceEpoch(info.st_mtime, Qt::UTC).date();
+    m_review.statuses = bytes;
+    m_review.day = QDateTime::fromSecsSinceEpoch(info.st_mtime, Qt::UTC).date();
 }
 
 QList<QuestionMemory> JournalStudy::memories(QDate upTo) const {
-    QList<QuestionMemory> out(m_answers.size());
-    for (qsizetype q = 0; q < m_answers.size(); ++q) {
-        for (const Answer& a : m_answers[q]) {
-            if (upTo.isValid() && a.day > upTo)
-                break;
-            out[q].answer(a.day, a.right);
-        }
-        if (!out[q].reviewed() && q < m_review.size() && (!upTo.isValid() || m_reviewDay <= upTo)) {
-            const auto status = static_cast<unsigned char>(m_review[q]);
-            if (status != stUnanswered)
-                out[q].answer(m_reviewDay, status == stRight);
-        }
-    }
-    return out;
+    return questionMemories(m_identities, m_entries, m_review, upTo);
 }
 
 QList<DrillInput> JournalStudy::memory(QDate) const {
     const QList<QuestionMemory> all = memories();
+    // Missed: a wrong first answer in the review file, or a last answer in
+    // the journal that was wrong.
+    QHash<QuestionIdentity, bool> lastRight;
+    for (const JournalEntry& e : m_entries)
+        lastRight.insert(e.identity, e.right);
     QList<DrillInput> out;
     for (qsizetype q = 0; q < all.size(); ++q) {
         DrillInput d;
         if (all[q].reviewed())
             d.due = all[q].due();
-        const bool firstWrong = q < m_review.size() &&
-                                static_cast<unsigned char>(m_review[q]) != stUnanswered &&
-                                static_cast<unsigned char>(m_review[q]) != stRight;
-        const bool lastWrong = !m_answers[q].isEmpty() && !m_answers[q].constLast().right;
-        d.missed = firstWrong || lastWrong;
+        const auto status = q < m_review.statuses.size()
+                                ? static_cast<unsigned char>(m_review.statuses[q])
+                                : stUnanswered;
+        const auto last = lastRight.constFind(m_identities[q]);
+        d.missed = (status != stUnanswered && status != stRight) ||
+                   (last != lastRight.constEnd() && !*last);
         out.append(d);
     }
     return out;
@@ -117,11 +98,13 @@ double JournalStudy::chanceOfPassing(QDate day) const {
 }
 
 std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
-    const auto before = std::lower_bound(m_days.begin(), m_days.end(), day);
-    if (before == m_days.begin())
-        return std::nullopt;
-    const QDate last = *(before - 1);
-    return Earlier{last, readinessOn(memories(last), m_groups, last).chance};
+    std::optional<Earlier> out;
+    for (const DailyChance& c : dailyChances(m_identities, m_groups, m_entries, m_review)) {
+        if (c.day >= day)
+            break;
+        out = Earlier{c.day, c.chance};
+    }
+    return out;
 }
 
 QString JournalStudy::record(int question, int exam, int answer, bool right,
@@ -139,9 +122,12 @@ QString JournalStudy::record(int question, int exam, int answer, bool right,
     m_journalName = done.name;
     if (!done.ok())
         return done.text;
-    m_answers[question].append({e.day, right});
-    if (m_days.isEmpty() || m_days.constLast() < e.day)
-        m_days.append(e.day);
+    // Kept in time order: an answer given at a time before the journal's
+    // last (a clock set back) goes in its place.
+    const auto at = std::upper_bound(
+        m_entries.begin(), m_entries.end(), e,
+        [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; });
+    m_entries.insert(at, e);
     if (exam >= m_nextExam)
         m_nextExam = exam + 1;
     return {};

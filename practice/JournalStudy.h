@@ -3,16 +3,11 @@
 // The study of one pool as the files of a program folder give it: the
 // practice journal (format/Journal.h), read once and appended to, and the
 // review file, read as evidence only (never written). The memory of every
-// question is the memory model (format/Memory.h) fed with its journal lines
-// in time order; a question without a line whose review status is 0 (right
-// at the first try) or 1 to 4 (wrong) counts one Good or Again review on the
-// day of the review file's last change.
+// question and the chance of passing come from format/QuestionHistory.h.
 
-#include "format/Memory.h"
-#include "format/Readiness.h"
+#include "format/Journal.h"
+#include "format/QuestionHistory.h"
 #include "practice/Study.h"
-
-#include <QHash>
 
 namespace vel::practice {
 
@@ -35,23 +30,18 @@ public:
     QList<QuestionMemory> memories(QDate upTo = QDate()) const;
 
     // The review file's statuses as read (empty when none was used).
-    const QByteArray& reviewStatuses() const { return m_review; }
+    const QByteArray& reviewStatuses() const { return m_review.statuses; }
 
 private:
-    struct Answer {
-        QDate day;
-        bool right = false;
-    };
     void readReview(const QString& dir, const QString& letters);
 
     QString m_dir;
     QString m_letters;
     Deck m_deck;
+    QList<QuestionIdentity> m_identities; // in pool order
     QList<GroupRange> m_groups;
-    QList<QList<Answer>> m_answers; // per question, in time order
-    QList<QDate> m_days;            // the days with journal lines, in order
-    QByteArray m_review;
-    QDate m_reviewDay;
+    QList<JournalEntry> m_entries; // the journal's good lines, in time order
+    ReviewEvidence m_review;
     int m_nextExam = 1;
     QString m_journalName;
     QStringList m_problems;
