@@ -4,6 +4,7 @@
 #include "app/FigureFile.h"
 #include "app/PicForm.h"
 #include "format/FigureName.h"
+#include "format/Readiness.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
 #include "platform/MessageBox.h"
@@ -293,8 +294,16 @@ void PracticeForm::buildResultPage() {
     auto* outer = bevelled(ResultPage, "ResultOuterPanel", colors::desktop);
     auto* outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(4, 4, 4, 4);
-    auto* inner = plain(outer, "ResultInnerPanel");
-    outerLayout->addWidget(inner);
+    // The scores of ten sub-elements with long titles and the list of what
+    // was missed may need more room than the smallest window has: the page
+    // scrolls then, and nothing is cut off.
+    ResultScroll = named(new QScrollArea(outer), "ResultScroll");
+    ResultScroll->setWidgetResizable(true);
+    ResultScroll->setFrameShape(QFrame::NoFrame);
+    ResultScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outerLayout->addWidget(ResultScroll);
+    auto* inner = plain(ResultScroll, "ResultInnerPanel");
+    ResultScroll->setWidget(inner);
     auto* innerLayout = new QVBoxLayout(inner);
     innerLayout->setContentsMargins(12, 8, 12, 8);
     innerLayout->setSpacing(4);
@@ -312,7 +321,7 @@ void PracticeForm::buildResultPage() {
     MissedList->setWordWrap(true);
     MissedList->setToolTip(QStringLiteral("Enter or double-click opens the question"));
     MissedList->setAccessibleName(QStringLiteral("Questions missed"));
-    MissedList->setMinimumHeight(60);
+    MissedList->setMinimumHeight(120);
     innerLayout->addWidget(MissedList, 1);
     ChanceAfterText = textLabel(inner, "ChanceAfterText", arialFont());
     innerLayout->addWidget(ChanceAfterText);
@@ -376,7 +385,7 @@ QDate PracticeForm::today() const {
 }
 
 QString PracticeForm::chanceText(double chance) const {
-    return QString::number(chance * 100.0, 'f', 1) + QLatin1Char('%');
+    return oneDecimal(chance * 100.0) + QLatin1Char('%');
 }
 
 BitBtn* PracticeForm::answerButton(int n) const {
@@ -401,16 +410,17 @@ void PracticeForm::showStart() {
     if (const std::optional<Study::Earlier> before = m_study.chanceBefore(day)) {
         const double now = m_study.chanceOfPassing(day);
         const double points = (now - before->chance) * 100.0;
-        const QString amount = QString::number(std::abs(points), 'f', 1);
-        QString how;
+        const QString amount = oneDecimal(std::abs(points));
+        const QString since =
+            QStringLiteral("since %1 (%2)")
+                .arg(before->day.toString(Qt::ISODate), chanceText(before->chance));
         if (amount == QLatin1String("0.0"))
-            how = QStringLiteral("Unchanged since %1 (%2)");
-        else if (points > 0)
-            how = QStringLiteral("Up %3 points since %1 (%2)");
+            TrendText->setCaption(QStringLiteral("Unchanged ") + since);
         else
-            how = QStringLiteral("Down %3 points since %1 (%2)");
-        TrendText->setCaption(
-            how.arg(before->day.toString(Qt::ISODate), chanceText(before->chance), amount));
+            TrendText->setCaption(
+                QStringLiteral("%1 %2 points ")
+                    .arg(points > 0 ? QStringLiteral("Up") : QStringLiteral("Down"), amount) +
+                since);
     } else {
         TrendText->setCaption(QStringLiteral("No practice recorded before today"));
     }

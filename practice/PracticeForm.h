@@ -103,6 +103,7 @@ public:
     PushButton* ReturnButton;
 
     QWidget* ResultPage;
+    QScrollArea* ResultScroll;
     Label* ResultTitle;
     Label* ScoreText;
     Label* PassMarkText;

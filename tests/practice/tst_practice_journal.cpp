@@ -4,6 +4,8 @@
 // writes to the practice journal, its faults through the file layer's fault
 // injector, and the review file read as evidence only.
 
+#include "app/PicForm.h"
+#include "format/FigureName.h"
 #include "format/FileIO.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
@@ -16,6 +18,7 @@
 #include "support/TestSupport.h"
 
 #include <cerrno>
+#include <QScreen>
 #include <QtTest>
 #include <sys/stat.h>
 #include <utime.h>
@@ -104,6 +107,7 @@ private slots:
     void examClosedWritesNothing();
     void journalThatCannotBeWritten();
     void reviewFileIsEvidenceOnly();
+    void everySizeWithFigures();
 };
 
 void TestPracticeJournal::choosesPool_data() {
@@ -454,6 +458,114 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     JournalStudy misfit(f.dir, f.load.letters, d);
     QCOMPARE(misfit.problems().size(), 1);
     QVERIFY(misfit.reviewStatuses().isEmpty());
+}
+
+void TestPracticeJournal::everySizeWithFigures() {
+    // The pool of the folder (the sample, or the folder VELMORA_PRACTICE_LOOK
+    // names, to look at a real pool) on the first question with a figure and
+    // on the one with the longest texts, and a practice exam and its result,
+    // from the smallest size to maximised, grabbed to PNG: no label shorter
+    // than its text, the picture beside the question once the window is wide
+    // enough for it.
+    Folder f;
+    const QString lookDir = qEnvironmentVariable("VELMORA_PRACTICE_LOOK");
+    const QString dir = lookDir.isEmpty() ? f.dir : lookDir + QLatin1Char('/');
+    const std::optional<int> entry = choosePool(dir, QChar());
+    QVERIFY(entry);
+    const DeckLoad load = loadDeck(dir, *entry);
+    QVERIFY2(load.ok(), qPrintable(load.problem));
+    const Deck& d = load.deck;
+    QTemporaryDir journalDir;
+    const QString journals = journalDir.path() + QLatin1Char('/');
+
+    auto length = [&](int q) {
+        qsizetype n = d.questions[q].text.size();
+        for (const QString& a : d.questions[q].answers)
+            n += a.size();
+        return n;
+    };
+    int longest = 0;
+    int figured = -1;
+    for (int q = 0; q < d.questions.size(); ++q) {
+        if (length(q) > length(longest))
+            longest = q;
+        if (figured < 0 && findFigurePhrase(d.questions[q].text, d.letter).name > 0)
+            figured = q;
+    }
+    QVERIFY(figured >= 0);
+    // Both missed long ago: the drill shows them first.
+    int age = 400;
+    for (int q : {figured, longest}) {
+        JournalEntry e;
+        e.time = noon.addDays(-age--).toSecsSinceEpoch();
+        e.identity = d.questions[q].identity;
+        QVERIFY(e.setId(d.questions[q].id.toLatin1()));
+        e.answer = d.questions[q].key % 4 + 1;
+        QVERIFY(appendJournal(journals, load.letters, e).ok());
+    }
+    JournalStudy study(journals, load.letters, d);
+    PracticeForm form(d, study, dir);
+    TPicForm pic;
+    form.setPicForm(&pic);
+    form.setClock([] { return noon; });
+    form.setDrillCount(2);
+    form.setSeed(1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    const QString out = QDir::tempPath() + QStringLiteral("/velmora-practice-pool");
+    QDir().mkpath(out);
+    const QSize maximised = form.screen()->availableGeometry().size();
+    auto look = [&](const QString& page) {
+        for (const QSize& size : {QSize(PracticeForm::minimumWidth, PracticeForm::minimumHeight),
+                                  QSize(800, 600), QSize(1280, 800), maximised}) {
+            if (size == maximised) {
+                form.showMaximized();
+                QTRY_VERIFY(form.isMaximized());
+            } else {
+                form.showNormal();
+                form.resize(size);
+                QTRY_COMPARE(form.size(), size);
+            }
+            QCoreApplication::processEvents();
+            QVERIFY(form.grab().save(QStringLiteral("%1/%2-%3x%4.png")
+                                         .arg(out, page)
+                                         .arg(form.width())
+                                         .arg(form.height())));
+            for (Label* label : form.findChildren<Label*>()) {
+                if (!label->isVisibleTo(&form) || label->text().isEmpty())
+                    continue;
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(page + QLatin1Char(' ') + label->objectName()));
+            }
+            const QImage& picture = form.SideFigure->picture();
+            if (form.Pages->currentWidget() == form.QuestionPage && !picture.isNull())
+                QCOMPARE(form.SideFigure->isVisible(),
+                         form.width() - picture.width() - 24 >= PracticeForm::minimumWidth);
+        }
+    };
+
+    form.startDrill();
+    QCOMPARE(form.drill()->shown().question, figured);
+    QVERIFY(form.FigButton->isVisibleTo(&form));
+    look(QStringLiteral("drill-figure"));
+    form.answer(d.questions[figured].key % 4 + 1);
+    form.goOn();
+    look(QStringLiteral("drill-longest"));
+    form.answer(d.questions[longest].key);
+    form.goOn();
+    form.answer(d.questions[figured].key);
+    form.goOn();
+    look(QStringLiteral("drill-end"));
+    form.startExam();
+    look(QStringLiteral("exam-first"));
+    for (int k = 0; k < form.exam()->count(); ++k) {
+        form.answer(form.exam()->item(k).key % 4 + 1);
+        form.goOn();
+    }
+    form.finishExam();
+    look(QStringLiteral("exam-result"));
+    QVERIFY(MessageBox::takeRecords().isEmpty());
 }
 
 QTEST_MAIN(TestPracticeJournal)

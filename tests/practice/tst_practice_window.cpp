@@ -420,7 +420,8 @@ void TestPracticeWindow::controlsNamedAndDescribed() {
         // Qt's own parts of a scroll area and a list are not ours to name.
         if (widget->objectName().startsWith(QLatin1String("qt_")) ||
             qobject_cast<QScrollBar*>(widget) || widget->parent() == w->QuestionScroll ||
-            widget->parentWidget() == w->MissedList || widget == w->QuestionScroll->viewport())
+            widget->parent() == w->ResultScroll || widget->parentWidget() == w->MissedList ||
+            widget == w->QuestionScroll->viewport() || widget == w->ResultScroll->viewport())
             continue;
         QVERIFY2(!widget->objectName().isEmpty(),
                  qPrintable(
@@ -471,7 +472,8 @@ void TestPracticeWindow::everySizeGrabbed() {
                                         .arg(label->height())
                                         .arg(label->heightForWidth(label->width()))));
                 const QRect inWindow(label->mapTo(w.form.get(), QPoint(0, 0)), label->size());
-                if (!w->QuestionScroll->isAncestorOf(label))
+                if (!w->QuestionScroll->isAncestorOf(label) &&
+                    !w->ResultScroll->isAncestorOf(label))
                     QVERIFY2(w->rect().contains(inWindow),
                              qPrintable(page + QLatin1Char(' ') + label->objectName()));
             }
@@ -484,9 +486,10 @@ void TestPracticeWindow::everySizeGrabbed() {
                 QVERIFY2(b->width() >= b->sizeHint().width(),
                          qPrintable(page + QLatin1Char(' ') + b->objectName()));
             }
-            if (w->Pages->currentWidget() == w->QuestionPage)
-                QVERIFY(w->QuestionScroll->widget()->width() <=
-                        w->QuestionScroll->viewport()->width());
+            for (QScrollArea* scroll : {w->QuestionScroll, w->ResultScroll}) {
+                if (scroll->isVisibleTo(w.form.get()))
+                    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+            }
         }
     };
     w->showStart();
