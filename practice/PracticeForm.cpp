@@ -476,10 +476,15 @@ void PracticeForm::showQuestion(int question, const QString& place) {
     QuestionScroll->verticalScrollBar()->setValue(0);
 }
 
+bool PracticeForm::figureFitsBeside(int windowWidth, int pictureWidth) {
+    // The frames, the button column and the margins take some 60 pixels.
+    return windowWidth - pictureWidth - 60 >= sideTextWidth;
+}
+
 void PracticeForm::placeSideFigure() {
-    // Beside the question when the answers keep at least the main window's
-    // width of text; otherwise behind the Figure button alone.
-    const bool wide = !m_figure.isNull() && width() - m_figure.width() - 24 >= minimumWidth;
+    // Beside the question when the question and answers keep room enough to
+    // be read; behind the Figure button in any case.
+    const bool wide = !m_figure.isNull() && figureFitsBeside(width(), m_figure.width());
     SideFigure->setFixedSize(wide ? m_figure.size() : QSize(0, 0));
     SideFigure->setVisible(wide);
 }

@@ -43,6 +43,10 @@ public:
     // The smallest size: the main window's client area.
     static constexpr int minimumWidth = 631;
     static constexpr int minimumHeight = 434;
+    // The figure stands beside the question too when the question and its
+    // answers keep at least this width of text beside it.
+    static constexpr int sideTextWidth = 420;
+    static bool figureFitsBeside(int windowWidth, int pictureWidth);
 
     // The commands, as the buttons and keys run them.
     void showStart();

@@ -539,9 +539,16 @@ void TestPracticeJournal::everySizeWithFigures() {
                          qPrintable(page + QLatin1Char(' ') + label->objectName()));
             }
             const QImage& picture = form.SideFigure->picture();
-            if (form.Pages->currentWidget() == form.QuestionPage && !picture.isNull())
+            if (form.Pages->currentWidget() == form.QuestionPage && !picture.isNull()) {
+                // Hidden at the smallest size; beside the question at 1280
+                // for any picture the figure window holds (512 wide at most).
                 QCOMPARE(form.SideFigure->isVisible(),
-                         form.width() - picture.width() - 24 >= PracticeForm::minimumWidth);
+                         PracticeForm::figureFitsBeside(form.width(), picture.width()));
+                if (form.width() == PracticeForm::minimumWidth)
+                    QVERIFY(!form.SideFigure->isVisible());
+                if (form.width() >= 1280 && picture.width() <= 512)
+                    QVERIFY(form.SideFigure->isVisible());
+            }
         }
     };
 
@@ -550,6 +557,7 @@ void TestPracticeJournal::everySizeWithFigures() {
     QVERIFY(form.FigButton->isVisibleTo(&form));
     look(QStringLiteral("drill-figure"));
     form.answer(d.questions[figured].key % 4 + 1);
+    look(QStringLiteral("drill-figure-answered"));
     form.goOn();
     look(QStringLiteral("drill-longest"));
     form.answer(d.questions[longest].key);

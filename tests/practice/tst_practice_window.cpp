@@ -408,7 +408,7 @@ void TestPracticeWindow::figureWindowAndSidePicture() {
     QVERIFY(w->isVisible());
     QVERIFY(!w.pic.isVisible());
     // Wide enough, the picture stands beside the question too.
-    w->resize(PracticeForm::minimumWidth + w.pic.picture().width() + 40, 600);
+    w->resize(PracticeForm::sideTextWidth + w.pic.picture().width() + 60, 600);
     QTRY_VERIFY(w->SideFigure->isVisible());
     QCOMPARE(w->SideFigure->picture().size(), w.pic.picture().size());
 }
