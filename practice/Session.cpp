@@ -75,13 +75,25 @@ QList<int> Drill::missed() const {
     return out;
 }
 
+quint64 uniformBelow(std::mt19937_64& random, quint64 n) {
+    // The engine's output is the same everywhere; std::uniform_int_distribution
+    // is each library's own. Values from the top, incomplete run of n are
+    // drawn again, so that every remainder is equally likely.
+    const quint64 span = std::mt19937_64::max() - std::mt19937_64::min();
+    const quint64 limit = span - (span % n + 1) % n; // the last value of whole runs
+    for (;;) {
+        const quint64 value = random() - std::mt19937_64::min();
+        if (value <= limit)
+            return value % n;
+    }
+}
+
 QList<int> drawExam(const QList<GroupSpan>& groups, std::mt19937_64& random) {
     QList<int> out;
     for (const GroupSpan& g : groups) {
         if (g.end <= g.first)
             continue;
-        std::uniform_int_distribution<int> pick(g.first, g.end - 1);
-        out.append(pick(random));
+        out.append(g.first + static_cast<int>(uniformBelow(random, quint64(g.end - g.first))));
     }
     return out;
 }

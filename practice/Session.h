@@ -83,6 +83,10 @@ struct GroupSpan {
     int end = 0;
 };
 
+// A whole number from 0 to n - 1 (n > 0), each equally likely, from the
+// engine alone, so that a seed gives the same numbers on every system.
+quint64 uniformBelow(std::mt19937_64& random, quint64 n);
+
 // The exam: one question drawn from each group, uniformly, in pool order.
 // The same seed gives the same draw.
 QList<int> drawExam(const QList<GroupSpan>& groups, std::mt19937_64& random);

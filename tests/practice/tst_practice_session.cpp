@@ -149,6 +149,9 @@ void TestPracticeSession::drawsOnePerGroup() {
         // The same seed draws the same exam.
         QCOMPARE(drawExam(groups, seed), drawn);
     }
+    // The draw of a seed is the same on every system: the engine is fixed by
+    // the standard, the choice within a group is ours.
+    QCOMPARE(drawExam(groups, 20261224), (QList<int>{0, 1, 7, 8, 16}));
     // Different seeds draw different exams (these two do; a draw of five
     // groups has 210 outcomes).
     QVERIFY(drawExam(groups, 1) != drawExam(groups, 2));
@@ -174,10 +177,22 @@ void TestPracticeSession::drawIsUniformWithinGroups() {
                  qPrintable(QStringLiteral("question %1 drawn %2 times").arg(q).arg(counts[q])));
     }
     // A chi-square of 5 degrees of freedom under 20.5 (p = 0.001).
+    // (The bound holds for these fixed counts; it fails a draw that is off.)
     double chi = 0;
     for (int c : counts)
         chi += (c - exams / 6.0) * (c - exams / 6.0) / (exams / 6.0);
     QVERIFY2(chi < 20.5, qPrintable(QString::number(chi)));
+
+    // The same for a span that does not divide 2^64 evenly and for one
+    // question: every value is reached, none favoured.
+    std::mt19937_64 engine(7);
+    QList<int> sevens(7, 0);
+    for (int k = 0; k < 70000; ++k) {
+        QCOMPARE(uniformBelow(engine, 1), 0u);
+        ++sevens[static_cast<int>(uniformBelow(engine, 7))];
+    }
+    for (int c : sevens)
+        QVERIFY2(std::abs(c - 10000) < 500, qPrintable(QString::number(c)));
 }
 
 void TestPracticeSession::passMarks_data() {
