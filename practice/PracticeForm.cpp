@@ -499,10 +499,21 @@ void PracticeForm::startDrill() {
     if (m_mode != Mode::Start && m_mode != Mode::Result)
         return;
     const QDate day = today();
-    const QList<int> chosen = chooseDrill(m_study.memory(day), day, m_drillCount);
+    const QList<DrillInput> memory = m_study.memory(day);
+    const QList<int> chosen = chooseDrill(memory, day, m_drillCount);
     if (chosen.isEmpty()) {
-        messageBox(QStringLiteral("Sorry--the pool holds no questions to drill."),
-                   MsgKind::Information, MsgButtons::OK);
+        // Every question was answered right and none is due yet.
+        std::optional<QDate> next;
+        for (const DrillInput& m : memory) {
+            if (m.due && (!next || *m.due < *next))
+                next = m.due;
+        }
+        messageBox(
+            next ? QStringLiteral("Nothing to drill today: no question is due, missed or new. "
+                                  "The next is due on %1.")
+                       .arg(next->toString(Qt::ISODate))
+                 : QStringLiteral("Sorry--the pool holds no questions to drill."),
+            MsgKind::Information, MsgButtons::OK);
         return;
     }
     m_drill = std::make_unique<Drill>(chosen);

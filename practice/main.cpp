@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <QDir>
-#include <QTimer>
 
 namespace {
 
@@ -73,11 +72,13 @@ int main(int argc, char** argv) {
     form.setPicForm(&picForm);
     form.setDrillCount(command.count);
     form.setSeed(command.seed);
+    // --drill and --exam open on the session's first question, without the
+    // start page.
+    if (command.start == Start::Drill)
+        vel::runCommand([&] { form.startDrill(); });
+    else if (command.start == Start::Exam)
+        vel::runCommand([&] { form.startExam(); });
     form.show();
     vel::centreOnScreen(&form);
-    if (command.start == Start::Drill)
-        QTimer::singleShot(0, &form, [&form] { vel::runCommand([&] { form.startDrill(); }); });
-    else if (command.start == Start::Exam)
-        QTimer::singleShot(0, &form, [&form] { vel::runCommand([&] { form.startExam(); }); });
     return app.exec();
 }

@@ -103,9 +103,22 @@ void TestPracticeWindow::startPage() {
     w.study.earlier = Study::Earlier{QDate(2026, 12, 20), 0.2};
     w->showStart();
     QCOMPARE(w->TrendText->caption(), QStringLiteral("Down 7.7 points since 2026-12-20 (20.0%)"));
+    w.study.earlier = Study::Earlier{QDate(2026, 12, 23), 0.123};
+    w->showStart();
+    QCOMPARE(w->TrendText->caption(), QStringLiteral("Unchanged since 2026-12-23 (12.3%)"));
     w.study.earlier.reset();
     w->showStart();
     QCOMPARE(w->TrendText->caption(), QStringLiteral("No practice recorded before today"));
+
+    // Every question known and none due: no drill, and the day of the next.
+    w.study.memories.clear();
+    for (int q = 0; q < w.deck.questions.size(); ++q)
+        w.study.memories.append({QDate(2027, 1, 30 - q), false});
+    w->startDrill();
+    QCOMPARE(w->mode(), PracticeForm::Mode::Start);
+    QCOMPARE(MessageBox::takeRecords().constFirst().text,
+             QStringLiteral("Nothing to drill today: no question is due, missed or new. The next "
+                            "is due on 2027-01-23."));
 }
 
 void TestPracticeWindow::drillRightAndWrong() {
