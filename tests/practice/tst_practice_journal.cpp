@@ -107,6 +107,7 @@ private slots:
     void examClosedWritesNothing();
     void journalThatCannotBeWritten();
     void reviewFileIsEvidenceOnly();
+    void windowAndPracticeSideBySide();
     void everySizeWithFigures();
 };
 
@@ -458,6 +459,44 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     JournalStudy misfit(f.dir, f.load.letters, d);
     QCOMPARE(misfit.problems().size(), 1);
     QVERIFY(misfit.reviewStatuses().isEmpty());
+}
+
+void TestPracticeJournal::windowAndPracticeSideBySide() {
+    // The program's window and a drill open at once on one pool: each writes
+    // only its own file, and each reads the other's as it is.
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    vel::test::Program program(f.folder);
+    program.activate();
+    QCOMPARE(program->QuestionCount, 18);
+    JournalStudy study(f.dir, f.load.letters, d);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.setDrillCount(1);
+    form.startDrill();
+
+    // The window answers question 1 wrong and saves its review while the
+    // drill is under way.
+    program->AnswerQuestion(static_cast<int16_t>(d.questions[0].key % 4 + 1));
+    MessageBox::clear();
+    program->Save1Click();
+    const QByteArray review = f.folder.read(QStringLiteral("review.Nov"));
+    QCOMPARE(review.size(), 18);
+    QCOMPARE(static_cast<int>(static_cast<unsigned char>(review[0])), d.questions[0].key % 4 + 1);
+    // The drill answers and writes its journal, leaving the review alone.
+    form.answer(d.questions[0].key);
+    QCOMPARE(f.folder.read(QStringLiteral("review.Nov")), review);
+    QCOMPARE(journalLines(f.dir, d).size(), 1);
+    // The window saves again: the journal stays as the drill left it.
+    const QByteArray journal = f.folder.read(QStringLiteral("practice.Nov"));
+    program->Save1Click();
+    QCOMPARE(f.folder.read(QStringLiteral("practice.Nov")), journal);
+    // A new study takes the saved review as evidence: question 1, wrong at
+    // the window's first try, counts as missed.
+    JournalStudy after(f.dir, f.load.letters, d);
+    QCOMPARE(after.reviewStatuses(), review);
+    QVERIFY(after.memory(noon.date())[0].missed);
 }
 
 void TestPracticeJournal::everySizeWithFigures() {
