@@ -516,6 +516,8 @@ void PracticeForm::startDrill() {
             MsgKind::Information, MsgButtons::OK);
         return;
     }
+    m_exam.reset();
+    m_grade.reset();
     m_drill = std::make_unique<Drill>(chosen);
     m_mode = Mode::Drill;
     showDrillPresentation();
@@ -652,6 +654,7 @@ void PracticeForm::startExam() {
     QList<Exam::Item> items;
     for (int q : drawn)
         items.append({q, m_deck.questions[q].key, m_deck.questions[q].subelement});
+    m_drill.reset();
     m_exam = std::make_unique<Exam>(items);
     m_grade.reset();
     m_examShown = 0;

@@ -393,8 +393,24 @@ void TestPracticeWindow::keyboardDoesEverything() {
     w->MissedList->setCurrentRow(0);
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(w->mode(), PracticeForm::Mode::Reviewing);
+    QCOMPARE(w->QText->caption(),
+             w.deck.questions[w->exam()->item(w->grade()->missed[0]).question].text);
     QTest::keyClick(f, Qt::Key_Escape);
     QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+
+    // A drill straight from the exam's result: its own missed list opens
+    // its own questions.
+    w->startDrill();
+    QVERIFY(!w->exam());
+    QTest::keyClick(f, Qt::Key_D); // N1A01 (key A): wrong
+    QTest::keyClick(f, Qt::Key_Return);
+    QTest::keyClick(f, Qt::Key_Escape); // end, Yes
+    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->MissedList->count(), 1);
+    w->openMissed(0);
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01"));
+    QCOMPARE(w->QText->caption(), w.deck.questions[0].text);
+    QCOMPARE(w->StatusText->caption(), QString());
 }
 
 void TestPracticeWindow::figureWindowAndSidePicture() {
