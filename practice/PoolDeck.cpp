@@ -2,11 +2,11 @@
 #include "practice/PoolDeck.h"
 
 #include "format/Ansi.h"
-#include "format/Convert.h"
 #include "format/Exceptions.h"
 #include "format/FileIO.h"
 #include "format/FileNames.h"
 #include "format/HeaderTitle.h"
+#include "format/Pool.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
@@ -39,9 +39,11 @@ std::optional<int> choosePool(const QString& dir, QChar named) {
 
 namespace {
 
-QString designator(QByteArrayView header, qsizetype from, qsizetype to) {
-    return fromAnsi(header.size() > from ? header.sliced(from, std::min(header.size(), to) - from)
-                                         : QByteArrayView())
+// The group's designator as the window's header gives it ("1A": the
+// characters after "GROUP "), for the ids counted within a group.
+QString designator(QByteArrayView header) {
+    return fromAnsi(header.size() > 6 ? header.sliced(6, std::min<qsizetype>(header.size() - 6, 2))
+                                      : QByteArrayView())
         .trimmed();
 }
 
@@ -64,72 +66,58 @@ DeckLoad loadDeck(const QString& dir, int entry) {
         out.problem = QStringLiteral("Sorry--") + error.text();
         return out;
     }
-    if (const std::optional<PoolProblem> problem = checkPool(lines)) {
-        out.problem = poolProblemText(out.path, *problem);
-        return out;
-    }
-
     Deck& d = out.deck;
     d.title = pool.title;
     d.letter = poolTitleLetter(pool.title);
-    // The Extra pool's question lines are the whole text; elsewhere their
-    // first three characters are the number within the group.
-    const qsizetype questionPrefix = d.letter == QLatin1Char('E') ? 0 : 3;
-
-    // The walk of the program, by counting lines: a sub-element header and
-    // its group count, a group header, otherwise a six-line question block
-    // (question, key, answers A to D). The check above has made sure that
-    // every block is whole.
-    QList<QString> designators; // per group
-    QList<int> placeInGroup;    // per question, from 1
-    for (int i = 0; i < lines.count();) {
-        const QByteArrayView line = lines.view(i);
-        if (beginsWith(line, "SUBELEMENT")) {
-            d.subelements.append({designator(line, 11, 12), subElementTitle(line)});
-            i += 2;
-        } else if (beginsWith(line, "GROUP")) {
-            const int first = static_cast<int>(d.questions.size());
-            d.groups.append({designator(line, 6, 8), groupTitle(line),
-                             static_cast<int>(d.subelements.size()) - 1, first, first});
-            designators.append(designator(line, 6, 8));
-            ++i;
-        } else if (d.groups.isEmpty() || i + 5 >= lines.count()) {
-            ++i; // the blank lines the check allows after the last block
-        } else {
-            Deck::Question q;
-            q.subelement = d.groups.constLast().subelement;
-            q.group = static_cast<int>(d.groups.size()) - 1;
-            const QByteArrayView key = lines.view(i + 1);
-            int value = 1;
-            q.key = tryStrToInt(key, value) ? std::clamp(value, 1, 4) : 1;
-            const QByteArrayView text = after(line, questionPrefix);
-            std::array<QByteArrayView, 4> answers;
-            for (int n = 0; n < 4; ++n) {
-                answers[static_cast<size_t>(n)] = after(lines.view(i + 2 + n), 2);
-                q.answers[static_cast<size_t>(n)] = fromAnsi(answers[static_cast<size_t>(n)]);
-            }
-            q.text = fromAnsi(text);
-            q.identity = questionIdentity(text, answers, key);
-            d.questions.append(q);
-            Deck::Group& group = d.groups.last();
-            ++group.end;
-            placeInGroup.append(group.end - group.first);
-            i += 6;
-        }
+    // The one parse of the pool layout; its refusal is the window's.
+    const PoolParse parse = parsePool(lines, d.letter);
+    if (parse.problem) {
+        out.problem = poolProblemText(out.path, *parse.problem);
+        out.deck = Deck();
+        return out;
     }
 
     // The ids the importer recorded beside the pool, where it did and they
-    // fit; else the ids counted within the groups.
+    // fit; else the ids the file gives; else the ids counted within groups.
     std::optional<QStringList> recorded;
     QByteArray bytes;
     const QString idsName =
         matchCase(dir, QStringLiteral("POOLS/") + recordedIdsFileName(pool.fileName));
     if (fileio::readRegularFile(idsName, maxRecordedIdsBytes, bytes).ok())
-        recorded = parseRecordedIds(bytes, static_cast<int>(d.questions.size()));
-    for (int k = 0; k < d.questions.size(); ++k) {
-        Deck::Question& q = d.questions[k];
-        q.id = publishedId(QString(), recorded, k + 1, d.letter, designators[q.group],
-                           placeInGroup[k]);
+        recorded = parseRecordedIds(bytes, parse.pool.questionCount());
+
+    // The Extra pool's question lines are the whole text; elsewhere their
+    // first three characters are the number within the group.
+    const qsizetype questionPrefix = d.letter == QLatin1Char('E') ? 0 : 3;
+    for (const Subelement& sub : parse.pool.subelements) {
+        // The titles as the window shows them.
+        d.subelements.append({sub.id, subElementTitle(lines.view(sub.line))});
+        for (const Group& group : sub.groups) {
+            const int first = static_cast<int>(d.questions.size());
+            d.groups.append({group.id, groupTitle(lines.view(group.line)),
+                             static_cast<int>(d.subelements.size()) - 1, first,
+                             first + static_cast<int>(group.questions.size())});
+            const QString groupDesignator = designator(lines.view(group.line));
+            int place = 0;
+            for (const Question& pq : group.questions) {
+                Deck::Question q;
+                q.subelement = d.groups.constLast().subelement;
+                q.group = static_cast<int>(d.groups.size()) - 1;
+                q.key = pq.key;
+                q.text = pq.text;
+                q.answers = pq.answers;
+                q.id = publishedId(pq.id, recorded, pq.number, d.letter, groupDesignator, ++place);
+                // Who the question is, from the file's bytes after their
+                // prefixes, the key line as it stands (as velmora-progress
+                // reads the journal).
+                q.identity = questionIdentity(
+                    after(lines.view(pq.line), questionPrefix),
+                    {after(lines.view(pq.line + 2), 2), after(lines.view(pq.line + 3), 2),
+                     after(lines.view(pq.line + 4), 2), after(lines.view(pq.line + 5), 2)},
+                    lines.view(pq.line + 1));
+                d.questions.append(q);
+            }
+        }
     }
     return out;
 }
