@@ -103,6 +103,12 @@ PracticeForm::PracticeForm(const Deck& deck, Study& study, const QString& progra
 
 PracticeForm::~PracticeForm() = default;
 
+void PracticeForm::setDrillCount(int count) {
+    m_drillCount = count;
+    if (m_mode == Mode::Start)
+        showStart(); // the page names the drill's length
+}
+
 void PracticeForm::setPicForm(TPicForm* form) {
     m_picForm = form;
     if (m_picForm)
@@ -126,7 +132,8 @@ void PracticeForm::buildStartPage() {
     TrendText = textLabel(inner, "TrendText", arialFont());
     DueText = textLabel(inner, "DueText", arialFont());
     ProblemText = textLabel(inner, "ProblemText", arialFont());
-    for (Label* l : {PoolTitleText, ChanceText, TrendText, DueText, ProblemText})
+    ChoicesText = textLabel(inner, "ChoicesText", arialFont());
+    for (Label* l : {PoolTitleText, ChanceText, TrendText, DueText, ProblemText, ChoicesText})
         innerLayout->addWidget(l);
     innerLayout->addStretch(1);
     page->addWidget(outer, 1);
@@ -432,6 +439,16 @@ void PracticeForm::showStart() {
     const QStringList problems = m_study.problems();
     ProblemText->setCaption(problems.join(QLatin1Char('\n')));
     ProblemText->setVisible(!problems.isEmpty());
+    const int groups = static_cast<int>(m_deck.groups.size());
+    ChoicesText->setCaption(
+        QStringLiteral("Drill: %1 questions, those due first, then those you missed, then new "
+                       "ones; each graded at once, a missed one coming back.\n"
+                       "Practice exam: one question from each group, %2 in all, graded at Finish; "
+                       "%3 right to pass.\n"
+                       "Keys: A to D or 1 to 4 answer, Enter goes on, Esc ends.")
+            .arg(m_drillCount)
+            .arg(groups)
+            .arg(passMark(groups)));
     DrillButton->setEnabled(!m_deck.questions.isEmpty());
     ExamButton->setEnabled(!m_deck.groups.isEmpty());
     Pages->setCurrentWidget(StartPage);

@@ -36,7 +36,7 @@ public:
 
     // The clock of the journal's times and of the day the memory is taken on.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    void setDrillCount(int count) { m_drillCount = count; }
+    void setDrillCount(int count);
     void setSeed(std::optional<quint64> seed) { m_seed = seed; }
     void setPicForm(TPicForm* form);
 
@@ -74,6 +74,7 @@ public:
     Label* TrendText;
     Label* DueText;
     Label* ProblemText;
+    Label* ChoicesText;
     PushButton* DrillButton;
     PushButton* ExamButton;
     PushButton* CloseButton;

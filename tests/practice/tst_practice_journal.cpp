@@ -591,6 +591,7 @@ void TestPracticeJournal::everySizeWithFigures() {
         }
     };
 
+    look(QStringLiteral("start"));
     form.startDrill();
     QCOMPARE(form.drill()->shown().question, figured);
     QVERIFY(form.FigButton->isVisibleTo(&form));

@@ -100,6 +100,13 @@ void TestPracticeWindow::startPage() {
     QCOMPARE(w->ChanceText->caption(), QStringLiteral("Chance of passing today: 12.3%"));
     QCOMPARE(w->TrendText->caption(), QStringLiteral("Up 2.2 points since 2026-12-20 (10.1%)"));
     QCOMPARE(w->DueText->caption(), QStringLiteral("Questions due today: 2 of 8"));
+    w->setDrillCount(5);
+    QCOMPARE(w->ChoicesText->caption(),
+             QStringLiteral("Drill: 5 questions, those due first, then those you missed, then new "
+                            "ones; each graded at once, a missed one coming back.\n"
+                            "Practice exam: one question from each group, 3 in all, graded at "
+                            "Finish; 3 right to pass.\n"
+                            "Keys: A to D or 1 to 4 answer, Enter goes on, Esc ends."));
     w.study.earlier = Study::Earlier{QDate(2026, 12, 20), 0.2};
     w->showStart();
     QCOMPARE(w->TrendText->caption(), QStringLiteral("Down 7.7 points since 2026-12-20 (20.0%)"));
