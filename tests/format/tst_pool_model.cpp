@@ -40,6 +40,7 @@ private slots:
     void ids();
     void textsKeepEveryByte();
     void keepsWhatWasReadBeforeAProblem();
+    void indexAlone();
 };
 
 // The small pool of the tests: every item with its line, every question with
@@ -174,6 +175,34 @@ void TestPoolModel::keepsWhatWasReadBeforeAProblem() {
     QCOMPARE(parse.pool.questionCount(), 3);
     QCOMPARE(parse.pool.subelements[1].groups.size(), 1);
     QVERIFY(parse.pool.subelements[1].groups[0].questions.isEmpty());
+}
+
+// The index alone: the header lines of the whole parse, nothing else.
+void TestPoolModel::indexAlone() {
+    const StringList lines = listOf(test::generatedPool({3, 11, 1}, 2));
+    const PoolParse whole = parsePool(lines, u'T');
+    const PoolParse index = parsePool(lines, u'T', PoolParts::Index);
+    QVERIFY(!whole.problem && !index.problem);
+    QCOMPARE(index.pool.subelements.size(), 3);
+    for (qsizetype s = 0; s < whole.pool.subelements.size(); ++s) {
+        const Subelement& w = whole.pool.subelements[s];
+        const Subelement& i = index.pool.subelements[s];
+        QCOMPARE(i.line, w.line);
+        QVERIFY(i.id.isEmpty() && i.title.isEmpty());
+        QCOMPARE(i.groups.size(), w.groups.size());
+        for (qsizetype g = 0; g < w.groups.size(); ++g) {
+            QCOMPARE(i.groups[g].line, w.groups[g].line);
+            QVERIFY(i.groups[g].questions.isEmpty());
+        }
+    }
+    QCOMPARE(whole.pool.questionCount(), 30);
+    // A problem is found the same way.
+    const StringList cut = listOf(test::generatedPool({3, 11, 1}, 2).mid(0, 40));
+    const PoolParse cutWhole = parsePool(cut, u'T');
+    const PoolParse cutIndex = parsePool(cut, u'T', PoolParts::Index);
+    QVERIFY(cutWhole.problem && cutIndex.problem);
+    QCOMPARE(cutIndex.problem->line, cutWhole.problem->line);
+    QCOMPARE(cutIndex.problem->what, cutWhole.problem->what);
 }
 
 QTEST_GUILESS_MAIN(TestPoolModel)
