@@ -684,7 +684,7 @@ void PracticeForm::startExam() {
 void PracticeForm::showExamItem() {
     const Exam::Item& item = m_exam->item(m_examShown);
     showQuestion(item.question, placeText(item.question, m_examShown, m_exam->count()));
-    StatusText->hide();
+    StatusText->show();
     PrevButton->show();
     PrevButton->setEnabled(m_examShown > 0);
     NextButton->show();
@@ -697,12 +697,15 @@ void PracticeForm::showExamItem() {
 }
 
 void PracticeForm::markExamAnswer() {
-    // No colour: the chosen answer's button stays pressed in.
+    // No colour: the chosen answer's button stays pressed in, and the row
+    // below says which it is.
     const int given = m_exam->answer(m_examShown);
     for (int n = 1; n <= 4; ++n) {
         answerButton(n)->setCheckable(true);
         answerButton(n)->setChecked(n == given);
     }
+    StatusText->setCaption(given ? QStringLiteral("Your answer: %1").arg(letter(given))
+                                 : QStringLiteral("No answer yet"));
     ClearButton->setEnabled(given != 0);
 }
 

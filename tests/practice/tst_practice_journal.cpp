@@ -607,6 +607,8 @@ void TestPracticeJournal::everySizeWithFigures() {
     look(QStringLiteral("drill-end"));
     form.startExam();
     look(QStringLiteral("exam-first"));
+    form.answer(2);
+    look(QStringLiteral("exam-answered"));
     for (int k = 0; k < form.exam()->count(); ++k) {
         form.answer(form.exam()->item(k).key % 4 + 1);
         form.goOn();

@@ -232,7 +232,7 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     const auto key = [&](int k) { return exam.item(k).key; };
     QCOMPARE(w->PlaceText->caption(), id(0) + QStringLiteral(" \u00B7 1 of 3"));
     QVERIFY(!w->PrevButton->isEnabled());
-    QVERIFY(w->StatusText->isHidden());
+    QCOMPARE(w->StatusText->caption(), QStringLiteral("No answer yet"));
 
     // Question 1 answered wrong, then changed to right; no colour, no sound.
     w->answer(key(0) % 4 + 1);
@@ -240,6 +240,7 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
     QVERIFY(w->answerButton(key(0))->isChecked());
     QVERIFY(!w->answerButton(key(0) % 4 + 1)->isChecked());
+    QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + QChar(u'A' + key(0) - 1));
     w->goOn();
     // Question 2 answered, then left blank.
     w->answer(key(1));
