@@ -254,6 +254,7 @@ void PracticeForm::buildQuestionPage() {
     row->setSpacing(6);
     StatusText = textLabel(QuestionPage, "StatusText", systemFont(true), colors::btnFace);
     StatusText->setWordWrap(false);
+    StatusText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StatusText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     PrevButton = button(QuestionPage, "PrevButton", QStringLiteral("Back"),
                         QStringLiteral("Previous question (Left arrow)"));
