@@ -24,6 +24,7 @@ namespace {
 
 constexpr unsigned wrongSound = 0x30; // the exclamation
 constexpr unsigned rightSound = 0;    // the default beep
+constexpr qsizetype shownProblems = 3;
 
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -437,8 +438,13 @@ void PracticeForm::showStart() {
                                    [&](const DrillInput& m) { return m.due && *m.due <= day; });
     DueText->setCaption(
         QStringLiteral("Questions due today: %1 of %2").arg(due).arg(m_deck.questions.size()));
+    // The first few problems, so that a journal of many bad lines does not
+    // push the page's choices out of the window.
     const QStringList problems = m_study.problems();
-    ProblemText->setCaption(problems.join(QLatin1Char('\n')));
+    QStringList shown = problems.mid(0, shownProblems);
+    if (problems.size() > shownProblems)
+        shown << QStringLiteral("... and %1 more").arg(problems.size() - shownProblems);
+    ProblemText->setCaption(shown.join(QLatin1Char('\n')));
     ProblemText->setVisible(!problems.isEmpty());
     const int groups = static_cast<int>(m_deck.groups.size());
     ChoicesText->setCaption(

@@ -116,6 +116,17 @@ void TestPracticeWindow::startPage() {
     w.study.earlier.reset();
     w->showStart();
     QCOMPARE(w->TrendText->caption(), QStringLiteral("No practice recorded before today"));
+    QVERIFY(w->ProblemText->isHidden());
+
+    // The journal's problems: the first three, and how many more.
+    for (int k = 1; k <= 5; ++k)
+        w.study.problemTexts << QStringLiteral("practice.Nov line %1: not used").arg(k);
+    w->showStart();
+    QVERIFY(!w->ProblemText->isHidden());
+    QCOMPARE(w->ProblemText->caption(),
+             QStringLiteral("practice.Nov line 1: not used\npractice.Nov line 2: not used\n"
+                            "practice.Nov line 3: not used\n... and 2 more"));
+    w.study.problemTexts.clear();
 
     // Every question known and none due: no drill, and the day of the next.
     w.study.memories.clear();
