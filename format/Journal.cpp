@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/Journal.h"
 
-#include "format/Readiness.h"
 #include "format/FileIO.h"
 #include "format/FileNames.h"
+#include "format/Readiness.h"
 #include "format/ReviewFile.h"
 
 #include <algorithm>
