@@ -210,6 +210,22 @@ QByteArray journalTime(qint64 seconds) {
     return out;
 }
 
+namespace {
+
+// The time of a line whose date is that of the line before: its day's start
+// plus the clock time, with the same checks of the form.
+std::optional<qint64> clockTime(QByteArrayView t, qint64 dayStart) {
+    if (t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z')
+        return std::nullopt;
+    int h, mi, s;
+    if (!digits(t, 11, 2, h) || !digits(t, 14, 2, mi) || !digits(t, 17, 2, s) || h > 23 ||
+        mi > 59 || s > 59)
+        return std::nullopt;
+    return dayStart + h * 3600 + mi * 60 + s;
+}
+
+} // namespace
+
 std::optional<qint64> parseJournalTime(QByteArrayView t) {
     if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
         t[16] != ':' || t[19] != 'Z')
@@ -262,6 +278,9 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
     const qsizetype size = bytes.size();
     qsizetype pos = 0;
     int lineNo = 0;
+    QByteArrayView lastDate;
+    qint64 lastDayStart = 0;
+    read.entries.reserve(read.entries.size() + size / 56);
     auto bad = [&](QString reason) {
         ++read.badLineCount;
         if (read.badLines.size() < maxReportedBadLines)
@@ -280,14 +299,18 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
 
         std::array<QByteArrayView, 6> fields;
         int count = 0;
-        qsizetype start = 0;
-        for (qsizetype k = 0; k <= line.size(); ++k) {
-            if (k < line.size() && line[k] != '\t')
+        // The fields are short: a plain scan beats a call per field.
+        const char* p = line.data();
+        const char* const stop = p + line.size();
+        for (const char* fieldStart = p;; ++p) {
+            if (p != stop && *p != '\t')
                 continue;
             if (count < 6)
-                fields[size_t(count)] = line.sliced(start, k - start);
+                fields[size_t(count)] = QByteArrayView(fieldStart, p - fieldStart);
             ++count;
-            start = k + 1;
+            if (p == stop)
+                break;
+            fieldStart = p + 1;
         }
         if (count != 6) {
             bad(line.isEmpty()
@@ -296,7 +319,19 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
             continue;
         }
         JournalEntry e;
-        const std::optional<qint64> time = parseJournalTime(fields[0]);
+        // The lines of one day follow each other: the date of the line
+        // before is taken again where it is the same.
+        std::optional<qint64> time;
+        if (fields[0].size() == 20 && lastDate.size() == 10 &&
+            std::memcmp(fields[0].data(), lastDate.data(), 10) == 0)
+            time = clockTime(fields[0], lastDayStart);
+        else
+            time = parseJournalTime(fields[0]);
+        if (time && fields[0].size() == 20) {
+            lastDate = fields[0].first(10);
+            lastDayStart =
+                *time - *time % secondsPerDay - (*time % secondsPerDay < 0 ? secondsPerDay : 0);
+        }
         if (!time) {
             bad(QStringLiteral("the time is not of the form YYYY-MM-DDTHH:MM:SSZ"));
             continue;
@@ -325,9 +360,7 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
             continue;
         }
         e.time = *time;
-        e.day = QDate::fromJulianDay(
-            (*time >= 0 ? *time / secondsPerDay : -((-*time + secondsPerDay - 1) / secondsPerDay)) +
-            unixEpochJulianDay);
+        e.day = QDate::fromJulianDay((lastDayStart / secondsPerDay) + unixEpochJulianDay);
         e.identity = *identity;
         e.exam = *mode;
         e.answer = fields[4][0] - 'A' + 1;
@@ -477,9 +510,10 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
         }
         return fail(error, AppendFault::Io);
     }
+    // The line is on the disk once the flush succeeded; a close that fails
+    // after it loses nothing, and the answer stays recorded.
     closer.closed = true;
-    if (fileio::close(fd) != 0)
-        return fail(errno, AppendFault::Io);
+    fileio::close(fd);
     if (created)
         syncFolder(extractFilePath(target));
     return out;

@@ -36,15 +36,17 @@ double factor() {
 // step shrinks as D nears 10, and D reverts a little to the start of an
 // easy question (whose D0 is not clamped here).
 double nextDifficulty(double d, Grade g) {
+    static const double easy = initialDifficulty(Grade::Easy);
     const double delta = -w[6] * (grade(g) - 3.0);
     const double damped = d + delta * (10.0 - d) / 9.0;
-    return clampDifficulty(w[7] * initialDifficulty(Grade::Easy) + (1.0 - w[7]) * damped);
+    return clampDifficulty(w[7] * easy + (1.0 - w[7]) * damped);
 }
 
 double recallStability(double d, double s, double r, Grade g) {
     const double hardPenalty = g == Grade::Hard ? w[15] : 1.0;
     const double easyBonus = g == Grade::Easy ? w[16] : 1.0;
-    return clampStability(s * (1.0 + std::exp(w[8]) * (11.0 - d) * std::pow(s, -w[9]) *
+    static const double e8 = std::exp(w[8]);
+    return clampStability(s * (1.0 + e8 * (11.0 - d) * std::pow(s, -w[9]) *
                                          (std::exp(w[10] * (1.0 - r)) - 1.0) * hardPenalty *
                                          easyBonus));
 }
@@ -55,7 +57,8 @@ double forgetStability(double d, double s, double r) {
     const double fallen =
         clampStability(w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) *
                        std::exp(w[14] * (1.0 - r)));
-    const double cap = std::max(s / std::exp(w[17] * w[18]), minimumStability);
+    static const double lapseDivisor = std::exp(w[17] * w[18]);
+    const double cap = std::max(s / lapseDivisor, minimumStability);
     return std::min(cap, fallen);
 }
 

@@ -3,40 +3,55 @@
 
 #include "format/Ansi.h"
 
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QSet>
 
 namespace vel {
 
-QByteArray identityField(QByteArrayView bytes) {
-    QByteArray out;
-    out.reserve(bytes.size());
+namespace {
+
+// Appends the field with its runs of blanks and tabs made one blank and its
+// ends trimmed.
+void appendField(QByteArray& out, QByteArrayView bytes) {
+    const qsizetype start = out.size();
     bool blank = false;
     for (const char c : bytes) {
         if (c == ' ' || c == '\t') {
             blank = true;
             continue;
         }
-        if (blank && !out.isEmpty())
+        if (blank && out.size() > start)
             out += ' ';
         blank = false;
         out += c;
     }
+}
+
+} // namespace
+
+QByteArray identityField(QByteArrayView bytes) {
+    QByteArray out;
+    out.reserve(bytes.size());
+    appendField(out, bytes);
     return out;
 }
 
 QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
                                   QByteArrayView key) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    auto add = [&](QByteArrayView field) {
-        hash.addData(identityField(field));
-        hash.addData(QByteArrayView("\n", 1));
-    };
-    add(text);
-    for (const QByteArrayView& answer : answers)
-        add(answer);
-    add(key);
-    const QByteArray digest = hash.result();
+    // The six fields, each followed by one LF, hashed at once.
+    QByteArray fields;
+    fields.reserve(text.size() + answers[0].size() + answers[1].size() + answers[2].size() +
+                   answers[3].size() + key.size() + 6);
+    appendField(fields, text);
+    fields += '\n';
+    for (const QByteArrayView& answer : answers) {
+        appendField(fields, answer);
+        fields += '\n';
+    }
+    appendField(fields, key);
+    fields += '\n';
+    const QByteArray digest = QCryptographicHash::hash(fields, QCryptographicHash::Sha256);
     QuestionIdentity value = 0;
     for (int k = 0; k < 8; ++k)
         value = (value << 8) | static_cast<unsigned char>(digest[k]);
@@ -59,17 +74,25 @@ QString identityText(QuestionIdentity identity) {
 std::optional<QuestionIdentity> parseIdentity(QByteArrayView hex) {
     if (hex.size() != 16)
         return std::nullopt;
+    // A journal holds one identity a line: a table, not a test per digit.
+    static constexpr auto table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            t[size_t(c)] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            t[size_t(c)] = static_cast<signed char>(c - 'a' + 10);
+        return t;
+    }();
     QuestionIdentity value = 0;
+    int bad = 0;
     for (const char c : hex) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
-            return std::nullopt;
-        value = (value << 4) | static_cast<QuestionIdentity>(digit);
+        const signed char digit = table[static_cast<unsigned char>(c)];
+        bad |= digit;
+        value = (value << 4) | static_cast<QuestionIdentity>(digit & 0x0f);
     }
+    if (bad < 0)
+        return std::nullopt;
     return value;
 }
 
@@ -125,6 +148,59 @@ QString publishedId(const QString& fromFile, const std::optional<QStringList>& r
     if (recorded && number >= 1 && number <= recorded->size())
         return recorded->at(number - 1);
     return countedId(titleLetter, groupDesignator, placeInGroup);
+}
+
+namespace {
+
+QByteArrayView after(QByteArrayView line, qsizetype prefix) {
+    return line.size() > prefix ? line.sliced(prefix) : QByteArrayView();
+}
+
+// From the file's bytes after their prefixes, the key line as it stands
+// (its digit, trimmed).
+QuestionIdentity identityAt(const StringList& lines, int line, bool extra) {
+    if (line < 0 || line + 5 >= lines.count())
+        return 0;
+    return questionIdentity(after(lines.view(line), extra ? 0 : 3),
+                            {after(lines.view(line + 2), 2), after(lines.view(line + 3), 2),
+                             after(lines.view(line + 4), 2), after(lines.view(line + 5), 2)},
+                            lines.view(line + 1));
+}
+
+} // namespace
+
+QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines) {
+    QList<PoolQuestion> out;
+    for (const Subelement& sub : pool.subelements) {
+        for (const Group& group : sub.groups) {
+            // A header without the published form still has its designator
+            // in the characters the window drops ("GROUP 1A ").
+            QString designator = group.id.mid(1);
+            if (designator.isEmpty() && group.line >= 0 && group.line < lines.count()) {
+                const QByteArrayView header = lines.view(group.line);
+                if (header.size() > 6)
+                    designator =
+                        fromAnsi(header.sliced(6, std::min<qsizetype>(2, header.size() - 6)))
+                            .trimmed();
+            }
+            int place = 0;
+            for (const Question& q : group.questions) {
+                PoolQuestion p;
+                p.line = q.line;
+                p.groupDesignator = designator;
+                p.placeInGroup = ++place;
+                p.groupTitle = group.title;
+                p.fileId = q.id;
+                p.identity = identityAt(lines, q.line, pool.letter == u'E');
+                out.append(p);
+            }
+        }
+    }
+    return out;
+}
+
+QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter) {
+    return poolQuestions(parsePool(lines, titleLetter).pool, lines);
 }
 
 } // namespace vel

@@ -9,6 +9,9 @@
 // change gives it a new one. Its published id ("T1A01") names it to the
 // learner.
 
+#include "format/Pool.h"
+#include "format/StringList.h"
+
 #include <array>
 #include <optional>
 #include <QByteArray>
@@ -62,5 +65,21 @@ inline constexpr qint64 maxRecordedIdsBytes = 1024 * 1024;
 // else the one counted within its group.
 QString publishedId(const QString& fromFile, const std::optional<QStringList>& recorded, int number,
                     QChar titleLetter, const QString& groupDesignator, int placeInGroup);
+
+// A question of a pool as the model reads it (format/Pool.h), with what the
+// journal's readers need: its text line, its group's designator ("1A") and
+// title, its place in the group from 1, the published id the file gives (or
+// empty, as in the Extra pool) and its identity.
+struct PoolQuestion {
+    int line = 0;
+    QString groupDesignator;
+    int placeInGroup = 0;
+    QString groupTitle;
+    QString fileId;
+    QuestionIdentity identity = 0;
+};
+QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines);
+// The same from the lines of a pool file that the parse accepts.
+QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter);
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include "importer/ImportSteps.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace vel::importer {
 
@@ -52,6 +53,15 @@ ImportReport runImport(const ImportOptions& options) {
     if (!report.errors.isEmpty())
         report.exitCode = ExitFailed;
     return report;
+}
+
+QString journalSummaryLine(const PoolReport& report) {
+    if (report.journalName.isEmpty() || report.refused())
+        return QString();
+    return QStringLiteral("%1: %2 of the new edition %3 a history")
+        .arg(QFileInfo(report.journalName).fileName(),
+             counted(report.withHistory, QStringLiteral("question"), QStringLiteral("questions")),
+             report.withHistory == 1 ? QStringLiteral("has") : QStringLiteral("have"));
 }
 
 QString summaryLine(const PoolReport& report) {
@@ -123,6 +133,8 @@ QStringList outputLines(const ImportReport& report) {
             report.checkOnly || (report.exitCode == ExitWritten && report.errors.isEmpty());
         if (const QString review = reviewLine(pool, report.checkOnly); done && !review.isEmpty())
             lines.append(review);
+        if (const QString journal = journalSummaryLine(pool); !journal.isEmpty())
+            lines.append(journal);
     }
     if (!report.written.isEmpty())
         lines.append(QStringLiteral("Written: %1").arg(report.written.join(QStringLiteral(", "))));

@@ -79,6 +79,11 @@ struct PoolReport {
     int deleted = 0;
     QList<FigureOutput> figures;
     ReviewCarry review;
+    // The practice journal of the pool's class, when there is one: its name
+    // and how many questions of the new edition have a history in it (the
+    // unchanged ones, known by their identities).
+    QString journalName;
+    int withHistory = 0;
     QString fileName() const { return poolFileName(pool.letter); }
     bool refused() const { return !refusals.isEmpty(); }
     int figureCount() const;
@@ -102,6 +107,10 @@ ImportReport runImport(const ImportOptions& options);
 // the counts and the deleted questions after them; the edition only where
 // the document gives it.
 QString summaryLine(const PoolReport& report);
+
+// "practice.Tec: 380 questions of the new edition have a history"; empty
+// when the pool's class has no practice journal.
+QString journalSummaryLine(const PoolReport& report);
 
 // "review.Tec: 120 statuses carried over, 291 questions start unanswered;
 // the earlier review is kept as <path>"; empty when the pool's class has no

@@ -285,6 +285,31 @@ private slots:
         }
     }
 
+    // A fault at any one file operation of an append: the append either
+    // reports it and leaves every whole line as it was, or succeeds with the
+    // line in place; never a torn or lost line.
+    void everyFaultLeavesTheWholeLines() {
+        const JournalEntry e = entry(march3, "T1A01", 7, 0, 1, true);
+        for (const bool exists : {true, false}) {
+            for (int n = 1; n <= 16; ++n) {
+                QTemporaryDir dir;
+                const QString name = dir.filePath("practice.Tec");
+                const QByteArray before = exists ? good1 + good2 : QByteArray();
+                if (exists)
+                    QVERIFY(writeFile(name, before));
+                fileio::FaultInjector::failNth(n, EIO);
+                const JournalAppend a = appendJournal(folder(dir), QStringLiteral("Tec"), e);
+                fileio::FaultInjector::reset();
+                const QByteArray now = QFileInfo::exists(name) ? readFile(name) : QByteArray();
+                const QByteArray want = a.ok() ? before + journalLine(e) : before;
+                QVERIFY2(
+                    now == want,
+                    qPrintable(QStringLiteral("fault at operation %1: %2").arg(n).arg(a.text)));
+                QVERIFY(a.ok() || a.text.contains(name));
+            }
+        }
+    }
+
     // Something else than a file of the learner's at the name: nothing is
     // read, written or blocked on, and what lies there is left as it was.
     void notAFileOfTheUsers_data() {
