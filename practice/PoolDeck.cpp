@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "practice/PoolDeck.h"
 
-#include "format/Ansi.h"
 #include "format/Exceptions.h"
 #include "format/FileIO.h"
 #include "format/FileNames.h"
@@ -10,8 +9,6 @@
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
-
-#include <algorithm>
 
 namespace vel::practice {
 
@@ -36,22 +33,6 @@ std::optional<int> choosePool(const QString& dir, QChar named) {
     }
     return std::nullopt;
 }
-
-namespace {
-
-// The group's designator as the window's header gives it ("1A": the
-// characters after "GROUP "), for the ids counted within a group.
-QString designator(QByteArrayView header) {
-    return fromAnsi(header.size() > 6 ? header.sliced(6, std::min<qsizetype>(header.size() - 6, 2))
-                                      : QByteArrayView())
-        .trimmed();
-}
-
-QByteArrayView after(QByteArrayView line, qsizetype prefix) {
-    return line.size() > prefix ? line.sliced(prefix) : QByteArrayView();
-}
-
-} // namespace
 
 DeckLoad loadDeck(const QString& dir, int entry) {
     DeckLoad out;
@@ -86,9 +67,15 @@ DeckLoad loadDeck(const QString& dir, int entry) {
     if (fileio::readRegularFile(idsName, maxRecordedIdsBytes, bytes).ok())
         recorded = parseRecordedIds(bytes, parse.pool.questionCount());
 
-    // The Extra pool's question lines are the whole text; elsewhere their
-    // first three characters are the number within the group.
-    const qsizetype questionPrefix = d.letter == QLatin1Char('E') ? 0 : 3;
+    // Each question's identity and published id as velmora-progress takes
+    // them, so that the journal lines written here are the history it reads.
+    const QList<PoolQuestion> blocks = poolQuestions(parse.pool, lines);
+    if (blocks.size() != parse.pool.questionCount()) {
+        out.problem = QStringLiteral("Sorry--%1: the question blocks do not match the pool's index")
+                          .arg(out.path);
+        out.deck = Deck();
+        return out;
+    }
     for (const Subelement& sub : parse.pool.subelements) {
         // The titles as the window shows them.
         d.subelements.append({sub.id, subElementTitle(lines.view(sub.line))});
@@ -97,24 +84,17 @@ DeckLoad loadDeck(const QString& dir, int entry) {
             d.groups.append({group.id, groupTitle(lines.view(group.line)),
                              static_cast<int>(d.subelements.size()) - 1, first,
                              first + static_cast<int>(group.questions.size())});
-            const QString groupDesignator = designator(lines.view(group.line));
-            int place = 0;
             for (const Question& pq : group.questions) {
+                const PoolQuestion& b = blocks[pq.number - 1];
                 Deck::Question q;
                 q.subelement = d.groups.constLast().subelement;
                 q.group = static_cast<int>(d.groups.size()) - 1;
                 q.key = pq.key;
                 q.text = pq.text;
                 q.answers = pq.answers;
-                q.id = publishedId(pq.id, recorded, pq.number, d.letter, groupDesignator, ++place);
-                // Who the question is, from the file's bytes after their
-                // prefixes, the key line as it stands (as velmora-progress
-                // reads the journal).
-                q.identity = questionIdentity(
-                    after(lines.view(pq.line), questionPrefix),
-                    {after(lines.view(pq.line + 2), 2), after(lines.view(pq.line + 3), 2),
-                     after(lines.view(pq.line + 4), 2), after(lines.view(pq.line + 5), 2)},
-                    lines.view(pq.line + 1));
+                q.identity = b.identity;
+                q.id = publishedId(b.fileId, recorded, pq.number, d.letter, b.groupDesignator,
+                                   b.placeInGroup);
                 d.questions.append(q);
             }
         }
