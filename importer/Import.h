@@ -36,6 +36,10 @@ struct ImportOptions {
     QList<FigureOption> figures;
     bool strict = false;    // refuse a question or answer line that is too long
     bool checkOnly = false; // check and report, write nothing
+    // Every input and picture is read in a reader process of its own
+    // (ReaderChild.h). The fuzz targets, which fuzz the reading itself, read
+    // in this process instead.
+    bool readInProcess = false;
 };
 
 // A BMP file to write into Bitmaps/.
