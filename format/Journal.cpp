@@ -273,6 +273,66 @@ bool JournalRead::refused() const {
     return std::any_of(files.begin(), files.end(), [](const JournalFile& f) { return !f.used; });
 }
 
+namespace {
+
+// The most bytes a line read in place may take, its LF included: the time,
+// the longest id, the identity, "exam-" and nine digits, the answer, the
+// grade and five TABs.
+constexpr qsizetype longestLine = 20 + maxJournalIdLength + 16 + 14 + 1 + 5 + 6;
+
+// The usual line, read in place where at least longestLine bytes are left: a
+// time on the day of the line before (whose date was read and checked), and
+// every field as parseJournal's checks would take it. Fills e but for its
+// line and file, and gives the line's length with its LF; false for any
+// other line, which is then read field by field.
+bool readUsualLine(const char* p, const char* date, qint64 dayStart, JournalEntry& e,
+                   qsizetype& length) {
+    if (std::memcmp(p, date, 10) != 0 || p[20] != '\t')
+        return false;
+    const std::optional<qint64> time = clockTime(QByteArrayView(p, 20), dayStart);
+    if (!time)
+        return false;
+    const char* q = p + 21;
+    const void* tab = std::memchr(q, '\t', maxJournalIdLength + 1);
+    if (!tab || !e.setId(QByteArrayView(q, static_cast<const char*>(tab) - q)))
+        return false;
+    q = static_cast<const char*>(tab) + 1;
+    const std::optional<QuestionIdentity> identity = parseIdentity(QByteArrayView(q, 16));
+    if (!identity || q[16] != '\t')
+        return false;
+    q += 17;
+    int exam = 0;
+    if (std::memcmp(q, "drill\t", 6) == 0) {
+        q += 6;
+    } else if (std::memcmp(q, "exam-", 5) == 0 && q[5] != '0') {
+        q += 5;
+        int count = 0;
+        for (; count < 9 && q[count] >= '0' && q[count] <= '9'; ++count)
+            exam = exam * 10 + (q[count] - '0');
+        if (count == 0 || q[count] != '\t')
+            return false;
+        q += count + 1;
+    } else {
+        return false;
+    }
+    if (q[0] < 'A' || q[0] > 'D' || q[1] != '\t')
+        return false;
+    const char answer = q[0];
+    q += 2;
+    if ((std::memcmp(q, "right\n", 6) != 0 && std::memcmp(q, "wrong\n", 6) != 0))
+        return false;
+    e.time = *time;
+    e.day = QDate::fromJulianDay((dayStart / secondsPerDay) + unixEpochJulianDay);
+    e.identity = *identity;
+    e.exam = exam;
+    e.answer = answer - 'A' + 1;
+    e.right = q[0] == 'r';
+    length = q + 6 - p;
+    return true;
+}
+
+} // namespace
+
 void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
     const char* const begin = bytes.data();
     const qsizetype size = bytes.size();
@@ -280,13 +340,30 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
     int lineNo = 0;
     QByteArrayView lastDate;
     qint64 lastDayStart = 0;
-    read.entries.reserve(read.entries.size() + size / 56);
+    // A good line holds at least 54 bytes: room for all of them, written in
+    // place, and the rest cut off at the end.
+    constexpr qsizetype shortestLine = 20 + 1 + 16 + 5 + 1 + 5 + 6;
+    const qsizetype first = read.entries.size();
+    read.entries.resize(first + size / shortestLine + 1);
+    JournalEntry* const out = read.entries.data() + first;
+    qsizetype good = 0;
     auto bad = [&](QString reason) {
         ++read.badLineCount;
         if (read.badLines.size() < maxReportedBadLines)
             read.badLines.append({file, lineNo, std::move(reason)});
     };
     while (pos < size) {
+        if (lastDate.size() == 10 && size - pos >= longestLine) {
+            JournalEntry& e = out[good];
+            qsizetype length = 0;
+            if (readUsualLine(begin + pos, lastDate.data(), lastDayStart, e, length)) {
+                pos += length;
+                e.line = ++lineNo;
+                e.file = file;
+                ++good;
+                continue;
+            }
+        }
         const void* found = std::memchr(begin + pos, '\n', size_t(size - pos));
         if (!found) {
             read.files[file].tornTail = true;
@@ -367,8 +444,9 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
         e.right = fields[5][0] == 'r';
         e.line = lineNo;
         e.file = file;
-        read.entries.append(e);
+        out[good++] = e;
     }
+    read.entries.resize(first + good);
 }
 
 JournalRead readJournal(const QString& dir, const QString& letters) {

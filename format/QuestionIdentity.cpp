@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QCryptographicHash>
 #include <QSet>
+#include <QtEndian>
 
 namespace vel {
 
@@ -71,29 +72,47 @@ QString identityText(QuestionIdentity identity) {
     return QStringLiteral("%1").arg(identity, 16, 16, QLatin1Char('0'));
 }
 
+namespace {
+
+// Eight hexadecimal digits at once, the first the highest: each byte is
+// checked to be '0'-'9' or 'a'-'f' by adding to it so that its top bit tells
+// whether it lies at or above a bound (no byte carries into the next, as
+// every byte is below 0x80 by then). False for any other byte.
+bool eightHexDigits(const char* p, quint32& value) {
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 tops = 0x8080808080808080ULL;
+    const quint64 x = qFromBigEndian<quint64>(p);
+    if (x & tops)
+        return false;
+    const quint64 fromDigit = x + ones * (0x80 - '0');
+    const quint64 pastDigit = x + ones * (0x7f - '9');
+    const quint64 fromLetter = x + ones * (0x80 - 'a');
+    const quint64 pastLetter = x + ones * (0x7f - 'f');
+    const quint64 digit = fromDigit & ~pastDigit & tops;
+    const quint64 letter = fromLetter & ~pastLetter & tops;
+    if ((digit | letter) != tops)
+        return false;
+    // The low four bits of a digit are its value; a letter's are 9 less.
+    quint64 n = (x & ones * 0x0f) + (letter >> 7) * 9;
+    n = (n | (n >> 4)) & 0x00ff00ff00ff00ffULL;
+    n = (n | (n >> 8)) & 0x0000ffff0000ffffULL;
+    n = (n | (n >> 16)) & 0x00000000ffffffffULL;
+    value = static_cast<quint32>(n);
+    return true;
+}
+
+} // namespace
+
 std::optional<QuestionIdentity> parseIdentity(QByteArrayView hex) {
     if (hex.size() != 16)
         return std::nullopt;
-    // A journal holds one identity a line: a table, not a test per digit.
-    static constexpr auto table = [] {
-        std::array<signed char, 256> t{};
-        t.fill(-1);
-        for (int c = '0'; c <= '9'; ++c)
-            t[size_t(c)] = static_cast<signed char>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c)
-            t[size_t(c)] = static_cast<signed char>(c - 'a' + 10);
-        return t;
-    }();
-    QuestionIdentity value = 0;
-    int bad = 0;
-    for (const char c : hex) {
-        const signed char digit = table[static_cast<unsigned char>(c)];
-        bad |= digit;
-        value = (value << 4) | static_cast<QuestionIdentity>(digit & 0x0f);
-    }
-    if (bad < 0)
+    // A journal holds one identity a line: eight digits at a time, not a
+    // test per digit.
+    quint32 high = 0;
+    quint32 low = 0;
+    if (!eightHexDigits(hex.data(), high) || !eightHexDigits(hex.data() + 8, low))
         return std::nullopt;
-    return value;
+    return (QuestionIdentity(high) << 32) | low;
 }
 
 bool isPublishedId(QStringView text) {

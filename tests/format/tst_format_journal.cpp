@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -140,6 +141,92 @@ private slots:
         }
         // Reading changes nothing.
         QCOMPARE(readFile(dir.filePath("practice.Tec")), bytes);
+    }
+
+    // Most lines are read in place; every line, good or bad, must come out
+    // as it does when read alone (a line alone is read field by field).
+    void readsEveryLineAsAlone_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("mutatedPercent");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("good lines") << 3000 << 0 << 11u;
+        QTest::newRow("one in ten changed") << 6000 << 10 << 12u;
+        QTest::newRow("most changed") << 6000 << 70 << 13u;
+    }
+    void readsEveryLineAsAlone() {
+        QFETCH(int, lines);
+        QFETCH(int, mutatedPercent);
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const QByteArray noise = "\t 0123456789:-TZabcdefgABCDE drillexam-rightwrong\x7f\x80";
+        QList<QByteArray> text;
+        qint64 time = *parseJournalTime("2026-02-27T20:00:00Z");
+        for (int k = 0; k < lines; ++k) {
+            time += random.bounded(4000);
+            QByteArray id = "T1A" + QByteArray::number(random.bounded(100));
+            if (random.bounded(20) == 0)
+                id = QByteArray(1 + random.bounded(16), 'x');
+            // Up to ten digits: one more than a mode may hold.
+            const int exam = random.bounded(4) == 0    ? 0
+                             : random.bounded(20) == 0 ? int(random.bounded(1u << 31))
+                                                       : 1 + int(random.bounded(999));
+            QByteArray mode = exam == 0 ? QByteArray("drill") : "exam-" + QByteArray::number(exam);
+            if (random.bounded(30) == 0)
+                mode = "exam-0" + QByteArray::number(random.bounded(10));
+            QByteArray line = journalTime(time) + '\t' + id + '\t' +
+                              identityText(random.generate64()).toLatin1() + '\t' + mode + '\t' +
+                              char('A' + random.bounded(4)) + '\t' +
+                              (random.bounded(2) ? "right" : "wrong");
+            if (int(random.bounded(100)) < mutatedPercent) {
+                const int at = random.bounded(int(line.size()));
+                const char c = noise[random.bounded(int(noise.size()))];
+                switch (random.bounded(3)) {
+                case 0:
+                    line[at] = c;
+                    break;
+                case 1:
+                    line.remove(at, 1);
+                    break;
+                default:
+                    line.insert(at, c);
+                }
+            }
+            text.append(line + '\n');
+        }
+        JournalRead whole;
+        whole.files.append({QStringLiteral("practice.Tec"), true, QString(), false});
+        parseJournal(text.join(), 0, whole);
+        JournalRead alone;
+        alone.files = whole.files;
+        QList<QString> reasons;
+        for (int k = 0; k < lines; ++k) {
+            JournalRead one;
+            one.files = whole.files;
+            parseJournal(text[k], 0, one);
+            for (JournalEntry e : one.entries) {
+                e.line = k + 1;
+                alone.entries.append(e);
+            }
+            for (const JournalBadLine& b : one.badLines)
+                reasons.append(QString::number(k + 1) + QLatin1Char(' ') + b.reason);
+        }
+        QList<QString> got;
+        for (const JournalBadLine& b : whole.badLines)
+            got.append(QString::number(b.line) + QLatin1Char(' ') + b.reason);
+        QCOMPARE(got, reasons.mid(0, maxReportedBadLines));
+        QCOMPARE(whole.badLineCount, int(lines - alone.entries.size()));
+        QCOMPARE(whole.entries.size(), alone.entries.size());
+        for (qsizetype k = 0; k < whole.entries.size(); ++k) {
+            const JournalEntry& a = whole.entries[k];
+            const JournalEntry& b = alone.entries[k];
+            const QByteArray where = "line " + QByteArray::number(b.line);
+            QVERIFY2(a.line == b.line && a.time == b.time && a.day == b.day &&
+                         a.identity == b.identity && a.exam == b.exam && a.answer == b.answer &&
+                         a.right == b.right && a.id() == b.id() && a.file == b.file,
+                     where.constData());
+        }
+        if (mutatedPercent == 0)
+            QVERIFY(whole.entries.size() > lines * 8 / 10);
     }
 
     void readsTheFields() {
