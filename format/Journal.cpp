@@ -280,6 +280,9 @@ namespace {
 // grade and five TABs.
 constexpr qsizetype longestLine = 20 + maxJournalIdLength + 16 + 14 + 1 + 5 + 6;
 
+// The fewest bytes a good line takes: a one-character id and "drill".
+constexpr qsizetype shortestLine = 20 + 1 + 16 + 5 + 1 + 5 + 6;
+
 // The usual line, read in place where at least longestLine bytes are left: a
 // time on the day of the line before (whose date was read and checked), and
 // every field as parseJournal's checks would take it. Fills e but for its
@@ -333,16 +336,34 @@ bool readUsualLine(const char* p, const char* date, qint64 dayStart, JournalEntr
 
 } // namespace
 
-void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
+namespace {
+
+// The lines of one journal file, given in parts as they are read: each part
+// is read up to its last LF, and the caller keeps the rest for the next one.
+class LineReader {
+public:
+    LineReader(int file, JournalRead& read) : file(file), read(read) {}
+    // Reads the whole lines at the start of bytes and gives the bytes they
+    // take; at the end of the file, the rest is a torn last line.
+    qsizetype parse(QByteArrayView bytes, bool atEnd);
+
+private:
+    int file;
+    JournalRead& read;
+    int lineNo = 0;
+    // The date of the line before as written (lastDateSize 10 once there
+    // is one) and the time its day began.
+    char lastDate[10] = {};
+    qsizetype lastDateSize = 0;
+    qint64 lastDayStart = 0;
+};
+
+qsizetype LineReader::parse(QByteArrayView bytes, bool atEnd) {
     const char* const begin = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype pos = 0;
-    int lineNo = 0;
-    QByteArrayView lastDate;
-    qint64 lastDayStart = 0;
-    // A good line holds at least 54 bytes: room for all of them, written in
-    // place, and the rest cut off at the end.
-    constexpr qsizetype shortestLine = 20 + 1 + 16 + 5 + 1 + 5 + 6;
+    // Room for as many good lines as the bytes can hold, written in place,
+    // and the rest cut off at the end.
     const qsizetype first = read.entries.size();
     read.entries.resize(first + size / shortestLine + 1);
     JournalEntry* const out = read.entries.data() + first;
@@ -353,10 +374,10 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
             read.badLines.append({file, lineNo, std::move(reason)});
     };
     while (pos < size) {
-        if (lastDate.size() == 10 && size - pos >= longestLine) {
+        if (lastDateSize == 10 && size - pos >= longestLine) {
             JournalEntry& e = out[good];
             qsizetype length = 0;
-            if (readUsualLine(begin + pos, lastDate.data(), lastDayStart, e, length)) {
+            if (readUsualLine(begin + pos, lastDate, lastDayStart, e, length)) {
                 pos += length;
                 e.line = ++lineNo;
                 e.file = file;
@@ -366,7 +387,8 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
         }
         const void* found = std::memchr(begin + pos, '\n', size_t(size - pos));
         if (!found) {
-            read.files[file].tornTail = true;
+            if (atEnd)
+                read.files[file].tornTail = true;
             break;
         }
         const qsizetype end = static_cast<const char*>(found) - begin;
@@ -399,13 +421,14 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
         // The lines of one day follow each other: the date of the line
         // before is taken again where it is the same.
         std::optional<qint64> time;
-        if (fields[0].size() == 20 && lastDate.size() == 10 &&
-            std::memcmp(fields[0].data(), lastDate.data(), 10) == 0)
+        if (fields[0].size() == 20 && lastDateSize == 10 &&
+            std::memcmp(fields[0].data(), lastDate, 10) == 0)
             time = clockTime(fields[0], lastDayStart);
         else
             time = parseJournalTime(fields[0]);
         if (time && fields[0].size() == 20) {
-            lastDate = fields[0].first(10);
+            std::memcpy(lastDate, fields[0].data(), 10);
+            lastDateSize = 10;
             lastDayStart =
                 *time - *time % secondsPerDay - (*time % secondsPerDay < 0 ? secondsPerDay : 0);
         }
@@ -447,6 +470,13 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
         out[good++] = e;
     }
     read.entries.resize(first + good);
+    return pos;
+}
+
+} // namespace
+
+void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
+    LineReader(file, read).parse(bytes, true);
 }
 
 JournalRead readJournal(const QString& dir, const QString& letters) {
@@ -464,14 +494,25 @@ JournalRead readJournal(const QString& dir, const QString& letters) {
                                : ioErrorText(error);
             continue;
         }
-        QByteArray bytes;
-        const fileio::ReadResult result = fileio::readRegularFile(target, maxJournalBytes, bytes);
+        // Read in parts, a journal being far larger than its entries need
+        // at once; a file refused midway leaves nothing of it behind.
+        const qsizetype entriesBefore = read.entries.size();
+        const qsizetype badLinesBefore = read.badLines.size();
+        const int badLineCountBefore = read.badLineCount;
+        read.entries.reserve(entriesBefore + qsizetype(info.st_size) / shortestLine + 1);
+        LineReader lines(index, read);
+        const fileio::ReadResult result = fileio::readRegularFileInParts(
+            target, maxJournalBytes, 128 * 1024,
+            [&lines](QByteArrayView bytes, bool atEnd) { return lines.parse(bytes, atEnd); });
         if (!result.ok()) {
-            file.problem = readProblem(result.failure, result.error);
+            read.entries.resize(entriesBefore);
+            read.badLines.resize(badLinesBefore);
+            read.badLineCount = badLineCountBefore;
+            read.files[index].tornTail = false;
+            read.files[index].problem = readProblem(result.failure, result.error);
             continue;
         }
-        file.used = true;
-        parseJournal(bytes, index, read);
+        read.files[index].used = true;
     }
     // Lines are appended in time order; a clock set back, or two files,
     // may break it. The sort keeps the order of the lines of one time.

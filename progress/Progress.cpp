@@ -145,6 +145,11 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
                           .arg(maxPoolFileSize);
         return out;
     }
+    // The journal does not depend on the pool: it is read on a thread of its
+    // own while the pool is read and its questions' identities worked out.
+    std::future<JournalRead> journal =
+        std::async(std::launch::async,
+                   [&dir, letters = pool.title.left(3)] { return readJournal(dir, letters); });
     StringList lines;
     try {
         lines = loadPoolFile(out.path);
@@ -196,7 +201,7 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     }
 
     out.day = options.day.isValid() ? options.day : todayUtc();
-    out.journal = readJournal(dir, pool.title.left(3));
+    out.journal = journal.get();
     const ReviewEvidence evidence{out.review.used ? out.review.statuses : QByteArray(),
                                   out.review.used ? modificationDay(out.review.name) : QDate()};
     const QList<QuestionMemory> memories =
