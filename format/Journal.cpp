@@ -217,9 +217,15 @@ namespace {
 std::optional<qint64> clockTime(QByteArrayView t, qint64 dayStart) {
     if (t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z')
         return std::nullopt;
-    int h, mi, s;
-    if (!digits(t, 11, 2, h) || !digits(t, 14, 2, mi) || !digits(t, 17, 2, s) || h > 23 ||
-        mi > 59 || s > 59)
+    // Two digits at a time: a byte below '0' wraps round to a large value.
+    auto two = [&t](qsizetype at, unsigned& value) {
+        const unsigned high = unsigned(static_cast<unsigned char>(t[at])) - '0';
+        const unsigned low = unsigned(static_cast<unsigned char>(t[at + 1])) - '0';
+        value = high * 10 + low;
+        return high < 10 && low < 10;
+    };
+    unsigned h, mi, s;
+    if (!two(11, h) || !two(14, mi) || !two(17, s) || h > 23 || mi > 59 || s > 59)
         return std::nullopt;
     return dayStart + h * 3600 + mi * 60 + s;
 }

@@ -15,18 +15,23 @@ namespace {
 // Appends the field with its runs of blanks and tabs made one blank and its
 // ends trimmed.
 void appendField(QByteArray& out, QByteArrayView bytes) {
+    // Written in place: the field never grows.
     const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    char* const field = out.data() + start;
+    qsizetype length = 0;
     bool blank = false;
     for (const char c : bytes) {
         if (c == ' ' || c == '\t') {
             blank = true;
             continue;
         }
-        if (blank && out.size() > start)
-            out += ' ';
+        if (blank && length > 0)
+            field[length++] = ' ';
         blank = false;
-        out += c;
+        field[length++] = c;
     }
+    out.truncate(start + length);
 }
 
 } // namespace
