@@ -229,6 +229,64 @@ private slots:
             QVERIFY(whole.entries.size() > lines * 8 / 10);
     }
 
+    // A journal is read in parts of 128 KB: lines across the parts, a bad
+    // line and a torn tail in a later part, short reads; a read failing
+    // midway refuses the file with nothing of it used.
+    void readsALongJournalInParts_data() {
+        QTest::addColumn<int>("fault"); // 0 none, 1 a read fails, 2 a short read
+        QTest::addColumn<int>("nth");
+        QTest::newRow("whole") << 0 << 0;
+        QTest::newRow("the first read fails") << 1 << 1;
+        QTest::newRow("the third read fails") << 1 << 3;
+        QTest::newRow("a short first read") << 2 << 1;
+        QTest::newRow("a short third read") << 2 << 3;
+    }
+    void readsALongJournalInParts() {
+        QFETCH(int, fault);
+        QFETCH(int, nth);
+        QTemporaryDir dir;
+        QByteArray bytes;
+        qint64 time = *parseJournalTime("2026-03-01T10:00:00Z");
+        const int lines = 9000; // some 520 KB
+        for (int k = 1; k <= lines; ++k) {
+            JournalEntry e =
+                entry(time += 37, "T1A01", QuestionIdentity(k), k % 9, 1 + k % 4, k % 3 != 0);
+            bytes += k == 6000 ? QByteArray("not a line\n") : journalLine(e);
+        }
+        bytes += good1.left(30);
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), bytes));
+        if (fault == 1)
+            fileio::FaultInjector::failNth(nth, EIO, fileio::Op::Read);
+        else if (fault == 2)
+            fileio::FaultInjector::shortNth(nth, fileio::Op::Read);
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        fileio::FaultInjector::reset();
+        QCOMPARE(read.files.size(), 1);
+        if (fault == 1) {
+            QVERIFY(!read.files[0].used);
+            QVERIFY(read.refused());
+            QCOMPARE(read.files[0].problem, ioErrorText(EIO));
+            QCOMPARE(read.entries.size(), 0);
+            QCOMPARE(read.badLines.size(), 0);
+            QCOMPARE(read.badLineCount, 0);
+            QVERIFY(!read.files[0].tornTail);
+        } else {
+            QVERIFY(read.files[0].used);
+            QCOMPARE(read.entries.size(), lines - 1);
+            QCOMPARE(read.badLineCount, 1);
+            QCOMPARE(read.badLines[0].line, 6000);
+            QVERIFY(read.files[0].tornTail);
+            for (qsizetype k = 0; k < read.entries.size(); ++k) {
+                const int line = int(k) + (k >= 5999 ? 2 : 1);
+                QCOMPARE(read.entries[k].line, line);
+                QCOMPARE(read.entries[k].identity, QuestionIdentity(line));
+                QCOMPARE(read.entries[k].exam, line % 9);
+            }
+        }
+        // Reading changes nothing.
+        QCOMPARE(readFile(dir.filePath("practice.Tec")), bytes);
+    }
+
     void readsTheFields() {
         QTemporaryDir dir;
         QVERIFY(writeFile(dir.filePath("practice.Gen"), good2 + good1));
