@@ -89,87 +89,143 @@ QDate modificationDay(const QString& path) {
     return info.lastModified().toTimeZone(QTimeZone::utc()).date();
 }
 
-QList<QuestionMemory> questionMemories(const QList<QuestionIdentity>& questions,
-                                       const QList<JournalEntry>& entries,
-                                       const ReviewEvidence& review, QDate upTo) {
-    const IdentityIndex index(questions);
-    const int count = static_cast<int>(questions.size());
-    // The question of each entry, found once (-1: none of this pool).
-    std::vector<int> question(size_t(entries.size()), -1);
-    QList<bool> has(count, false);
-    for (qsizetype k = 0; k < entries.size(); ++k) {
-        const int found = index.find(entries[k].identity);
-        if (found >= 0 && !has[found]) {
-            for (int q = found; q >= 0; q = index.next[size_t(q)])
-                has[q] = true;
-        }
-        question[size_t(k)] = found;
-    }
-    QList<QuestionMemory> memories(count);
-    // The review file's one review of a question comes in its place among
-    // the days; the questions it speaks for have no other.
-    if (!upTo.isValid() || review.day <= upTo)
-        applyEvidence(memories, has, review);
-    // The entries up to the day, each replayed on the first question of its
-    // identity.
-    qsizetype used = entries.size();
-    if (upTo.isValid())
-        used = std::find_if(entries.begin(), entries.end(),
-                            [&](const JournalEntry& e) { return e.day > upTo; }) -
-               entries.begin();
-    QuestionMemory* const memory = memories.data();
-    std::vector<int> reviews(size_t(count), 0);
+namespace {
+
+// Replays the entries before used, each on its unit (one memory per
+// identity; -1 for none).
+void replay(const QList<JournalEntry>& entries, qsizetype used, const std::vector<int>& unit,
+            int units, QuestionMemory* memory) {
+    std::vector<int> reviews(size_t(units), 0);
     for (qsizetype k = 0; k < used; ++k)
-        if (question[size_t(k)] >= 0)
-            ++reviews[size_t(question[size_t(k)])];
+        if (unit[size_t(k)] >= 0)
+            ++reviews[size_t(unit[size_t(k)])];
     const size_t total = size_t(std::accumulate(reviews.begin(), reviews.end(), qint64(0)));
     const int threads = replayThreads(total);
     if (threads <= 1) {
         // In time order: the reviews of different questions do not wait
         // for each other, and the processor works on several at once.
         for (qsizetype k = 0; k < used; ++k)
-            if (const int q = question[size_t(k)]; q >= 0)
-                memory[q].answer(entries[k].day, entries[k].right);
-    } else {
-        // The questions do not touch each other: each thread replays the
-        // reviews of a run of questions holding about as many of them, in
-        // time order, the same steps as one pass would take.
-        struct Step {
-            QDate day;
-            int question = 0;
-            bool right = false;
-        };
-        std::vector<int> part(size_t(count), 0);
-        std::vector<std::vector<Step>> steps(static_cast<size_t>(threads));
-        {
-            qint64 before = 0;
-            for (int q = 0; q < count; ++q) {
-                part[size_t(q)] = static_cast<int>(before * threads / qint64(total + 1));
-                before += reviews[size_t(q)];
-                if (reviews[size_t(q)] > 0)
-                    steps[size_t(part[size_t(q)])].reserve(total / size_t(threads) + 1);
-            }
-        }
-        for (qsizetype k = 0; k < used; ++k)
-            if (const int q = question[size_t(k)]; q >= 0)
-                steps[size_t(part[size_t(q)])].push_back({entries[k].day, q, entries[k].right});
-        auto replay = [memory](const std::vector<Step>& mine) {
-            for (const Step& step : mine)
-                memory[step.question].answer(step.day, step.right);
-        };
-        std::vector<std::thread> workers;
-        for (int t = 1; t < threads; ++t)
-            workers.emplace_back(replay, std::cref(steps[size_t(t)]));
-        replay(steps[0]);
-        for (std::thread& worker : workers)
-            worker.join();
+            if (const int u = unit[size_t(k)]; u >= 0)
+                memory[u].answer(entries[k].day, entries[k].right);
+        return;
     }
-    // The other questions of an identity have the same history.
-    for (int q = 0; q < count; ++q)
-        for (int other = index.next[size_t(q)]; other >= 0 && reviews[size_t(q)] > 0;
-             other = index.next[size_t(other)])
-            memory[other] = memory[q];
+    // The units do not touch each other: each thread replays the reviews of
+    // a run of units holding about as many of them, in time order, the same
+    // steps as one pass would take.
+    struct Step {
+        QDate day;
+        int unit = 0;
+        bool right = false;
+    };
+    std::vector<int> part(size_t(units), 0);
+    std::vector<std::vector<Step>> steps(static_cast<size_t>(threads));
+    qint64 before = 0;
+    for (int u = 0; u < units; ++u) {
+        part[size_t(u)] = static_cast<int>(before * threads / qint64(total + 1));
+        before += reviews[size_t(u)];
+    }
+    for (std::vector<Step>& mine : steps)
+        mine.reserve(total / size_t(threads) + 64);
+    for (qsizetype k = 0; k < used; ++k)
+        if (const int u = unit[size_t(k)]; u >= 0)
+            steps[size_t(part[size_t(u)])].push_back({entries[k].day, u, entries[k].right});
+    auto run = [memory](const std::vector<Step>& mine) {
+        for (const Step& step : mine)
+            memory[step.unit].answer(step.day, step.right);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(run, std::cref(steps[size_t(t)]));
+    run(steps[0]);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+} // namespace
+
+JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo) : m_upTo(upTo) {
+    // An open table on the identities' low bits, grown to stay at most half
+    // full; the unit of each entry found once.
+    size_t size = 64;
+    m_keys.assign(size, 0);
+    m_owners.assign(size, -1);
+    m_mask = size - 1;
+    std::vector<int> unit(size_t(entries.size()), -1);
+    int units = 0;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const QuestionIdentity identity = entries[k].identity;
+        size_t at = place(identity);
+        if (m_owners[at] < 0) {
+            if (size_t(units + 1) * 2 > size) {
+                size *= 2;
+                std::vector<QuestionIdentity> keys(size, 0);
+                std::vector<int> owners(size, -1);
+                const quint64 mask = size - 1;
+                for (size_t old = 0; old < m_keys.size(); ++old) {
+                    if (m_owners[old] < 0)
+                        continue;
+                    size_t to = size_t(m_keys[old] & mask);
+                    while (owners[to] >= 0)
+                        to = (to + 1) & mask;
+                    keys[to] = m_keys[old];
+                    owners[to] = m_owners[old];
+                }
+                m_keys.swap(keys);
+                m_owners.swap(owners);
+                m_mask = mask;
+                at = place(identity);
+            }
+            m_keys[at] = identity;
+            m_owners[at] = units++;
+        }
+        unit[size_t(k)] = m_owners[at];
+    }
+    m_memories.resize(size_t(units));
+    qsizetype used = entries.size();
+    if (upTo.isValid())
+        used = std::find_if(entries.begin(), entries.end(),
+                            [&](const JournalEntry& e) { return e.day > upTo; }) -
+               entries.begin();
+    replay(entries, used, unit, units, m_memories.data());
+}
+
+size_t JournalMemories::place(QuestionIdentity identity) const {
+    size_t at = size_t(identity & m_mask);
+    while (m_owners[at] >= 0 && m_keys[at] != identity)
+        at = (at + 1) & m_mask;
+    return at;
+}
+
+const QuestionMemory* JournalMemories::find(QuestionIdentity identity) const {
+    if (m_owners.empty())
+        return nullptr;
+    const int owner = m_owners[place(identity)];
+    return owner < 0 ? nullptr : &m_memories[size_t(owner)];
+}
+
+QList<QuestionMemory> questionMemories(const QList<QuestionIdentity>& questions,
+                                       const JournalMemories& journal,
+                                       const ReviewEvidence& review) {
+    const int count = static_cast<int>(questions.size());
+    QList<QuestionMemory> memories(count);
+    QList<bool> has(count, false);
+    for (int q = 0; q < count; ++q) {
+        if (const QuestionMemory* found = journal.find(questions[q])) {
+            has[q] = true;
+            memories[q] = *found;
+        }
+    }
+    // The review file's one review of a question comes in its place among
+    // the days; the questions it speaks for have no other.
+    if (!journal.upTo().isValid() || review.day <= journal.upTo())
+        applyEvidence(memories, has, review);
     return memories;
+}
+
+QList<QuestionMemory> questionMemories(const QList<QuestionIdentity>& questions,
+                                       const QList<JournalEntry>& entries,
+                                       const ReviewEvidence& review, QDate upTo) {
+    return questionMemories(questions, JournalMemories(entries, upTo), review);
 }
 
 int questionsWithHistory(const QList<QuestionIdentity>& questions,

@@ -401,10 +401,19 @@ private slots:
                     expected[q].answer(e.day, e.right);
         }
 
+        // From the entries, and from the journal's memories worked out
+        // before the pool's identities are known.
         const QList<QuestionMemory> got = questionMemories(identities, entries, review, upTo);
+        const QList<QuestionMemory> byIdentity =
+            questionMemories(identities, JournalMemories(entries, upTo), review);
         QCOMPARE(got.size(), expected.size());
+        QCOMPARE(byIdentity.size(), expected.size());
         int reviewed = 0;
         for (int q = 0; q < questions; ++q) {
+            QVERIFY(byIdentity[q].reviews() == got[q].reviews() &&
+                    byIdentity[q].lastReview() == got[q].lastReview() &&
+                    byIdentity[q].state().stability == got[q].state().stability &&
+                    byIdentity[q].state().difficulty == got[q].state().difficulty);
             const QByteArray where = "question " + QByteArray::number(q);
             QVERIFY2(got[q].reviews() == expected[q].reviews(), where.constData());
             QVERIFY2(got[q].lastReview() == expected[q].lastReview(), where.constData());
