@@ -3,6 +3,7 @@
 
 #include "format/FileIO.h"
 #include "format/FileNames.h"
+#include "format/HexDigits.h"
 #include "format/Readiness.h"
 #include "format/ReviewFile.h"
 
@@ -306,9 +307,11 @@ bool readUsualLine(const char* p, const char* date, qint64 dayStart, JournalEntr
     if (!tab || !e.setId(QByteArrayView(q, static_cast<const char*>(tab) - q)))
         return false;
     q = static_cast<const char*>(tab) + 1;
-    const std::optional<QuestionIdentity> identity = parseIdentity(QByteArrayView(q, 16));
-    if (!identity || q[16] != '\t')
+    quint32 high = 0;
+    quint32 low = 0;
+    if (!hexDigits::eight(q, high) || !hexDigits::eight(q + 8, low) || q[16] != '\t')
         return false;
+    const QuestionIdentity identity = (QuestionIdentity(high) << 32) | low;
     q += 17;
     int exam = 0;
     if (std::memcmp(q, "drill\t", 6) == 0) {
@@ -332,7 +335,7 @@ bool readUsualLine(const char* p, const char* date, qint64 dayStart, JournalEntr
         return false;
     e.time = *time;
     e.day = QDate::fromJulianDay((dayStart / secondsPerDay) + unixEpochJulianDay);
-    e.identity = *identity;
+    e.identity = identity;
     e.exam = exam;
     e.answer = answer - 'A' + 1;
     e.right = q[0] == 'r';

@@ -2,11 +2,11 @@
 #include "format/QuestionIdentity.h"
 
 #include "format/Ansi.h"
+#include "format/HexDigits.h"
 
 #include <algorithm>
 #include <QCryptographicHash>
 #include <QSet>
-#include <QtEndian>
 
 namespace vel {
 
@@ -77,37 +77,6 @@ QString identityText(QuestionIdentity identity) {
     return QStringLiteral("%1").arg(identity, 16, 16, QLatin1Char('0'));
 }
 
-namespace {
-
-// Eight hexadecimal digits at once, the first the highest: each byte is
-// checked to be '0'-'9' or 'a'-'f' by adding to it so that its top bit tells
-// whether it lies at or above a bound (no byte carries into the next, as
-// every byte is below 0x80 by then). False for any other byte.
-bool eightHexDigits(const char* p, quint32& value) {
-    constexpr quint64 ones = 0x0101010101010101ULL;
-    constexpr quint64 tops = 0x8080808080808080ULL;
-    const quint64 x = qFromBigEndian<quint64>(p);
-    if (x & tops)
-        return false;
-    const quint64 fromDigit = x + ones * (0x80 - '0');
-    const quint64 pastDigit = x + ones * (0x7f - '9');
-    const quint64 fromLetter = x + ones * (0x80 - 'a');
-    const quint64 pastLetter = x + ones * (0x7f - 'f');
-    const quint64 digit = fromDigit & ~pastDigit & tops;
-    const quint64 letter = fromLetter & ~pastLetter & tops;
-    if ((digit | letter) != tops)
-        return false;
-    // The low four bits of a digit are its value; a letter's are 9 less.
-    quint64 n = (x & ones * 0x0f) + (letter >> 7) * 9;
-    n = (n | (n >> 4)) & 0x00ff00ff00ff00ffULL;
-    n = (n | (n >> 8)) & 0x0000ffff0000ffffULL;
-    n = (n | (n >> 16)) & 0x00000000ffffffffULL;
-    value = static_cast<quint32>(n);
-    return true;
-}
-
-} // namespace
-
 std::optional<QuestionIdentity> parseIdentity(QByteArrayView hex) {
     if (hex.size() != 16)
         return std::nullopt;
@@ -115,7 +84,7 @@ std::optional<QuestionIdentity> parseIdentity(QByteArrayView hex) {
     // test per digit.
     quint32 high = 0;
     quint32 low = 0;
-    if (!eightHexDigits(hex.data(), high) || !eightHexDigits(hex.data() + 8, low))
+    if (!hexDigits::eight(hex.data(), high) || !hexDigits::eight(hex.data() + 8, low))
         return std::nullopt;
     return (QuestionIdentity(high) << 32) | low;
 }
