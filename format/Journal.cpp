@@ -371,10 +371,14 @@ qsizetype LineReader::parse(QByteArrayView bytes, bool atEnd) {
     const char* const begin = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype pos = 0;
-    // Room for as many good lines as the bytes can hold, written in place,
-    // and the rest cut off at the end.
+    // Room for as many good lines as the bytes up to the last LF can hold,
+    // written in place, and the rest cut off at the end (a long part
+    // without an LF, kept for the next call, makes no room again and again).
+    qsizetype whole = size;
+    while (whole > 0 && begin[whole - 1] != '\n')
+        --whole;
     const qsizetype first = read.entries.size();
-    read.entries.resize(first + size / shortestLine + 1);
+    read.entries.resize(first + whole / shortestLine + 1);
     JournalEntry* const out = read.entries.data() + first;
     qsizetype good = 0;
     auto bad = [&](QString reason) {
