@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,8 +130,27 @@ Run runReader(const QStringList& arguments) {
     const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
     const pid_t parent = ::getpid();
     const Deadline deadline = Deadline::seconds(limits.seconds);
+    // No handler of the importer's may run in the new process while it
+    // shares the importer's memory: every signal is held back around the
+    // start, and in the new process the handlers are put back to their
+    // defaults before the importer's mask is.
+    sigset_t all;
+    sigset_t mask;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &mask);
     const pid_t child = ::vfork();
     if (child == 0) {
+        for (int s = 1; s < NSIG; ++s) {
+            struct sigaction action {};
+            if (::sigaction(s, nullptr, &action) == 0 && action.sa_handler != SIG_DFL &&
+                action.sa_handler != SIG_IGN) {
+                action.sa_handler = SIG_DFL;
+                action.sa_flags = 0;
+                ::sigemptyset(&action.sa_mask);
+                ::sigaction(s, &action, nullptr);
+            }
+        }
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
         ::dup2(pipe[1], 1);
         // What a library says on hostile bytes is no message of the
         // importer's; a sanitizer's report is, in the builds that have one.
@@ -150,6 +170,7 @@ Run runReader(const QStringList& arguments) {
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::close(pipe[1]);
     if (devNull >= 0)
         ::close(devNull);
