@@ -318,6 +318,17 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
     std::atomic<bool> stop{false};
     PageRun later;
     std::thread second;
+    // Should this thread's work throw (out of memory), the second is stopped
+    // and joined before the exception goes on.
+    struct JoinOnExit {
+        std::thread& thread;
+        std::atomic<bool>& stop;
+        ~JoinOnExit() {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } joinOnExit{second, stop};
     if (share) {
         try {
             second = std::thread([&] {
