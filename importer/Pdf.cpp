@@ -4,11 +4,15 @@
 #include "importer/PublishedText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <poppler-qt6.h>
 #include <QHash>
 #include <QRegularExpression>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vel::importer {
@@ -25,6 +29,8 @@ constexpr double repeatShare = 0.4;
 constexpr double exclusiveShare = 0.8;
 // Lines at the same height within this many points.
 constexpr double sameHeight = 3.0;
+// A document of at least this many pages is laid out on two threads.
+constexpr int minPagesToShare = 4;
 
 const QRegularExpression digits(QStringLiteral("[0-9]+"));
 const QRegularExpression pageNumber(
@@ -259,6 +265,26 @@ PdfPage pageLines(const Poppler::Page& page, const Deadline& deadline) {
     return out;
 }
 
+// The pages from..to-1 of a document, laid out in order until one cannot be
+// read (its index in failedPage), the deadline passes or stop is set.
+struct PageRun {
+    QList<PdfPage> pages;
+    int failedPage = -1;
+    QString problem; // why the pages cannot be laid out within bounds
+    std::exception_ptr exception;
+};
+void readPages(const Poppler::Document& document, int from, int to, const Deadline& deadline,
+               const std::atomic<bool>& stop, PageRun& run) {
+    for (int i = from; i < to && !deadline.passed() && !stop.load(); ++i) {
+        const std::unique_ptr<Poppler::Page> page = document.page(i);
+        if (!page) {
+            run.failedPage = i;
+            return;
+        }
+        run.pages.append(pageLines(*page, deadline));
+    }
+}
+
 } // namespace
 
 bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QString& error) {
@@ -278,13 +304,69 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
         return false;
     }
     // Poppler lays a page's content out whole, whatever its size: a page
-    // that decodes past its bound is refused before it is laid out.
-    if (const QString problem = pdfContentProblem(bytes, path, deadline); !problem.isEmpty()) {
+    // that decodes past its bound is refused before it is laid out. Loading
+    // the document lays out nothing.
+    Poppler::setDebugErrorFunction(ignorePopplerMessage, QVariant());
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    const int count = document && !document->isLocked() ? document->numPages() : 0;
+    // The pages are checked and laid out on two threads, the second half
+    // from a document of its own (a Poppler document is read by one thread
+    // at a time), each page checked before it is laid out. A small document,
+    // or one refused whole, is checked whole first, here.
+    const bool share = count >= minPagesToShare && count <= maxPdfPages;
+    const int half = share ? count / 2 : 0;
+    std::atomic<bool> stop{false};
+    PageRun later;
+    std::thread second;
+    // Should this thread's work throw (out of memory), the second is stopped
+    // and joined before the exception goes on.
+    struct JoinOnExit {
+        std::thread& thread;
+        std::atomic<bool>& stop;
+        ~JoinOnExit() {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } joinOnExit{second, stop};
+    if (share) {
+        try {
+            second = std::thread([&] {
+                try {
+                    later.problem = pdfContentProblem(bytes, path, deadline, half);
+                    if (!later.problem.isEmpty()) {
+                        stop = true;
+                        return;
+                    }
+                    const std::unique_ptr<Poppler::Document> own =
+                        Poppler::Document::loadFromData(bytes);
+                    if (own)
+                        readPages(*own, half, count, deadline, stop, later);
+                    else
+                        later.failedPage = half;
+                } catch (...) {
+                    later.exception = std::current_exception();
+                    stop = true;
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    // Ends the second thread's work once this one's is of no use.
+    auto joinSecond = [&] {
+        stop = true;
+        if (second.joinable())
+            second.join();
+        if (later.exception)
+            std::rethrow_exception(later.exception);
+    };
+    const int checkedTo = second.joinable() ? half : maxPdfPages;
+    if (const QString problem = pdfContentProblem(bytes, path, deadline, 0, checkedTo);
+        !problem.isEmpty()) {
+        joinSecond();
         error = problem;
         return false;
     }
-    Poppler::setDebugErrorFunction(ignorePopplerMessage, QVariant());
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     if (!document) {
         error = QStringLiteral("%1 cannot be read as a PDF file: it is damaged").arg(path);
         return false;
@@ -295,7 +377,6 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
                     .arg(path);
         return false;
     }
-    const int count = document->numPages();
     if (count <= 0) {
         error = QStringLiteral("%1 holds no page").arg(path);
         return false;
@@ -307,19 +388,30 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
                     .arg(maxPdfPages);
         return false;
     }
-    QList<PdfPage> pages;
-    bool anyText = false;
-    for (int i = 0; i < count; ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page) {
-            error = QStringLiteral("%1: page %2 cannot be read").arg(path).arg(i + 1);
+    PageRun first;
+    readPages(*document, 0, second.joinable() ? half : count, deadline, stop, first);
+    if (second.joinable()) {
+        if (first.failedPage >= 0)
+            stop = true;
+        second.join();
+        if (later.exception)
+            std::rethrow_exception(later.exception);
+        if (!later.problem.isEmpty()) {
+            error = later.problem;
             return false;
         }
-        pages.append(pageLines(*page, deadline));
-        anyText = anyText || !pages.last().lines.isEmpty();
-        if (deadline.passed())
-            break;
+        if (first.failedPage < 0 && !deadline.passed()) {
+            first.pages += later.pages;
+            first.failedPage = later.failedPage;
+        }
     }
+    if (first.failedPage >= 0) {
+        error = QStringLiteral("%1: page %2 cannot be read").arg(path).arg(first.failedPage + 1);
+        return false;
+    }
+    QList<PdfPage>& pages = first.pages;
+    const bool anyText = std::any_of(pages.cbegin(), pages.cend(),
+                                     [](const PdfPage& page) { return !page.lines.isEmpty(); });
     if (deadline.passed()) {
         error = QStringLiteral("%1 takes longer than %2 seconds to read; it is not read")
                     .arg(path)

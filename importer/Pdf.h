@@ -71,8 +71,10 @@ PdfText joinParagraphs(const QList<PdfPage>& pages);
 // content, with the form objects it draws, decodes to more than
 // maxPdfContentSize), naming path; empty when they can, or when QPDF cannot
 // read the file (the text's reader then says what is wrong with it). Its
-// work stops once the deadline has passed.
-QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline);
+// work stops once the deadline has passed. Only the pages from..to-1 (from
+// 0) are looked at.
+QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline,
+                          int from = 0, int to = maxPdfPages);
 
 // Reads the text of a PDF file's bytes. Returns false with a message naming
 // path on a file that is damaged, cut short, locked with a password, holds

@@ -5,6 +5,7 @@
 #include "importer/Pdf.h"
 #include "importer/PdfImages.h"
 
+#include <algorithm>
 #include <QFile>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <QTransform>
@@ -187,14 +188,16 @@ bool addContentSize(QPDFObjectHandle content, QPDFObjectHandle resources, int de
 
 } // namespace
 
-QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline) {
+QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline,
+                          int from, int to) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile(QFile::encodeName(path).constData(), bytes.constData(),
                               size_t(bytes.size()));
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        for (size_t p = 0; p < pages.size() && int(p) < maxPdfPages && !deadline.passed(); ++p) {
+        const size_t end = std::min(pages.size(), size_t(std::min(to, maxPdfPages)));
+        for (size_t p = size_t(std::max(from, 0)); p < end && !deadline.passed(); ++p) {
             qint64 total = 0;
             std::set<QPDFObjGen> counted;
             if (!addContentSize(pages[p].getObjectHandle().getKey("/Contents"),

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,11 @@ constexpr bool watchResidentMemory = sanitizerBuild;
 
 // How often the pipe, the clock and the memory are looked at.
 constexpr int pollMilliseconds = 20;
+
+// The size asked for the pipe (the system's default bound of
+// /proc/sys/fs/pipe-max-size), and the most taken from it at once.
+constexpr int pipeBytes = 1024 * 1024;
+constexpr qsizetype readBytes = 1024 * 1024;
 
 std::mutex settingsMutex;
 std::optional<ReaderLimits> limitsOverride;
@@ -101,8 +107,10 @@ Run runReader(const QStringList& arguments) {
                           .arg(QDir::toNativeSeparators(program));
         return run;
     }
-    // Everything the new process needs is made before it is forked: after
-    // the fork it calls only what is safe there until the program runs.
+    // Everything the new process needs is made before it is started: it
+    // shares the importer's memory until the program runs (vfork, as
+    // posix_spawn does, where fork would copy the page tables of a large
+    // importer), and makes only system calls that change nothing of it.
     std::vector<std::string> args{QFile::encodeName(program).toStdString()};
     for (const QString& a : arguments)
         args.push_back(QFile::encodeName(a).toStdString());
@@ -122,8 +130,27 @@ Run runReader(const QStringList& arguments) {
     const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
     const pid_t parent = ::getpid();
     const Deadline deadline = Deadline::seconds(limits.seconds);
-    const pid_t child = ::fork();
+    // No handler of the importer's may run in the new process while it
+    // shares the importer's memory: every signal is held back around the
+    // start, and in the new process the handlers are put back to their
+    // defaults before the importer's mask is.
+    sigset_t all;
+    sigset_t mask;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+    const pid_t child = ::vfork();
     if (child == 0) {
+        for (int s = 1; s < NSIG; ++s) {
+            struct sigaction action {};
+            if (::sigaction(s, nullptr, &action) == 0 && action.sa_handler != SIG_DFL &&
+                action.sa_handler != SIG_IGN) {
+                action.sa_handler = SIG_DFL;
+                action.sa_flags = 0;
+                ::sigemptyset(&action.sa_mask);
+                ::sigaction(s, &action, nullptr);
+            }
+        }
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
         ::dup2(pipe[1], 1);
         // What a library says on hostile bytes is no message of the
         // importer's; a sanitizer's report is, in the builds that have one.
@@ -143,9 +170,14 @@ Run runReader(const QStringList& arguments) {
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::close(pipe[1]);
     if (devNull >= 0)
         ::close(devNull);
+    // A reading of the Technician pool with its figures is about 2 MB: a
+    // pipe as large as the system allows takes it in a few reads, where the
+    // default of 64 KB stops the reader at each.
+    (void)::fcntl(pipe[0], F_SETPIPE_SZ, pipeBytes);
     if (child < 0) {
         ::close(pipe[0]);
         run.refusal = QStringLiteral("its reader cannot be started (%1)")
@@ -157,7 +189,6 @@ Run runReader(const QStringList& arguments) {
     qint64 peakVirtual = 0;
     qint64 peakResident = 0;
     bool open = true;
-    char block[65536];
     for (;;) {
         if (deadline.passed()) {
             killed = Kill::Time;
@@ -208,18 +239,24 @@ Run runReader(const QStringList& arguments) {
         const int ready = ::poll(&fd, 1, pollMilliseconds);
         if (ready <= 0)
             continue;
-        const ssize_t n = ::read(pipe[0], block, sizeof block);
+        // Read straight into the output, one byte past the bound at most.
+        const qsizetype had = run.output.size();
+        const qsizetype room = qsizetype(std::min<qint64>(readBytes, limits.resultBytes + 1 - had));
+        if (run.output.capacity() < had + room)
+            run.output.reserve(std::max(had + room, 2 * run.output.capacity()));
+        run.output.resize(had + room);
+        const ssize_t n = ::read(pipe[0], run.output.data() + had, size_t(room));
+        run.output.resize(had + std::max<qsizetype>(n, 0));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             open = false;
             continue;
         }
-        if (run.output.size() + n > limits.resultBytes) {
+        if (run.output.size() > limits.resultBytes) {
             killed = Kill::Output;
             break;
         }
-        run.output.append(block, qsizetype(n));
     }
     ::kill(child, SIGKILL);
     rusage usage{};

@@ -177,8 +177,10 @@ int main(int argc, char** argv) {
     // once its reading is written.
     // The address space is bounded: each thread of the C library's own
     // memory arenas reserves 64 MB of it, and Qt would convert and scale
-    // pictures on a thread for each core. Two arenas and two threads.
-    mallopt(M_ARENA_MAX, 2);
+    // pictures on a thread for each core. Three arenas, one for each thread
+    // a PDF file is read on (the text's two and the pictures'), which would
+    // wait on each other's allocations in fewer; two threads for Qt.
+    mallopt(M_ARENA_MAX, 3);
     std::set_terminate(onTerminate);
     try {
         QCoreApplication app(argc, argv);

@@ -149,7 +149,14 @@ bool begins(const QByteArray& bytes, const QByteArray& magic, QString& why) {
 
 QByteArray encodeInputRead(const InputRead& read) {
     Writer w;
-    w.out = inputMagic;
+    // The pictures' pixels are most of it: room for them from the start.
+    qsizetype pixels = 0;
+    for (const PoolSource& pool : read.pools) {
+        for (const DocxImage& image : pool.images)
+            pixels += qsizetype(image.picture.width()) * image.picture.height();
+    }
+    w.out.reserve(pixels * 4 + 1024 * 1024);
+    w.out.append(inputMagic);
     w.text(read.error);
     w.number(read.pools.size());
     for (const PoolSource& pool : read.pools) {

@@ -253,8 +253,8 @@ inline QByteArray pdfOfOnePage(const QByteArray& packedContent, const QByteArray
 }
 
 // A page of text whose one string operand decodes to megabytes MB, and one
-// whose one array operand does.
-inline QByteArray pdfStringOperandBomb(qint64 megabytes) {
+// whose one array operand does; the first's content packed with Flate.
+inline QByteArray stringOperandBombContent(qint64 megabytes) {
     const QByteArray head = "BT /F1 12 Tf 72 700 Td (";
     const QByteArray tail = ") Tj ET";
     QByteArray block(1 << 20, 'A');
@@ -279,7 +279,10 @@ inline QByteArray pdfStringOperandBomb(qint64 megabytes) {
         feed(block, Z_NO_FLUSH);
     feed(tail, Z_FINISH);
     deflateEnd(&z);
-    return pdfOfOnePage(packed);
+    return packed;
+}
+inline QByteArray pdfStringOperandBomb(qint64 megabytes) {
+    return pdfOfOnePage(stringOperandBombContent(megabytes));
 }
 inline QByteArray pdfArrayOperandBomb(qint64 megabytes) {
     const QByteArray head = "BT /F1 12 Tf 72 700 Td [";
@@ -306,6 +309,27 @@ inline QByteArray pdfArrayOperandBomb(qint64 megabytes) {
     feed(tail, Z_FINISH);
     deflateEnd(&z);
     return pdfOfOnePage(packed);
+}
+
+// Pages of a line of text each, but page bombPage (from 1), whose content
+// is the string operand bomb of megabytes MB.
+inline QByteArray pdfOfPagesWithBomb(int pages, int bombPage, qint64 megabytes) {
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", QByteArray(),
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray kids;
+    for (int p = 1; p <= pages; ++p) {
+        const qsizetype page = objects.size() + 1; // this page, then its content
+        kids += QByteArray::number(page) + " 0 R ";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                       QByteArray::number(page + 1) +
+                       " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        objects.append(p == bombPage
+                           ? pdfStream("/Filter /FlateDecode", stringOperandBombContent(megabytes))
+                           : pdfStream({}, "BT /F1 12 Tf 72 700 Td (Page " + QByteArray::number(p) +
+                                               ") Tj ET"));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    return pdfOfObjects(objects);
 }
 
 // Pages (a short pool's text on the first) on which one image object of
