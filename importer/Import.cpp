@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/Import.h"
 
+#include "importer/BareFigureNames.h"
 #include "importer/CarryOver.h"
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
+#include "importer/SamplePool.h"
 #include "platform/FileIO.h"
 #include "platform/FileNames.h"
 #include "pool/PoolFile.h"
@@ -582,6 +584,48 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     carry.unanswered = carried.unanswered;
 }
 
+// The sample Novice pool of the program folder, when the run imports a
+// pool of another class and no Novice pool of its own: the program would
+// open the sample at start rather than the pool imported.
+void planSample(const QString& programDir, ImportReport& report) {
+    bool another = false;
+    for (const PoolReport& pool : std::as_const(report.pools)) {
+        if (pool.pool.letter == u'N')
+            return;
+        another = true;
+    }
+    const QString relative = QStringLiteral("POOLS/") + poolFileName(u'N');
+    if (!another || !fileExists(programDir, relative))
+        return;
+    const QString path = matchCase(programDir, relative);
+    if (!isSamplePool(path))
+        return;
+    const QString kept = sampleKeptPath(path);
+    if (kept.isEmpty())
+        return;
+    report.samplePath = path;
+    report.sampleKept = kept;
+}
+
+// Moves the sample aside under its kept name: a second name first, which
+// never replaces a file, then the first name goes.
+void moveSampleAside(ImportReport& report) {
+    QString error;
+    const int result = secondName(report.samplePath, report.sampleKept, error);
+    if (result == 0 && fileio::unlink(report.samplePath) == 0)
+        return;
+    if (result == 0) {
+        error = errnoText();
+        QFile::remove(report.sampleKept);
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("the name %1 is taken").arg(report.sampleKept);
+    }
+    report.errors.append(QStringLiteral("cannot move the sample pool %1 aside (%2); the program "
+                                        "will open it at start")
+                             .arg(QDir::toNativeSeparators(report.samplePath), error));
+    report.sampleKept.clear();
+}
+
 } // namespace
 
 int PoolReport::figureCount() const {
@@ -613,6 +657,7 @@ ImportReport runImport(const ImportOptions& options) {
         pool.source = source.source;
         pool.note = source.note;
         pool.edition = source.parsed.edition;
+        pool.errata = source.parsed.errata;
         pool.refusals = source.parsed.refusals;
         pool.warnings = source.parsed.warnings;
         pool.deleted = int(source.parsed.deleted.size());
@@ -641,6 +686,7 @@ ImportReport runImport(const ImportOptions& options) {
                     {QString(), QStringLiteral("%1 holds the %2 pool too; give one input per pool")
                                     .arg(other.source, poolName(pool.pool.letter))});
         }
+        nameBareFigures(pool.pool, pool.warnings);
         fitPool(pool.pool, options.strict, pool.refusals, pool.warnings);
         unmarkFalseReferences(pool.pool, pool.warnings);
         // The program's own check decides, on the bytes that will be written.
@@ -676,8 +722,10 @@ ImportReport runImport(const ImportOptions& options) {
 
     // What becomes of the review files is read before anything is replaced.
     const QString programDir = QDir::cleanPath(options.outputDir) + u'/';
+    report.folder = QDir::cleanPath(QDir(options.outputDir).absolutePath());
     for (PoolReport& pool : report.pools)
         planReview(programDir, pool, report);
+    planSample(programDir, report);
     report.checkOnly = options.checkOnly;
     if (!report.errors.isEmpty())
         report.exitCode = ExitFailed;
@@ -729,9 +777,22 @@ ImportReport runImport(const ImportOptions& options) {
         reviews.append({&carry, programDir, original, false, false});
     }
     writeFiles(files, folders, reviews, report);
+    if (report.errors.isEmpty() && !report.samplePath.isEmpty())
+        moveSampleAside(report);
     if (!report.errors.isEmpty())
         report.exitCode = ExitFailed;
     return report;
+}
+
+QString editionWords(const PoolReport& report) {
+    const QString name = poolNameToday(report.pool.letter);
+    QString words = name;
+    if (!report.edition.isEmpty())
+        words += (name.isEmpty() ? QStringLiteral("edition ") : QStringLiteral(" pool ")) +
+                 report.edition;
+    if (!report.errata.isEmpty())
+        words += (words.isEmpty() ? QString() : QStringLiteral(", ")) + report.errata;
+    return words;
 }
 
 QString summaryLine(const PoolReport& report) {
@@ -742,11 +803,8 @@ QString summaryLine(const PoolReport& report) {
         line += QStringLiteral("refused (%1); ")
                     .arg(counted(report.refusals.size(), QStringLiteral("problem"),
                                  QStringLiteral("problems")));
-    if (!report.edition.isEmpty()) {
-        const QString name = poolName(p.letter);
-        line += (name.isEmpty() ? QStringLiteral("edition") : name + QStringLiteral(" pool")) +
-                u' ' + report.edition + QStringLiteral(", ");
-    }
+    if (const QString words = editionWords(report); !words.isEmpty())
+        line += words + QStringLiteral(", ");
     line +=
         QStringList{
             counted(p.questionCount(), QStringLiteral("question"), QStringLiteral("questions")),
@@ -766,12 +824,17 @@ QString summaryLine(const PoolReport& report) {
 QString reviewLine(const PoolReport& report, bool checkOnly) {
     const ReviewCarry& r = report.review;
     const QString kept = QDir::toNativeSeparators(r.keptPath);
+    // The review is named with the edition it now belongs to, in the words
+    // of the summary.
+    const QString review = report.edition.isEmpty() && report.errata.isEmpty()
+                               ? r.reviewName
+                               : r.reviewName + QStringLiteral(" for ") + editionWords(report);
     switch (r.kind) {
     case ReviewCarry::Kind::None:
         return QString();
     case ReviewCarry::Kind::Carried:
         return QStringLiteral("%1: %2 carried over, %3 unanswered; the earlier review %4 %5")
-            .arg(r.reviewName,
+            .arg(review,
                  counted(r.carried, QStringLiteral("status"), QStringLiteral("statuses")) +
                      (checkOnly ? QStringLiteral(" would be") : QString()),
                  counted(r.unanswered, QStringLiteral("question"), QStringLiteral("questions")) +
@@ -783,15 +846,26 @@ QString reviewLine(const PoolReport& report, bool checkOnly) {
     case ReviewCarry::Kind::Unchanged:
         return QStringLiteral("%1: every status stays with its question; the review file is "
                               "left as it is")
-            .arg(r.reviewName);
+            .arg(review);
     case ReviewCarry::Kind::SetAside:
         return QStringLiteral("%1: nothing carried over, as %2; the review file %3 %4")
-            .arg(r.reviewName, r.why,
+            .arg(review, r.why,
                  checkOnly ? QStringLiteral("would be set aside as")
                            : QStringLiteral("is set aside as"),
                  kept);
     }
     return QString();
+}
+
+QString sampleLine(const ImportReport& report) {
+    if (report.sampleKept.isEmpty())
+        return QString();
+    return QStringLiteral("%1: the sample Novice pool that came with Velmora %2 %3, so that "
+                          "Velmora opens the pool imported at start")
+        .arg(QFileInfo(report.samplePath).fileName(),
+             report.checkOnly ? QStringLiteral("would be moved aside as")
+                              : QStringLiteral("is moved aside as"),
+             QDir::toNativeSeparators(report.sampleKept));
 }
 
 QStringList outputLines(const ImportReport& report) {
@@ -804,11 +878,17 @@ QStringList outputLines(const ImportReport& report) {
         if (const QString review = reviewLine(pool, report.checkOnly); done && !review.isEmpty())
             lines.append(review);
     }
+    const QString folder = QDir::toNativeSeparators(report.folder);
     if (!report.written.isEmpty())
-        lines.append(QStringLiteral("Written: %1").arg(report.written.join(QStringLiteral(", "))));
+        lines.append(QStringLiteral("Written: %1 in %2")
+                         .arg(report.written.join(QStringLiteral(", ")), folder));
     if (!report.unchanged.isEmpty())
-        lines.append(
-            QStringLiteral("Unchanged: %1").arg(report.unchanged.join(QStringLiteral(", "))));
+        lines.append(QStringLiteral("Unchanged: %1 in %2")
+                         .arg(report.unchanged.join(QStringLiteral(", ")), folder));
+    const bool done =
+        report.checkOnly || (report.exitCode == ExitWritten && report.errors.isEmpty());
+    if (const QString sample = sampleLine(report); done && !sample.isEmpty())
+        lines.append(sample);
     return lines;
 }
 

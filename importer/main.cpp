@@ -19,7 +19,8 @@ void print(std::FILE* stream, const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     using namespace vel::importer;
-    const CommandLine command = parseCommandLine(QCoreApplication::arguments().mid(1));
+    const CommandLine command = parseCommandLine(QCoreApplication::arguments().mid(1),
+                                                 QCoreApplication::applicationDirPath());
     if (!command.error.isEmpty()) {
         print(stderr, QStringLiteral("velmora-import: ") + command.error);
         print(stderr, QStringLiteral("Try 'velmora-import --help' for more information."));

@@ -24,6 +24,8 @@ private slots:
     void windows1252HoldsNoControlByte();
     void shortensAtTheLastBlank_data();
     void shortensAtTheLastBlank();
+    void shortensATitleAtAClause_data();
+    void shortensATitleAtAClause();
     void shortensAQuestionKeepingItsEnd_data();
     void shortensAQuestionKeepingItsEnd();
     void noBreakSpaceWhereNoFigureIsNamed_data();
@@ -215,6 +217,45 @@ void TestImporterText::shortensAtTheLastBlank() {
     const QString result = shortenedToFit(prefix, text, limit);
     QCOMPARE(result, shortened);
     QVERIFY(prefix.size() + result.size() <= limit);
+}
+
+void TestImporterText::shortensATitleAtAClause_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shortened");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("fits") << QStringLiteral("Licensing; Terms") << 30
+                          << QStringLiteral("Licensing; Terms") << QString();
+    QTest::newRow("the last clause that leaves room")
+        << QStringLiteral("Licensing: classes, term, renewal; International communications") << 50
+        << QStringLiteral("Licensing: classes, term, renewal...")
+        << QStringLiteral("; International communications");
+    QTest::newRow("a comma when no semicolon fits")
+        << QStringLiteral("Controls: tuning, filters, squelch function and noise blanker") << 36
+        << QStringLiteral("Controls: tuning, filters...")
+        << QStringLiteral(", squelch function and noise blanker");
+    QTest::newRow("a colon is a boundary too")
+        << QStringLiteral("Receiver performance: phase noise and noise floor") << 40
+        << QStringLiteral("Receiver performance...")
+        << QStringLiteral(": phase noise and noise floor");
+    QTest::newRow("no boundary: at the last blank")
+        << QStringLiteral("Amateur satellite operation and Doppler shift") << 30
+        << QStringLiteral("Amateur satellite operation...") << QStringLiteral("and Doppler shift");
+    QTest::newRow("a time of day is no boundary")
+        << QStringLiteral("Nets at 6:30 and later each day") << 20
+        << QStringLiteral("Nets at 6:30 and...") << QStringLiteral("later each day");
+}
+
+void TestImporterText::shortensATitleAtAClause() {
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(QString, shortened);
+    QFETCH(QString, left);
+    const QString prefix = QStringLiteral("GROUP 1C ");
+    const TitleCut cut = shortenedTitle(prefix, text, limit + int(prefix.size()));
+    QCOMPARE(cut.text, shortened);
+    QCOMPARE(cut.left, left);
+    QVERIFY(cut.text.size() <= limit);
 }
 
 void TestImporterText::shortensAQuestionKeepingItsEnd_data() {

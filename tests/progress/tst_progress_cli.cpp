@@ -83,7 +83,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VELMORA_PROGRESS_EXE), exe));
         const Run r = run(exe, {});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(r.out.startsWith(QStringLiteral("Extra - Element 4B\n")));
+        QVERIFY(r.out.startsWith(QStringLiteral("Extra (Element 4)\n")));
         QVERIFY(r.out.contains(QStringLiteral("\nExpected score: 0.3 of 1\nChance of passing: "
                                               "25.0%\n")));
     }

@@ -101,7 +101,7 @@ private slots:
         // Only one folder of the two spellings is reached, the first in byte
         // order ("Pools" before "pools"): as the program does.
         QCOMPARE(f.pools.size(), 1);
-        QCOMPARE(f.pools[0].title, QStringLiteral("Technician - Element 3A"));
+        QCOMPARE(f.pools[0].title, QStringLiteral("Technician (Element 2)"));
         QCOMPARE(f.pools[0].state, PoolState::Refused);
         const Report r = report(folder(dir), f);
         QCOMPARE(r.exitCode, int(ExitRefused));
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("POOLS/EXTRA.TST"), broken));
         const FolderProgress f = readFolder(folder(dir));
         QCOMPARE(f.pools.size(), 2);
-        QCOMPARE(f.pools[0].title, QStringLiteral("General - Element 3B"));
+        QCOMPARE(f.pools[0].title, QStringLiteral("General (Element 3)"));
         QCOMPARE(f.pools[0].state, PoolState::Read);
         QCOMPARE(f.pools[1].state, PoolState::Refused);
         const Report r = report(folder(dir), f);
@@ -154,7 +154,7 @@ private slots:
         // 1.875 rounds to 1.9. Pass mark ceil(2.22) = 3: all three must be
         // right, 5/8 x 1 x 1/4 = 5/32 = 15.625 %.
         const QStringList expected{
-            QStringLiteral("Technician - Element 3A"),
+            QStringLiteral("Technician (Element 2)"),
             QStringLiteral("Review file: %1review.Tec").arg(folder(dir)),
             QStringLiteral("Questions  Right  Wrong  To Go  Progress"),
             // 6 questions, 4 right, 1 wrong: the cumulative ends 13.3 and 16.7
@@ -215,7 +215,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("<svg"));
-        QVERIFY(text.contains("Novice - Element 2"));
+        QVERIFY(text.contains("Novice"));
+        QVERIFY(!text.contains("Element"));
         QVERIFY(!writePng(dir.filePath("no/such/folder/out.png"), f.pools).isEmpty());
     }
 };

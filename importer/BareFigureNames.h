@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Figures named by their name alone. The program shows a question's figure
+// only where the question says "Figure" (or "Diagram") before the name; a
+// question that writes "the circuit in E7-3" would show no Figure button,
+// though its pool has the figure. Such a name gets the word in front.
+
+#include "importer/Pool.h"
+
+namespace vel::importer {
+
+// In every question where the program finds no figure reference, the first
+// name of a figure that other questions of the pool refer to ("Figure
+// E7-3"), standing alone as a word, gets "Figure " in front of it, with a
+// warning naming the question. Returns how many questions were changed.
+int nameBareFigures(Pool& pool, QList<Finding>& warnings);
+
+} // namespace vel::importer
