@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The first step of a run: the inputs and the pictures given by name, read
+// and made what the checks need. Nothing of the program folder is read.
+#include "importer/Figures.h"
+#include "importer/ImportSteps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vel::importer::steps {
+namespace {
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The BMP of one --figure picture, or an error of the run.
+bool readGivenFigure(const FigureOption& option, QByteArray& bmp, ImportReport& report) {
+    QFile file(option.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report.errors.append(
+            QStringLiteral("cannot open %1 (%2)").arg(option.path, file.errorString()));
+        return false;
+    }
+    const QByteArray bytes = file.read(maxDocxMemberSize + 1);
+    if (bytes.size() > maxDocxMemberSize) {
+        report.errors.append(QStringLiteral("%1 is larger than %2 MB")
+                                 .arg(option.path)
+                                 .arg(maxDocxMemberSize >> 20));
+        return false;
+    }
+    const FigureBitmap bitmap = figureBitmap(bytes);
+    if (bitmap.bmp.isEmpty()) {
+        report.errors.append(
+            QStringLiteral("cannot read the picture %1 (%2)").arg(option.path, bitmap.error));
+        return false;
+    }
+    bmp = bitmap.bmp;
+    return true;
+}
+
+} // namespace
+
+QString counted(qsizetype n, const QString& singular, const QString& plural) {
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? singular : plural);
+}
+
+void loadGivenFigures(const ImportOptions& options, QList<GivenFigure>& given,
+                      ImportReport& report) {
+    for (const FigureOption& option : options.figures) {
+        const QString name =
+            option.name.isEmpty() ? QFileInfo(option.path).completeBaseName() : option.name;
+        if (!isFigureFileName(name)) {
+            report.errors.append(
+                QStringLiteral("\"%1\" cannot be the name of a figure file in Bitmaps").arg(name));
+            continue;
+        }
+        QByteArray bmp;
+        if (!readGivenFigure(option, bmp, report))
+            continue;
+        GivenFigure g;
+        g.output = {name, bmp, QDir::toNativeSeparators(option.path), QString()};
+        for (GivenFigure& earlier : given) {
+            if (sameName(earlier.output.name, name))
+                report.errors.append(
+                    QStringLiteral("two pictures are given for figure %1").arg(name));
+        }
+        given.append(g);
+    }
+}
+
+QList<PoolSource> readSources(const ImportOptions& options, ImportReport& report) {
+    QList<PoolSource> sources;
+    for (const QString& input : options.inputs) {
+        const InputRead read = readInput(input, options.pools);
+        if (!read.error.isEmpty())
+            report.errors.append(read.error);
+        sources += read.pools;
+    }
+    return sources;
+}
+
+} // namespace vel::importer::steps
