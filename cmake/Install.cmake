@@ -46,18 +46,22 @@ install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE" DESTINATION .)
 # A failed import fails the install: a folder without its pools is no
 # program folder. (The sample pool of resources/ stays with the tests and the
 # pictures of the README.)
-set(VELMORA_SHIPPED_POOLS
-    "${CMAKE_CURRENT_SOURCE_DIR}/pools/technician-2026-2030.pdf"
-    "${CMAKE_CURRENT_SOURCE_DIR}/pools/general-2023-2027-errata6.pdf"
-    "${CMAKE_CURRENT_SOURCE_DIR}/pools/extra-2024-2028-errata4.pdf")
+# They are named from their folder, so that the importer's lines read the
+# same wherever the sources lie (the README shows them).
+set(VELMORA_SHIPPED_POOLS_DIR "${CMAKE_CURRENT_SOURCE_DIR}/pools")
+set(VELMORA_SHIPPED_POOLS technician-2026-2030.pdf general-2023-2027-errata6.pdf
+                          extra-2024-2028-errata4.pdf)
 if(TARGET velmora-import)
     install(CODE "set(VELMORA_IMPORT_EXE \"$<TARGET_FILE:velmora-import>\")")
+    install(CODE "set(VELMORA_SHIPPED_POOLS_DIR \"${VELMORA_SHIPPED_POOLS_DIR}\")")
     install(CODE "set(VELMORA_SHIPPED_POOLS \"${VELMORA_SHIPPED_POOLS}\")")
     install(CODE [[
-        set(_velmora_folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+        # The folder in full: the importer runs in the folder of the documents.
+        get_filename_component(_velmora_folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
         message(STATUS "Importing the pools in force into ${_velmora_folder}")
         execute_process(COMMAND "${VELMORA_IMPORT_EXE}" -o "${_velmora_folder}"
                                 ${VELMORA_SHIPPED_POOLS}
+                        WORKING_DIRECTORY "${VELMORA_SHIPPED_POOLS_DIR}"
                         RESULT_VARIABLE _velmora_import_result)
         if(NOT _velmora_import_result EQUAL 0)
             message(FATAL_ERROR "velmora-import could not import the pools in force into "

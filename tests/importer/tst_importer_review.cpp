@@ -196,7 +196,8 @@ void TestImporterReview::sameEditionChangesNothing() {
     const QStringList lines = outputLines(report);
     QCOMPARE(lines.value(1), QStringLiteral("review.Tec: every status stays with its question; "
                                             "the review file is left as it is"));
-    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST"));
+    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST in %1")
+                                 .arg(QDir::toNativeSeparators(QDir(s.program).absolutePath())));
 }
 
 void TestImporterReview::setsAsideAReviewThatFitsNoPool_data() {
