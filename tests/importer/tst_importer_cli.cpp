@@ -3,6 +3,7 @@
 // it writes into a program folder that holds files already.
 
 #include "importer/CommandLine.h"
+#include "importer/SamplePool.h"
 #include "ImporterFixtures.h"
 
 #include <QProcess>
@@ -53,6 +54,8 @@ private slots:
     void writeFailureKeepsTheOldFiles();
     void checkOnlyWritesNothing();
     void writesIntoItsOwnFolderByDefault();
+    void movesTheSamplePoolAside_data();
+    void movesTheSamplePoolAside();
 };
 
 void TestImporterCli::parsesOptions_data() {
@@ -281,6 +284,104 @@ void TestImporterCli::writesIntoItsOwnFolderByDefault() {
         qPrintable(out));
     QVERIFY(QFileInfo::exists(QDir(program).filePath(QStringLiteral("POOLS/TECH.TST"))));
     QCOMPARE(entries(elsewhere), QStringList());
+}
+
+void TestImporterCli::movesTheSamplePoolAside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("novice"); // where the Novice pool lies
+    QTest::addColumn<QString>("kept");   // where the sample is kept, or empty
+    QTest::newRow("the shipped sample") << "sample"
+                                        << "POOLS/NOVICE.TST"
+                                        << "POOLS/NOVICE.TST.sample";
+    QTest::newRow("in another letter case") << "sample"
+                                            << "pools/novice.tst"
+                                            << "pools/novice.tst.sample";
+    QTest::newRow("the kept name taken") << "taken"
+                                         << "POOLS/NOVICE.TST"
+                                         << "POOLS/NOVICE.TST.sample-2";
+    QTest::newRow("a check only") << "check"
+                                  << "POOLS/NOVICE.TST"
+                                  << "POOLS/NOVICE.TST.sample";
+    QTest::newRow("a Novice pool of the learner's own, one byte apart") << "own"
+                                                                        << "POOLS/NOVICE.TST"
+                                                                        << "";
+    QTest::newRow("the sample with a byte more") << "longer"
+                                                 << "POOLS/NOVICE.TST"
+                                                 << "";
+    QTest::newRow("a symbolic link to the sample") << "link"
+                                                   << "POOLS/NOVICE.TST"
+                                                   << "";
+    QTest::newRow("the run imports a Novice pool") << "novice"
+                                                   << "POOLS/NOVICE.TST"
+                                                   << "";
+}
+
+void TestImporterCli::movesTheSamplePoolAside() {
+    // Velmora opens the lowest class present: the sample Novice pool that
+    // came with it is moved aside when a published pool comes in, so that
+    // the window opens that pool; any other Novice pool stays.
+    QFETCH(QString, kind);
+    QFETCH(QString, novice);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("program"));
+    QByteArray bytes = samplePoolBytes();
+    QVERIFY(bytes.startsWith("SUBELEMENT "));
+    if (kind == u"own")
+        bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+    if (kind == u"longer")
+        bytes += "\r\n";
+    if (kind == u"link") {
+        const QString target = writeFile(dir.path(), QStringLiteral("sample.tst"), bytes);
+        QVERIFY(QDir().mkpath(QDir(out).filePath(QStringLiteral("POOLS"))));
+        QVERIFY(QFile::link(target, QDir(out).filePath(novice)));
+    } else {
+        writeFile(out, novice, bytes);
+    }
+    if (kind == u"taken")
+        writeFile(out, QStringLiteral("POOLS/NOVICE.TST.sample"), "kept earlier");
+    writeFile(out, QStringLiteral("review.Nov"), "\x01\x02");
+
+    QStringList text = smallPool();
+    if (kind == u"novice")
+        text.replaceInStrings(QStringLiteral("T6"), QStringLiteral("N6"));
+    const QString input = writeFile(dir.path(), QStringLiteral("pool.txt"), utf8Text(text));
+    ImportOptions options;
+    options.checkOnly = kind == u"check";
+    const QStringList before = entries(out);
+    const ImportReport report = importInto(out, {input}, options);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    const QStringList lines = outputLines(report);
+    const QString line = sampleLine(report);
+    if (kept.isEmpty()) {
+        QCOMPARE(line, QString());
+        if (kind != u"novice")
+            QCOMPARE(QFileInfo(QDir(out).filePath(novice)).size(), qint64(bytes.size()));
+        QCOMPARE(readFile(QDir(out).filePath(novice)) == bytes, kind != u"novice");
+        QVERIFY(!QFileInfo::exists(QDir(out).filePath(novice + QStringLiteral(".sample"))));
+        return;
+    }
+    const QString keptPath = QDir::toNativeSeparators(QDir::cleanPath(QDir(out).filePath(kept)));
+    QCOMPARE(line, QStringLiteral("%1: the sample Novice pool that came with Velmora %2 %3, so "
+                                  "that Velmora opens the pool imported at start")
+                       .arg(QFileInfo(novice).fileName(),
+                            kind == u"check" ? QStringLiteral("would be moved aside as")
+                                             : QStringLiteral("is moved aside as"),
+                            keptPath));
+    QCOMPARE(lines.count(line), 1);
+    if (kind == u"check") {
+        QCOMPARE(entries(out), before);
+        return;
+    }
+    QVERIFY(!QFileInfo::exists(QDir(out).filePath(novice)));
+    QCOMPARE(readFile(QDir(out).filePath(kept)), bytes);
+    QCOMPARE(readFile(QDir(out).filePath(QStringLiteral("review.Nov"))), QByteArray("\x01\x02"));
+    if (kind == u"taken")
+        QCOMPARE(readFile(QDir(out).filePath(QStringLiteral("POOLS/NOVICE.TST.sample"))),
+                 QByteArray("kept earlier"));
+    // A second import finds no sample to move.
+    const ImportReport again = importInto(out, {input});
+    QCOMPARE(sampleLine(again), QString());
 }
 
 QTEST_GUILESS_MAIN(TestImporterCli)

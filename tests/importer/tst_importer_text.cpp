@@ -4,6 +4,7 @@
 // and a small published pool in text form read line by line.
 
 #include "figures/FigureName.h"
+#include "importer/BareFigureNames.h"
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 #include "importer/PublishedText.h"
@@ -38,6 +39,10 @@ private slots:
     void bodyIsFoundAfterErrataAndSyllabus();
     void editionFromTheTitleLines_data();
     void editionFromTheTitleLines();
+    void errataFromTheTitleLines_data();
+    void errataFromTheTitleLines();
+    void bareFigureNamesGetTheirWord_data();
+    void bareFigureNamesGetTheirWord();
 };
 
 namespace {
@@ -726,6 +731,105 @@ void TestImporterText::editionFromTheTitleLines() {
         body.mid(afterFirst));
     QCOMPARE(later.questions.size(), 2);
     QCOMPARE(later.edition, QString());
+}
+
+void TestImporterText::errataFromTheTitleLines_data() {
+    QTest::addColumn<QStringList>("front");
+    QTest::addColumn<QString>("errata");
+    const QString title = QStringLiteral("2026-2030 Technician Class");
+    QTest::newRow("the latest of several, with its ordinal")
+        << QStringList{"2026-2030 Technician Class Pool 4th Errata", "Issued February 4, 2026",
+                       "2026-2030 Technician Class Pool 3rd Errata", "Issued September 25, 2025",
+                       title}
+        << "4th errata of February 4, 2026";
+    QTest::newRow("the latest wins wherever it stands")
+        << QStringList{"2026-2030 Technician Class Pool Errata", "Issued January 31, 2026",
+                       "2026-2030 Technician Class Question Pool 2nd Errata", "Issued 3/6/2026",
+                       title}
+        << "2nd errata of March 6, 2026";
+    QTest::newRow("an errata without an ordinal")
+        << QStringList{"2026-2030 Technician Class Pool Errata", "Issued February 19, 2026",
+                       "Released on December 18, 2025", title}
+        << "errata of February 19, 2026";
+    QTest::newRow("the date far from the title: no ordinal")
+        << QStringList{"Modification of Public Release issued on March 7, 2026",
+                       "",
+                       "a",
+                       "b",
+                       "c",
+                       "2026-2030 Technician Class Question Pool First Errata",
+                       title}
+        << "errata of March 7, 2026";
+    QTest::newRow("an ordinal in words")
+        << QStringList{"2026-2030 Technician Class Pool Second Errata", "Issued Feb. 4, 2027",
+                       title}
+        << "second errata of February 4, 2027";
+    QTest::newRow("the errata of another edition")
+        << QStringList{"2022-2026 Technician Class Question Pool Errata", "Issued March 7, 2022",
+                       title}
+        << "";
+    QTest::newRow("the errata of another pool")
+        << QStringList{"2026-2030 General Class Question Pool Errata", "Issued March 7, 2026",
+                       title}
+        << "";
+    QTest::newRow("a release date is no errata")
+        << QStringList{title, "Released on December 18, 2025"} << "";
+    QTest::newRow("no valid date")
+        << QStringList{"2026-2030 Technician Class Pool Errata", "Issued February 30, 2026", title}
+        << "errata";
+}
+
+void TestImporterText::errataFromTheTitleLines() {
+    QFETCH(QStringList, front);
+    QFETCH(QString, errata);
+    const ParsedText parsed = parsePublishedText(front + smallBody());
+    QVERIFY(parsed.refusals.isEmpty());
+    QCOMPARE(parsed.edition, QStringLiteral("2026-2030"));
+    QCOMPARE(parsed.errata, errata);
+}
+
+void TestImporterText::bareFigureNamesGetTheirWord_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    const QString other = QStringLiteral("What is shown in Figure E7-3?");
+    QTest::newRow("a bare name") << "What is the response of the circuit in E7-3 with a capacitor?"
+                                 << "What is the response of the circuit in Figure E7-3 with a "
+                                    "capacitor?";
+    QTest::newRow("in another letter case") << "Which circuit is e7-3?"
+                                            << "Which circuit is Figure e7-3?";
+    QTest::newRow("a name with the word already") << other << other;
+    QTest::newRow("Diagram is the word too") << "What does Diagram E7-3 show?"
+                                             << "What does Diagram E7-3 show?";
+    QTest::newRow("part of a longer name") << "What is part E7-31?"
+                                           << "What is part E7-31?";
+    QTest::newRow("inside another word") << "What is XE7-3?"
+                                         << "What is XE7-3?";
+    QTest::newRow("a figure the pool has not") << "What is in E6-2?"
+                                               << "What is in E6-2?";
+}
+
+void TestImporterText::bareFigureNamesGetTheirWord() {
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    Pool pool;
+    pool.letter = u'E';
+    Group group{QStringLiteral("E7G"), QStringLiteral("Filters"), {}};
+    group.questions.append(
+        {QStringLiteral("E7G01"), 1, QStringLiteral("What is shown in Figure E7-3?"), {}});
+    group.questions.append({QStringLiteral("E7G02"), 2, text, {}});
+    pool.subelements.append({QStringLiteral("E7"), QStringLiteral("Circuits"), {group}});
+    QList<Finding> warnings;
+    const int changed = nameBareFigures(pool, warnings);
+    QCOMPARE(pool.subelements[0].groups[0].questions[1].text, written);
+    QCOMPARE(changed, written == text ? 0 : 1);
+    QCOMPARE(warnings.size(), changed);
+    if (changed) {
+        QCOMPARE(warnings[0].id, QStringLiteral("E7G02"));
+        QVERIFY(warnings[0].text.contains(QStringLiteral("without the word \"Figure\"")));
+    }
+    // The question that had the word already is as it was.
+    QCOMPARE(pool.subelements[0].groups[0].questions[0].text,
+             QStringLiteral("What is shown in Figure E7-3?"));
 }
 
 QTEST_GUILESS_MAIN(TestImporterText)
