@@ -28,6 +28,8 @@ private slots:
     void init() { recordPlatform(); }
     void holdsThePoolsInForce();
     void opensTheTechnicianPoolAtStart();
+    void figureQuestionsShowTheirFigure_data();
+    void figureQuestionsShowTheirFigure();
     void progressFindsTheThreePools();
 };
 
@@ -68,6 +70,42 @@ void TestAppInstalled::opensTheTechnicianPoolAtStart() {
     QVERIFY(f.SubEleText->caption().contains(QStringLiteral("COMMISSION'S RULES")));
     QVERIFY(f.GroupText->caption().contains(QStringLiteral("Purpose and permissible use")));
     QVERIFY(!f.FigButton->isVisible());
+    // The window as a learner first sees it, to look at.
+    QVERIFY(f.grab().save(QStringLiteral(VELMORA_INSTALLED_FOLDER "-start.png")));
+}
+
+void TestAppInstalled::figureQuestionsShowTheirFigure_data() {
+    QTest::addColumn<QString>("pool");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("figure T-1") << "Technician1"
+                                << "What is component 1 in figure T-1?";
+    QTest::newRow("G7A09, figure G7-1")
+        << "General1"
+        << "Which symbol in figure G7-1 represents a field effect transistor?";
+    // The document names the figure without the word; the import adds it.
+    QTest::newRow("E7G02, figure E7-3 named alone in the document")
+        << "Extra1"
+        << "What is the frequency response of the circuit in Figure E7-3 if a capacitor is added "
+           "across the feedback resistor?";
+}
+
+void TestAppInstalled::figureQuestionsShowTheirFigure() {
+    QFETCH(QString, pool);
+    QFETCH(QString, question);
+    Program program(installed());
+    program.activate();
+    TMainForm& f = program.form();
+    if (pool == u"General1")
+        f.General1Click();
+    else if (pool == u"Extra1")
+        f.Extra1Click();
+    takeMessageTexts();
+    for (int step = 0; step < 700 && f.QText->caption() != question; ++step)
+        f.NextBitBtnClick();
+    QCOMPARE(f.QText->caption(), question);
+    QVERIFY(f.FigButton->isVisible());
+    QVERIFY(!program.pic().picture().isNull());
+    QVERIFY(program.pic().picture().width() <= 512 && program.pic().picture().height() <= 320);
 }
 
 void TestAppInstalled::progressFindsTheThreePools() {
