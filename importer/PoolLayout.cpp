@@ -85,7 +85,9 @@ TitleCut shortenedTitle(const QString& prefix, const QString& text, int maxLengt
         if (m.capturedStart() > 0)
             cut = m.capturedStart();
     }
-    if (cut < 0) {
+    // A boundary that would keep less than half the room loses more than a
+    // cut at a blank: the blank is taken then.
+    if (cut < room / 2) {
         const QString end = shortenedToFit(prefix, text, maxLength);
         return {end, text.mid(std::max<qsizetype>(end.size() - 3, 0)).trimmed()};
     }

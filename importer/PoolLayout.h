@@ -41,8 +41,8 @@ QString shortenedToFit(const QString& prefix, const QString& text, int maxLength
 // A title shortened so that prefix + text holds at most maxLength
 // characters: cut at the last clause boundary (before ", ", "; " or ": ")
 // that leaves room for "...", and ended with it; where no boundary leaves
-// room, as shortenedToFit. Text that fits is returned as it is. left is
-// what was cut off.
+// room, or the last one keeps less than half of it, as shortenedToFit. Text that fits is returned
+// as it is. left is what was cut off.
 struct TitleCut {
     QString text;
     QString left;

@@ -170,19 +170,26 @@ const QRegularExpression errataTitle(
     QStringLiteral(R"(\b(?:(\d{1,2})(st|nd|rd|th)|(first|second|third|fourth|fifth|sixth|)"
                    R"(seventh|eighth|ninth|tenth))?\s*errata\b)"),
     QRegularExpression::CaseInsensitiveOption);
+// "Issued", "Revised" or "Updated", "on" or a colon optional, then a date:
+// "2/4/2026", "February 4, 2026" or "4 February 2026".
 const QRegularExpression issuedOn(
-    QStringLiteral(
-        R"(\bissued\s+(?:on\s+)?(?:(\d{1,2})/(\d{1,2})/(\d{4})|(%1)\s+(\d{1,2}),?\s+(\d{4}))\b)")
+    QStringLiteral(R"(\b(?:issued|revised|updated)\s*(?::\s*|\s+on\s+|\s+)(?:(\d{1,2})/(\d{1,2})/)"
+                   R"((\d{4})|(%1)\s+(\d{1,2}),?\s+(\d{4})|(\d{1,2})\s+(%1)\s+(\d{4}))\b)")
         .arg(month),
     QRegularExpression::CaseInsensitiveOption);
+
+int monthNumber(const QString& name) {
+    static const QStringList months{"jan", "feb", "mar", "apr", "may", "jun",
+                                    "jul", "aug", "sep", "oct", "nov", "dec"};
+    return int(months.indexOf(name.left(3).toLower())) + 1;
+}
 
 QDate issueDate(const QRegularExpressionMatch& m) {
     if (!m.captured(3).isEmpty())
         return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-    static const QStringList months{"jan", "feb", "mar", "apr", "may", "jun",
-                                    "jul", "aug", "sep", "oct", "nov", "dec"};
-    const int number = int(months.indexOf(m.captured(4).left(3).toLower())) + 1;
-    return QDate(m.captured(6).toInt(), number, m.captured(5).toInt());
+    if (!m.captured(6).isEmpty())
+        return QDate(m.captured(6).toInt(), monthNumber(m.captured(4)), m.captured(5).toInt());
+    return QDate(m.captured(9).toInt(), monthNumber(m.captured(8)), m.captured(7).toInt());
 }
 
 QString errataOf(const QStringList& lines, qsizetype bodyBegins, const QString& poolName,

@@ -467,6 +467,16 @@ void TestImporterReview::sharedDocuments() {
     QCOMPARE(carry.unanswered, int(expected.count(char(255))));
     QCOMPARE(readFile(QDir(program).filePath(QStringLiteral("review.Tec"))), expected);
     QCOMPARE(readFile(QDir(program).filePath(keptName())), review);
+    // The review's line names the edition it now follows in the summary's
+    // words (the text made from the 2022 document keeps its title lines).
+    const QString line = reviewLine(next.pools[0], false);
+    QVERIFY2(line.startsWith(second.isEmpty()
+                                 ? QStringLiteral("review.Tec for Technician (Element 2) pool "
+                                                  "2022-2026, errata of March 7, 2022: ")
+                                 : QStringLiteral("review.Tec for Technician (Element 2) pool "
+                                                  "2026-2030, errata of February 19, 2026: ")),
+             qPrintable(line));
+    QVERIFY(summaryLine(next.pools[0]).contains(editionWords(next.pools[0])));
 }
 
 QTEST_GUILESS_MAIN(TestImporterReview)

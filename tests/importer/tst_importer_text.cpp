@@ -243,6 +243,10 @@ void TestImporterText::shortensATitleAtAClause_data() {
         << QStringLiteral("Receiver performance: phase noise and noise floor") << 40
         << QStringLiteral("Receiver performance...")
         << QStringLiteral(": phase noise and noise floor");
+    QTest::newRow("a boundary too early: at the last blank")
+        << QStringLiteral("Licensing: classes and terms and renewals and grace periods") << 40
+        << QStringLiteral("Licensing: classes and terms and...")
+        << QStringLiteral("renewals and grace periods");
     QTest::newRow("no boundary: at the last blank")
         << QStringLiteral("Amateur satellite operation and Doppler shift") << 30
         << QStringLiteral("Amateur satellite operation...") << QStringLiteral("and Doppler shift");
@@ -760,6 +764,13 @@ void TestImporterText::errataFromTheTitleLines_data() {
                        "2026-2030 Technician Class Question Pool First Errata",
                        title}
         << "errata of March 7, 2026";
+    QTest::newRow("a colon, the day first")
+        << QStringList{"2026-2030 Technician Class Pool 3rd Errata", "Issued: 4 February 2027",
+                       title}
+        << "3rd errata of February 4, 2027";
+    QTest::newRow("revised on") << QStringList{"2026-2030 Technician Class Pool 3rd Errata",
+                                               "Revised on 2/4/2027", title}
+                                << "3rd errata of February 4, 2027";
     QTest::newRow("an ordinal in words")
         << QStringList{"2026-2030 Technician Class Pool Second Errata", "Issued Feb. 4, 2027",
                        title}
