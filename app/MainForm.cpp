@@ -2,10 +2,10 @@
 #include "app/MainForm.h"
 
 #include "app/Pictures.h"
-#include "platform/Convert.h"
+#include "format/Convert.h"
+#include "format/PoolCatalog.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
-#include "pool/PoolCatalog.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

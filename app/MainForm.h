@@ -8,9 +8,9 @@
 // app/ (layout, start-up, help, About), pool/ (opening a pool), review/
 // (stepping, answering, navigation, the saved review) and figures/.
 
+#include "format/ReviewState.h"
 #include "platform/BitBtn.h"
 #include "platform/Controls.h"
-#include "review/ReviewState.h"
 
 #include <functional>
 #include <QMainWindow>
@@ -114,7 +114,7 @@ public:
     void HowtoUseHelp1Click();
     void About1Click();
 
-    // Opening a pool (pool/OpenPool.cpp). OpenPool says whether the pool was
+    // Opening a pool (app/OpenPool.cpp). OpenPool says whether the pool was
     // opened; a pool that could not be used leaves everything as it was.
     void Novice1Click();
     void Technician1Click();
@@ -124,7 +124,7 @@ public:
     bool OpenPool(const QString& argument);
     void ComputeQuestionNo();
 
-    // Stepping and display (review/Display.cpp).
+    // Stepping and display (app/Display.cpp).
     void StepForward();
     void ShowSubelementHeader();
     void ShowGroupHeader();
@@ -133,17 +133,18 @@ public:
     // shows the last of them; nothing is drawn in between.
     void ShowQuietTitles();
 
-    // Answering (review/Answering.cpp).
+    // Answering (app/Answering.cpp).
     void ABitBtnClick();
     void BBitBtnClick();
     void CBitBtnClick();
     void DBitBtnClick();
+    void AnswerButtonClick(int16_t n);
     void AnswerQuestion(int16_t n);
     void ColorAnswer(int16_t n, const QColor& color);
     void ResetAnswerButtons();
     void SetNavigationButtons();
 
-    // Navigation (review/Navigation.cpp).
+    // Navigation (app/Navigation.cpp).
     void NextBitBtnClick();
     void PrevBitBtnClick();
     void NGroupBitBtnClick();
@@ -162,15 +163,15 @@ public:
     int16_t FindNextUnanswered() const { return findNextUnanswered(*this); }
     int16_t FindPrevUnanswered() const { return findPrevUnanswered(*this); }
 
-    // The saved review (review/SavedReview.cpp; the file itself in
-    // review/ReviewFile.cpp).
+    // The saved review (app/SavedReview.cpp; the file itself in
+    // format/ReviewFile.cpp).
     void AskToSaveReview();
     void LoadSavedReview();
     void OfferSavedReview(const QString& poolFileName);
     void FormCloseQuery(bool& canClose);
     void Save1Click();
 
-    // Figures (figures/LoadFigure.cpp).
+    // Figures (app/LoadFigure.cpp).
     void LoadFigure(const QString& text, int start);
     void FigButtonClick();
 

@@ -16,9 +16,10 @@
 namespace vel::pictures {
 namespace {
 
-// Right arrow: base at column 4, tip at column 12.
-constexpr const char* const rightArrowXpm[] = {
-    "32 16 16 1",
+// The XPM header and the colour table the six pictures share.
+constexpr const char* const header = "32 16 16 1";
+// clang-format off
+constexpr const char* const palette[] = {
     ". c #808000",
     "# c #000000",
     "r c #FF0000",
@@ -35,6 +36,29 @@ constexpr const char* const rightArrowXpm[] = {
     "b c #0000FF",
     "f c #FF00FF",
     "a c #00FFFF",
+};
+// clang-format on
+constexpr int paletteSize = sizeof(palette) / sizeof(palette[0]);
+
+// The sixteen rows of one picture, as drawn.
+using Rows = const char* const[16];
+
+// The picture of the given rows: the header, the shared colour table and the
+// rows, in XPM form.
+Glyph fromRows(const Rows& rows) {
+    const char* xpm[1 + paletteSize + 16];
+    xpm[0] = header;
+    for (int k = 0; k < paletteSize; ++k)
+        xpm[1 + k] = palette[k];
+    for (int k = 0; k < 16; ++k)
+        xpm[1 + paletteSize + k] = rows[k];
+    return Glyph::fromXpm(xpm);
+}
+
+// clang-format off
+
+// Right arrow: base at column 4, tip at column 12.
+constexpr Rows rightArrowRows = {
     "....#...............w...........",
     "....##..............ww..........",
     "....#r#.............wgw.........",
@@ -54,24 +78,7 @@ constexpr const char* const rightArrowXpm[] = {
 };
 
 // Left arrow: base at column 11, tip at column 3.
-constexpr const char* const leftArrowXpm[] = {
-    "32 16 16 1",
-    ". c #808000",
-    "# c #000000",
-    "r c #FF0000",
-    "w c #FFFFFF",
-    "g c #808080",
-    "m c #800000",
-    "G c #008000",
-    "n c #000080",
-    "p c #800080",
-    "t c #008080",
-    "s c #C0C0C0",
-    "l c #00FF00",
-    "y c #FFFF00",
-    "b c #0000FF",
-    "f c #FF00FF",
-    "a c #00FFFF",
+constexpr Rows leftArrowRows = {
     "...........#...............w....",
     "..........##..............wwg...",
     ".........#r#.............w.wg...",
@@ -91,24 +98,7 @@ constexpr const char* const leftArrowXpm[] = {
 };
 
 // Two right arrows: bases at columns 1 and 7, the tip of the second at column 14.
-constexpr const char* const twoRightArrowsXpm[] = {
-    "32 16 16 1",
-    ". c #808000",
-    "# c #000000",
-    "r c #FF0000",
-    "w c #FFFFFF",
-    "g c #808080",
-    "m c #800000",
-    "G c #008000",
-    "n c #000080",
-    "p c #800080",
-    "t c #008080",
-    "s c #C0C0C0",
-    "l c #00FF00",
-    "y c #FFFF00",
-    "b c #0000FF",
-    "f c #FF00FF",
-    "a c #00FFFF",
+constexpr Rows twoRightArrowsRows = {
     ".#.....#.........w.....w........",
     ".##....##........ww....ww.......",
     ".#r#...#r#.......wgw...wgw......",
@@ -128,24 +118,7 @@ constexpr const char* const twoRightArrowsXpm[] = {
 };
 
 // Two left arrows: tips at columns 1 and 8, the base of the second at column 14.
-constexpr const char* const twoLeftArrowsXpm[] = {
-    "32 16 16 1",
-    ". c #808000",
-    "# c #000000",
-    "r c #FF0000",
-    "w c #FFFFFF",
-    "g c #808080",
-    "m c #800000",
-    "G c #008000",
-    "n c #000080",
-    "p c #800080",
-    "t c #008080",
-    "s c #C0C0C0",
-    "l c #00FF00",
-    "y c #FFFF00",
-    "b c #0000FF",
-    "f c #FF00FF",
-    "a c #00FFFF",
+constexpr Rows twoLeftArrowsRows = {
     ".........#....#..........w....w.",
     "........##....#.........wwg...wg",
     ".......#r#...##........w.wg..wwg",
@@ -166,24 +139,7 @@ constexpr const char* const twoLeftArrowsXpm[] = {
 
 // Double bar and left arrow: bars at columns 2 and 4, a left arrow with its tip
 // against the second bar (column 5) and its base at column 13.
-constexpr const char* const barsAndLeftArrowXpm[] = {
-    "32 16 16 1",
-    ". c #808000",
-    "# c #000000",
-    "r c #FF0000",
-    "w c #FFFFFF",
-    "g c #808080",
-    "m c #800000",
-    "G c #008000",
-    "n c #000080",
-    "p c #800080",
-    "t c #008080",
-    "s c #C0C0C0",
-    "l c #00FF00",
-    "y c #FFFF00",
-    "b c #0000FF",
-    "f c #FF00FF",
-    "a c #00FFFF",
+constexpr Rows barsAndLeftArrowRows = {
     "..#.#........#....w.w........w..",
     "..#.#.......##....wgwg......wwg.",
     "..#.#......#r#....wgwg.....w.wg.",
@@ -204,24 +160,7 @@ constexpr const char* const barsAndLeftArrowXpm[] = {
 
 // Right arrow and double bar: a right arrow with its base at column 2 and its
 // tip against the first bar (column 10), bars at columns 11 and 13.
-constexpr const char* const rightArrowAndBarsXpm[] = {
-    "32 16 16 1",
-    ". c #808000",
-    "# c #000000",
-    "r c #FF0000",
-    "w c #FFFFFF",
-    "g c #808080",
-    "m c #800000",
-    "G c #008000",
-    "n c #000080",
-    "p c #800080",
-    "t c #008080",
-    "s c #C0C0C0",
-    "l c #00FF00",
-    "y c #FFFF00",
-    "b c #0000FF",
-    "f c #FF00FF",
-    "a c #00FFFF",
+constexpr Rows rightArrowAndBarsRows = {
     "..#........#.#....w........w.w..",
     "..##.......#.#....ww.......wgwg.",
     "..#r#......#.#....wgw......wgwg.",
@@ -240,25 +179,27 @@ constexpr const char* const rightArrowAndBarsXpm[] = {
     "..#........#.#....wgg......wgwg.",
 };
 
+// clang-format on
+
 } // namespace
 
 Glyph rightArrow() {
-    return Glyph::fromXpm(rightArrowXpm);
+    return fromRows(rightArrowRows);
 }
 Glyph leftArrow() {
-    return Glyph::fromXpm(leftArrowXpm);
+    return fromRows(leftArrowRows);
 }
 Glyph twoRightArrows() {
-    return Glyph::fromXpm(twoRightArrowsXpm);
+    return fromRows(twoRightArrowsRows);
 }
 Glyph twoLeftArrows() {
-    return Glyph::fromXpm(twoLeftArrowsXpm);
+    return fromRows(twoLeftArrowsRows);
 }
 Glyph barsAndLeftArrow() {
-    return Glyph::fromXpm(barsAndLeftArrowXpm);
+    return fromRows(barsAndLeftArrowRows);
 }
 Glyph rightArrowAndBars() {
-    return Glyph::fromXpm(rightArrowAndBarsXpm);
+    return fromRows(rightArrowAndBarsRows);
 }
 
 } // namespace vel::pictures

@@ -2,9 +2,9 @@
 // Start-up, pool discovery and the end of the program.
 
 #include "app/MainForm.h"
-#include "platform/FileNames.h"
+#include "format/FileNames.h"
+#include "format/PoolCatalog.h"
 #include "platform/MessageBox.h"
-#include "pool/PoolCatalog.h"
 
 namespace vel {
 

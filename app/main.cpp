@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainForm.h"
-#include "figures/PicForm.h"
+#include "app/PicForm.h"
+#include "format/FileNames.h"
 #include "platform/ErrorReport.h"
-#include "platform/FileNames.h"
 #include "platform/HelpViewer.h"
 
 #include <QTimer>

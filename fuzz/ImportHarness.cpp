@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/ImportHarness.h"
 
+#include "format/PoolFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "importer/Figures.h"
-#include "pool/PoolFile.h"
 
 #include <cstdlib>
 #include <memory>

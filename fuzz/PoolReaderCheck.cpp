@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/PoolReaderCheck.h"
 
+#include "format/PoolFile.h"
+#include "format/PoolIndex.h"
 #include "fuzz/FuzzCheck.h"
-#include "pool/PoolFile.h"
-#include "pool/PoolIndex.h"
 #include "soak/ReviewCheck.h"
 #include "support/TestSupport.h"
 

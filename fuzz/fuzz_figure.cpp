@@ -9,10 +9,10 @@
 // text's own from that position; and no name, whatever the text, loads a
 // picture from anywhere but the Bitmaps folder.
 
-#include "figures/FigureFile.h"
-#include "figures/FigureName.h"
+#include "app/FigureFile.h"
+#include "format/Ansi.h"
+#include "format/FigureName.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/Ansi.h"
 
 #include <cstddef>
 #include <cstdint>

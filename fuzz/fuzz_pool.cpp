@@ -10,12 +10,12 @@
 // included; the open sees only the bytes before the first NUL. Without a
 // script the Novice pool is opened and walked by the pool's own first bytes.
 
+#include "format/PoolCatalog.h"
+#include "format/PoolFile.h"
+#include "format/PoolIndex.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/PoolReaderCheck.h"
 #include "platform/MessageBox.h"
-#include "pool/PoolCatalog.h"
-#include "pool/PoolFile.h"
-#include "pool/PoolIndex.h"
 
 #include <cstddef>
 #include <cstdint>

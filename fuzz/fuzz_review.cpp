@@ -7,10 +7,10 @@
 // than the pool, refused with the load report and the fresh review kept.
 // The bytes past the pool's length then drive a few clicks.
 
+#include "format/FileIO.h"
+#include "format/ReviewFile.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/FileIO.h"
 #include "platform/MessageBox.h"
-#include "review/ReviewFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/CarryOver.h"
 
-#include "pool/PoolFile.h"
+#include "format/PoolFile.h"
 
 #include <algorithm>
 #include <deque>

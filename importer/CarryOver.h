@@ -10,7 +10,7 @@
 // once, the first unused one in file order; every other new question starts
 // unanswered (255).
 
-#include "platform/StringList.h"
+#include "format/StringList.h"
 
 #include <array>
 #include <QByteArray>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/Charset.h"
 
-#include "platform/Ansi.h"
+#include "format/Ansi.h"
 
 #include <QStringDecoder>
 
 namespace vel::importer {
 namespace {
 
-// A character of Windows-1252 (the program's table, platform/Ansi.h) that is
+// A character of Windows-1252 (the program's table, format/Ansi.h) that is
 // no control character: the five unassigned bytes of 0x80 to 0x9F keep their
 // C1 code, which is one, and never reach a pool line.
 bool isPoolCodePoint(char32_t u) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/Figures.h"
 
-#include "platform/Ansi.h"
+#include "format/Ansi.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Figures: the references the program will follow in a pool (by the
-// program's own figure rule, figures/FigureName.h), the order of a pool's
+// program's own figure rule, format/FigureName.h), the order of a pool's
 // figures, and the pictures written as BMP files the figure window can show.
 
-#include "figures/FigureName.h"
+#include "format/FigureName.h"
 #include "importer/Pool.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/Import.h"
 
+#include "format/PoolFile.h"
 #include "importer/ImportSteps.h"
-#include "pool/PoolFile.h"
 
 #include <QDir>
 #include <QFileInfo>

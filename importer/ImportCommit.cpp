@@ -4,9 +4,9 @@
 // kept names, the new ones written, and only then are the files put in
 // place. A failure at any step undoes the steps before it, so that the old
 // pools, the old review files and everything else stay as they were.
+#include "format/FileIO.h"
+#include "format/ReviewFile.h"
 #include "importer/ImportSteps.h"
-#include "platform/FileIO.h"
-#include "review/ReviewFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,13 +4,13 @@
 // carried over to the new edition, left as it is or set aside; the files to
 // write are listed, and those that already hold their bytes are left out.
 // Nothing is written here.
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/PoolFile.h"
+#include "format/ReviewFile.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
 #include "importer/SamplePool.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "pool/PoolFile.h"
-#include "review/ReviewFile.h"
 
 #include <QDate>
 #include <QDir>

@@ -4,8 +4,8 @@
 // it: sub-elements, their groups and their questions, in file order. Every
 // text holds pool characters only (see Charset.h).
 
-#include "pool/PoolCatalog.h"
-#include "pool/PoolLimits.h"
+#include "format/PoolCatalog.h"
+#include "format/PoolLimits.h"
 
 #include <array>
 #include <QChar>
@@ -15,7 +15,7 @@
 namespace vel::importer {
 
 // What the program's tables hold and how long a line may be: the program's
-// own limits (pool/PoolLimits.h).
+// own limits (format/PoolLimits.h).
 using vel::maxGroups;
 using vel::maxLineLength;
 using vel::maxQuestions;
@@ -57,7 +57,7 @@ struct Finding {
 };
 
 // The pool file a title letter belongs to ("TECH.TST") and the pool's name
-// ("Technician") come from the program's catalogue (pool/PoolCatalog.h).
+// ("Technician") come from the program's catalogue (format/PoolCatalog.h).
 using vel::poolFileName;
 using vel::poolName;
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/PoolCheck.h"
 
+#include "format/PoolFile.h"
 #include "importer/Charset.h"
 #include "importer/PoolLayout.h"
-#include "pool/PoolFile.h"
 
 #include <algorithm>
 #include <optional>

@@ -2,7 +2,7 @@
 #pragma once
 // Whether the program will open a pool the importer is about to write. The
 // importer's own rule is the Extra pool's keyword check; every other rule is
-// the program's own whole-file check (pool/PoolFile.h), run on the exact
+// the program's own whole-file check (format/PoolFile.h), run on the exact
 // bytes that are to be written, so that a pool the program would refuse is
 // never written. A refusal names the id of what breaks the rule.
 

@@ -1,20 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-import: writes Velmora pool files and figures from published pools.
 
+#include "format/Console.h"
 #include "importer/CommandLine.h"
 #include "importer/Import.h"
 
 #include <cstdio>
 #include <QCoreApplication>
-
-namespace {
-
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -22,8 +14,8 @@ int main(int argc, char** argv) {
     const CommandLine command = parseCommandLine(QCoreApplication::arguments().mid(1),
                                                  QCoreApplication::applicationDirPath());
     if (!command.error.isEmpty()) {
-        print(stderr, QStringLiteral("velmora-import: ") + command.error);
-        print(stderr, QStringLiteral("Try 'velmora-import --help' for more information."));
+        vel::printLine(stderr, QStringLiteral("velmora-import: ") + command.error);
+        vel::printLine(stderr, QStringLiteral("Try 'velmora-import --help' for more information."));
         return ExitUsage;
     }
     if (command.help) {
@@ -32,9 +24,9 @@ int main(int argc, char** argv) {
     }
     const ImportReport report = runImport(command.options);
     for (const QString& line : outputLines(report))
-        print(stdout, line);
+        vel::printLine(stdout, line);
     std::fflush(stdout);
     for (const QString& line : errorLines(report))
-        print(stderr, line);
+        vel::printLine(stderr, line);
     return report.exitCode;
 }

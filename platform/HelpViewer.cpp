@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/HelpViewer.h"
 
+#include "format/FileIO.h"
+#include "format/FileNames.h"
 #include "platform/Controls.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
 #include "platform/Look.h"
 
 #include <cstring>
@@ -289,13 +289,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* row = new QHBoxLayout;
     m_contentsButton = new PushButton(QStringLiteral("&Contents"), this);
     m_contentsButton->setObjectName(QStringLiteral("ContentsButton"));
-    m_searchButton = new PushButton(QStringLiteral("&Search"), this);
-    m_searchButton->setObjectName(QStringLiteral("SearchButton"));
+    auto* searchButton = new PushButton(QStringLiteral("&Search"), this);
+    searchButton->setObjectName(QStringLiteral("SearchButton"));
     m_backButton = new PushButton(QStringLiteral("&Back"), this);
     m_backButton->setObjectName(QStringLiteral("BackButton"));
     m_backButton->setEnabled(false);
     row->addWidget(m_contentsButton);
-    row->addWidget(m_searchButton);
+    row->addWidget(searchButton);
     row->addWidget(m_backButton);
     row->addStretch(1);
     layout->addLayout(row);
@@ -307,7 +307,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(m_browser, 1);
 
     connect(m_contentsButton, &QPushButton::clicked, this, [this] { showContents(m_path); });
-    connect(m_searchButton, &QPushButton::clicked, this, &HelpWindow::openSearch);
+    connect(searchButton, &QPushButton::clicked, this, &HelpWindow::openSearch);
     connect(m_backButton, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_browser, &QTextBrowser::backwardAvailable, m_backButton, &QWidget::setEnabled);
 }

@@ -95,7 +95,6 @@ public:
 
     QTextBrowser* browser() const { return m_browser; }
     QPushButton* contentsButton() const { return m_contentsButton; }
-    QPushButton* searchButton() const { return m_searchButton; }
     QPushButton* backButton() const { return m_backButton; }
     // The topics of the document shown, empty while the file is missing.
     const QList<HelpTopic>& topics() const { return m_topics; }
@@ -110,7 +109,6 @@ public:
 private:
     QTextBrowser* m_browser;
     QPushButton* m_contentsButton;
-    QPushButton* m_searchButton;
     QPushButton* m_backButton;
     QList<HelpTopic> m_topics;
     class HelpSearchDialog* m_search = nullptr;
@@ -127,7 +125,6 @@ public:
     explicit HelpSearchDialog(QWidget* parent = nullptr);
     void setTopics(const QList<HelpTopic>& topics);
     QLineEdit* filterEdit() const { return m_filter; }
-    QListWidget* topicList() const { return m_list; }
     QPushButton* goToButton() const { return m_goTo; }
     // The titles listed under the current filter.
     QStringList visibleTitles() const;

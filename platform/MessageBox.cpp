@@ -92,10 +92,6 @@ void MessageBox::setTestMode(bool on) {
     g_testMode = on;
 }
 
-bool MessageBox::testMode() {
-    return g_testMode;
-}
-
 void MessageBox::setNextAnswer(int answer) {
     g_answers.append(answer);
 }

@@ -52,7 +52,6 @@ public:
     };
 
     static void setTestMode(bool on);
-    static bool testMode();
     static void setNextAnswer(int answer);
     // Called for each recorded box before it is answered, while the command
     // that raised it is still under way.

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/Progress.h"
 
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "pool/HeaderTitle.h"
-#include "pool/PoolCatalog.h"
-#include "pool/PoolFile.h"
-#include "pool/PoolIndex.h"
-#include "review/ReviewFile.h"
-#include "review/ReviewState.h"
+#include "format/Exceptions.h"
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/HeaderTitle.h"
+#include "format/PoolCatalog.h"
+#include "format/PoolFile.h"
+#include "format/PoolIndex.h"
+#include "format/ReviewFile.h"
+#include "format/ReviewState.h"
 
 #include <cmath>
 #include <memory>

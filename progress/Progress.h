@@ -7,7 +7,7 @@
 // group) the expected score and the chance of reaching the pass mark.
 // Nothing here draws or prints; see ProgressText.h and ProgressPicture.h.
 
-#include "platform/StringList.h"
+#include "format/StringList.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-progress: where the learner stands in each pool of a program folder.
 
-#include "platform/FileNames.h"
+#include "format/Console.h"
+#include "format/FileNames.h"
 #include "progress/Progress.h"
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
@@ -12,15 +13,6 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-namespace {
-
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     using namespace vel::progress;
     QStringList arguments;
@@ -28,8 +20,9 @@ int main(int argc, char** argv) {
         arguments.append(QString::fromLocal8Bit(argv[k]));
     const CommandLine command = parseCommandLine(arguments);
     if (!command.error.isEmpty()) {
-        print(stderr, QStringLiteral("velmora-progress: ") + command.error);
-        print(stderr, QStringLiteral("Try 'velmora-progress --help' for more information."));
+        vel::printLine(stderr, QStringLiteral("velmora-progress: ") + command.error);
+        vel::printLine(stderr,
+                       QStringLiteral("Try 'velmora-progress --help' for more information."));
         return ExitUsage;
     }
     if (command.help) {
@@ -58,10 +51,10 @@ int main(int argc, char** argv) {
     const FolderProgress folder = readFolder(dir);
     const Report text = report(dir, folder);
     for (const QString& line : text.out)
-        print(stdout, line);
+        vel::printLine(stdout, line);
     std::fflush(stdout);
     for (const QString& line : text.err)
-        print(stderr, line);
+        vel::printLine(stderr, line);
     int exitCode = text.exitCode;
     if (folder.pools.isEmpty())
         return exitCode;
@@ -74,8 +67,9 @@ int main(int argc, char** argv) {
         if (output.path.isEmpty())
             continue;
         if (const QString error = output.write(output.path, folder.pools); !error.isEmpty()) {
-            print(stderr,
-                  QStringLiteral("velmora-progress: cannot write %1: %2").arg(output.path, error));
+            vel::printLine(
+                stderr,
+                QStringLiteral("velmora-progress: cannot write %1: %2").arg(output.path, error));
             exitCode = ExitUnreadable;
         }
     }

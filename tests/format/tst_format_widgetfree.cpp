@@ -2,10 +2,10 @@
 // The file-format library needs no widgets: this program links all of it
 // with Qt6::Core alone, and no library of Qt's GUI is loaded when it runs.
 
-#include "figures/FigureName.h"
-#include "platform/Ansi.h"
-#include "pool/PoolCatalog.h"
-#include "pool/PoolFile.h"
+#include "format/Ansi.h"
+#include "format/FigureName.h"
+#include "format/PoolCatalog.h"
+#include "format/PoolFile.h"
 
 #include <QFile>
 #include <QTest>

@@ -4,10 +4,10 @@
 // reader and checked, and the statuses carried over are compared byte for
 // byte.
 
+#include "format/PoolFile.h"
+#include "format/PoolIndex.h"
 #include "importer/CarryOver.h"
 #include "importer/PoolLayout.h"
-#include "pool/PoolFile.h"
-#include "pool/PoolIndex.h"
 
 #include <QtTest>
 

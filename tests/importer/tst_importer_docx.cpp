@@ -5,9 +5,9 @@
 // pictures than figure names, a picture missing from the archive, and files
 // that are no document.
 
-#include "figures/Bitmap.h"
 #include "importer/Docx.h"
 #include "ImporterFixtures.h"
+#include "platform/Bitmap.h"
 #include "support/MadeDocuments.h"
 #include "ZipFixtures.h"
 

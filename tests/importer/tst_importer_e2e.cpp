@@ -4,7 +4,7 @@
 // Next through every question; every title, question, answer, key and
 // figure the window shows is compared with the importer's own parse.
 
-#include "figures/PicForm.h"
+#include "app/PicForm.h"
 #include "importer/Figures.h"
 #include "ImporterFixtures.h"
 #include "support/TestSupport.h"

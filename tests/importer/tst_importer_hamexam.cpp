@@ -4,9 +4,9 @@
 // that layout is made by each test; the package's own data is imported too
 // when the package is installed.
 
+#include "format/PoolFile.h"
+#include "format/StringList.h"
 #include "ImporterFixtures.h"
-#include "platform/StringList.h"
-#include "pool/PoolFile.h"
 
 using namespace vel::importertest;
 

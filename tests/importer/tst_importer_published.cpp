@@ -5,17 +5,17 @@
 // files that ship with Velmora (pools/): their summaries and warnings, as
 // the README shows them, and the same bytes from every import.
 
-#include "figures/Bitmap.h"
-#include "figures/FigureName.h"
+#include "format/Ansi.h"
+#include "format/FigureName.h"
+#include "format/PoolFile.h"
+#include "format/PoolIndex.h"
+#include "format/ReviewState.h"
 #include "importer/Charset.h"
 #include "importer/Docx.h"
 #include "importer/Figures.h"
 #include "importer/Inputs.h"
 #include "ImporterFixtures.h"
-#include "platform/Ansi.h"
-#include "pool/PoolFile.h"
-#include "pool/PoolIndex.h"
-#include "review/ReviewState.h"
+#include "platform/Bitmap.h"
 
 #include <map>
 #include <memory>

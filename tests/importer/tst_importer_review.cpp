@@ -4,11 +4,11 @@
 // the program never reads, and a failure anywhere leaves every file as it
 // was.
 
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/ReviewFile.h"
 #include "importer/Docx.h"
 #include "ImporterFixtures.h"
-#include "platform/FileIO.h"
-#include "platform/FileNames.h"
-#include "review/ReviewFile.h"
 
 #include <cerrno>
 #include <QDate>

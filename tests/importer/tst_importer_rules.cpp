@@ -3,10 +3,10 @@
 // the output folder as it was; every warning names its question and the
 // pool is written.
 
-#include "figures/Bitmap.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
 #include "ImporterFixtures.h"
+#include "platform/Bitmap.h"
 
 using namespace vel::importertest;
 

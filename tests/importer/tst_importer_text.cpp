@@ -3,13 +3,13 @@
 // forms a pool line gets, the shortening of long lines, the figure phrases,
 // and a small published pool in text form read line by line.
 
-#include "figures/FigureName.h"
+#include "format/Ansi.h"
+#include "format/FigureName.h"
 #include "importer/BareFigureNames.h"
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 #include "importer/PublishedText.h"
 #include "ImporterFixtures.h"
-#include "platform/Ansi.h"
 
 using namespace vel::importertest;
 

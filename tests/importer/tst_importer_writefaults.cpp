@@ -10,8 +10,8 @@
 // The read-only folder needs the kernel to refuse something; run as root,
 // the importer is started as user nobody through setpriv.
 
+#include "format/FileIO.h"
 #include "ImporterFixtures.h"
-#include "platform/FileIO.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>

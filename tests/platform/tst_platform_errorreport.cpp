@@ -3,8 +3,8 @@
 // handler ends that command, is shown with its own text in a message box,
 // and the program goes on.
 
+#include "format/Exceptions.h"
 #include "platform/ErrorReport.h"
-#include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
 
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // Reading a program folder: the pools found as the program finds them, their
 // review files, the report's exact lines and the picture.
 
-#include "pool/PoolFile.h"
+#include "format/PoolFile.h"
 #include "progress/Progress.h"
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"

@@ -10,9 +10,9 @@
 // The permission cases need the kernel to refuse something; run as root they
 // start this test program again as user nobody, through setpriv.
 
-#include "platform/FileIO.h"
-#include "pool/PoolFile.h"
-#include "review/ReviewFile.h"
+#include "format/FileIO.h"
+#include "format/PoolFile.h"
+#include "format/ReviewFile.h"
 #include "soak/ReviewCheck.h"
 #include "support/TestSupport.h"
 

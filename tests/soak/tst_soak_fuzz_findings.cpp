@@ -3,7 +3,7 @@
 // it, checked where the learner meets it: through the window. The inputs are
 // also kept in the fuzz corpora, so that the fuzzers start from them.
 
-#include "pool/PoolFile.h"
+#include "format/PoolFile.h"
 #include "soak/ReviewCheck.h"
 #include "support/TestSupport.h"
 

@@ -8,8 +8,8 @@
 // The clicks come from a fixed seed; VELMORA_SOAK_SEED=<number> runs another
 // sequence. Every failure names the seed and the click it happened at.
 
-#include "pool/PoolFile.h"
-#include "review/ReviewFile.h"
+#include "format/PoolFile.h"
+#include "format/ReviewFile.h"
 #include "soak/ReviewCheck.h"
 #include "support/TestSupport.h"
 

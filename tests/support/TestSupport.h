@@ -6,9 +6,9 @@
 // requests recorded instead of shown.
 
 #include "app/MainForm.h"
-#include "figures/PicForm.h"
+#include "app/PicForm.h"
+#include "format/PoolFile.h"
 #include "platform/MessageBox.h"
-#include "pool/PoolFile.h"
 
 #include <csignal>
 #include <memory>

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "format/FileIO.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <QByteArray>
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vel {
+
+QString ioErrorText(int error) {
+    switch (error) {
+    case ioErrEndOfFile:
+        return QStringLiteral("Read beyond end of file");
+    case ENOENT:
+        return QStringLiteral("File not found");
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+        return QStringLiteral("Invalid filename");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Too many open files");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return QStringLiteral("File access denied");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("Invalid drive");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("Disk full");
+    default:
+        return QStringLiteral("I/O error %1").arg(error);
+    }
+}
+
+namespace fileio {
+namespace {
+
+struct PlannedFault {
+    int failAt = 0; // counted among the operations of `kind`, or all of them
+    int err = 0;
+    std::optional<Op> kind;
+    bool shortOne = false;
+    int seen = 0;
+    bool struck = false;
+};
+
+struct Plan {
+    int operations = 0;
+    std::vector<PlannedFault> faults;
+};
+
+Plan& plan() {
+    static Plan p;
+    return p;
+}
+
+} // namespace
+
+void FaultInjector::failNth(int n, int err, std::optional<Op> kind) {
+    plan() = Plan{};
+    alsoFailNth(n, err, kind);
+}
+
+void FaultInjector::shortNth(int n, Op kind) {
+    plan() = Plan{};
+    alsoShortNth(n, kind);
+}
+
+void FaultInjector::alsoFailNth(int n, int err, std::optional<Op> kind) {
+    plan().faults.push_back(PlannedFault{n, err, kind, false});
+}
+
+void FaultInjector::alsoShortNth(int n, Op kind) {
+    plan().faults.push_back(PlannedFault{n, 0, kind, true});
+}
+
+void FaultInjector::reset() {
+    plan() = Plan{};
+}
+
+int FaultInjector::operations() {
+    return plan().operations;
+}
+
+FaultInjector::Fault FaultInjector::next(Op op, int& err) {
+    Plan& p = plan();
+    ++p.operations;
+    Fault result = Fault::None;
+    for (PlannedFault& fault : p.faults) {
+        if (fault.struck || fault.failAt <= 0 || (fault.kind && *fault.kind != op))
+            continue;
+        if (++fault.seen != fault.failAt)
+            continue;
+        fault.struck = true;
+        if (result == Fault::None) {
+            err = fault.err;
+            result = fault.shortOne ? Fault::Short : Fault::Fail;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+template <typename Call> auto guarded(Op op, Call call) -> decltype(call()) {
+    int err = 0;
+    if (FaultInjector::next(op, err) == FaultInjector::Fault::Fail) {
+        errno = err;
+        return -1;
+    }
+    return call();
+}
+
+// A short transfer moves half of the bytes, but never none: a read of no
+// bytes would say "end of file" and a write of none "disk full".
+size_t shortSize(size_t size) {
+    return size > 1 ? size / 2 : size;
+}
+
+} // namespace
+
+int open(const QString& path, int flags, mode_t mode) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Open, [&] { return ::open(name.constData(), flags | O_CLOEXEC, mode); });
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    int err = 0;
+    switch (FaultInjector::next(Op::Read, err)) {
+    case FaultInjector::Fault::Fail:
+        errno = err;
+        return -1;
+    case FaultInjector::Fault::Short:
+        return ::read(fd, buffer, shortSize(size));
+    case FaultInjector::Fault::None:
+        break;
+    }
+    return ::read(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+    int err = 0;
+    switch (FaultInjector::next(Op::Write, err)) {
+    case FaultInjector::Fault::Fail:
+        errno = err;
+        return -1;
+    case FaultInjector::Fault::Short:
+        return ::write(fd, buffer, shortSize(size));
+    case FaultInjector::Fault::None:
+        break;
+    }
+    return ::write(fd, buffer, size);
+}
+
+int fsync(int fd) {
+    return guarded(Op::Sync, [&] { return ::fsync(fd); });
+}
+
+int close(int fd) {
+    int err = 0;
+    if (FaultInjector::next(Op::Close, err) == FaultInjector::Fault::Fail) {
+        ::close(fd); // the descriptor is gone either way, as with a real failed close
+        errno = err;
+        return -1;
+    }
+    return ::close(fd);
+}
+
+int rename(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    return guarded(Op::Rename, [&] { return ::rename(a.constData(), b.constData()); });
+}
+
+int unlink(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::unlink(name.constData());
+}
+
+int lstatFile(const QString& path, struct ::stat* result) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Stat, [&] { return ::lstat(name.constData(), result); });
+}
+
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+    const int fd = fileio::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {ReadFailure::CannotOpen, errno};
+    struct CloseFile {
+        int fd;
+        // A file opened for reading loses nothing when its close fails.
+        ~CloseFile() { fileio::close(fd); }
+    } closer{fd};
+
+    struct ::stat info {};
+    if (::fstat(fd, &info) != 0)
+        return {ReadFailure::CannotOpen, errno};
+    if (!S_ISREG(info.st_mode))
+        return {ReadFailure::NotRegular, EACCES};
+    if (info.st_size > maxBytes)
+        return {ReadFailure::TooLarge, EFBIG};
+
+    // Read to the end of the file, whatever size it has now, but never more
+    // than one byte past the bound.
+    QByteArray read;
+    read.resize(qsizetype(info.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == read.size()) {
+            if (read.size() > maxBytes)
+                return {ReadFailure::TooLarge, EFBIG};
+            read.resize(qsizetype(qMin<qint64>(qint64(read.size()) * 2, maxBytes + 1)));
+        }
+        const ssize_t got = fileio::read(fd, read.data() + filled, size_t(read.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return {ReadFailure::ReadFailed, errno};
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    read.truncate(filled);
+    bytes = std::move(read);
+    return {};
+}
+
+} // namespace fileio
+} // namespace vel
