@@ -2,6 +2,7 @@
 #include "importer/BareFigureNames.h"
 
 #include "importer/Figures.h"
+#include "importer/PoolLayout.h"
 
 #include <QRegularExpression>
 
@@ -16,7 +17,7 @@ QString shownFigure(const QString& text, QChar letter) {
 
 } // namespace
 
-int nameBareFigures(Pool& pool, QList<Finding>& warnings) {
+int nameBareFigures(Pool& pool, bool strict, QList<Finding>& warnings) {
     // The figures of the pool: the names its questions refer to.
     QStringList names;
     for (const QString& name : figureOrder(figureMentions(pool))) {
@@ -54,6 +55,18 @@ int nameBareFigures(Pool& pool, QList<Finding>& warnings) {
                 // Only where the program then finds that very figure.
                 if (shownFigure(text, pool.letter).compare(name, Qt::CaseInsensitive) != 0)
                     continue;
+                // With --strict a line made too long by the word would be
+                // refused: the question stays as the document has it.
+                if (strict &&
+                    questionLine(pool.letter, {q.id, 0, text, {}}).size() > maxLineLength &&
+                    questionLine(pool.letter, q).size() <= maxLineLength) {
+                    warnings.append(
+                        {q.id, QStringLiteral("\"%1\" names figure %1 without the word \"Figure\", "
+                                              "and the line has no room for it (--strict): the "
+                                              "program will show no figure")
+                                   .arg(name)});
+                    continue;
+                }
                 q.text = text;
                 ++changed;
                 warnings.append(

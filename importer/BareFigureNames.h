@@ -12,7 +12,10 @@ namespace vel::importer {
 // In every question where the program finds no figure reference, the first
 // name of a figure that other questions of the pool refer to ("Figure
 // E7-3"), standing alone as a word, gets "Figure " in front of it, with a
-// warning naming the question. Returns how many questions were changed.
-int nameBareFigures(Pool& pool, QList<Finding>& warnings);
+// warning naming the question. When strict (long lines are refused, not
+// shortened), a question that the word would make longer than a line is
+// left as it is, with a warning that the program will show no figure.
+// Returns how many questions were changed.
+int nameBareFigures(Pool& pool, bool strict, QList<Finding>& warnings);
 
 } // namespace vel::importer

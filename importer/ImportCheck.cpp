@@ -245,7 +245,7 @@ void checkSource(const PoolSource& source, const ImportOptions& options, QList<G
     if (!options.pools.isEmpty() && !options.pools.contains(pool.pool.letter, Qt::CaseInsensitive))
         return;
     refuseClass(pool, report);
-    nameBareFigures(pool.pool, pool.warnings);
+    nameBareFigures(pool.pool, options.strict, pool.warnings);
     fitPool(pool.pool, options.strict, pool.refusals, pool.warnings);
     unmarkFalseReferences(pool.pool, pool.warnings);
     // The program's own check decides, on the bytes that will be written.

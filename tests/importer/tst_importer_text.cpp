@@ -802,26 +802,32 @@ void TestImporterText::errataFromTheTitleLines() {
 void TestImporterText::bareFigureNamesGetTheirWord_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("strict");
     const QString other = QStringLiteral("What is shown in Figure E7-3?");
     QTest::newRow("a bare name") << "What is the response of the circuit in E7-3 with a capacitor?"
                                  << "What is the response of the circuit in Figure E7-3 with a "
-                                    "capacitor?";
+                                    "capacitor?"
+                                 << false;
     QTest::newRow("in another letter case") << "Which circuit is e7-3?"
-                                            << "Which circuit is Figure e7-3?";
-    QTest::newRow("a name with the word already") << other << other;
+                                            << "Which circuit is Figure e7-3?" << false;
+    QTest::newRow("a name with the word already") << other << other << false;
     QTest::newRow("Diagram is the word too") << "What does Diagram E7-3 show?"
-                                             << "What does Diagram E7-3 show?";
+                                             << "What does Diagram E7-3 show?" << false;
     QTest::newRow("part of a longer name") << "What is part E7-31?"
-                                           << "What is part E7-31?";
+                                           << "What is part E7-31?" << false;
     QTest::newRow("inside another word") << "What is XE7-3?"
-                                         << "What is XE7-3?";
+                                         << "What is XE7-3?" << false;
     QTest::newRow("a figure the pool has not") << "What is in E6-2?"
-                                               << "What is in E6-2?";
+                                               << "What is in E6-2?" << false;
+    const QString full = QString(240, u'x') + QStringLiteral(" in E7-3?");
+    QTest::newRow("no room on the line, shortened") << full << QString() << false;
+    QTest::newRow("no room on the line with --strict") << full << full << true;
 }
 
 void TestImporterText::bareFigureNamesGetTheirWord() {
     QFETCH(QString, text);
     QFETCH(QString, written);
+    QFETCH(bool, strict);
     Pool pool;
     pool.letter = u'E';
     Group group{QStringLiteral("E7G"), QStringLiteral("Filters"), {}};
@@ -830,13 +836,18 @@ void TestImporterText::bareFigureNamesGetTheirWord() {
     group.questions.append({QStringLiteral("E7G02"), 2, text, {}});
     pool.subelements.append({QStringLiteral("E7"), QStringLiteral("Circuits"), {group}});
     QList<Finding> warnings;
-    const int changed = nameBareFigures(pool, warnings);
-    QCOMPARE(pool.subelements[0].groups[0].questions[1].text, written);
-    QCOMPARE(changed, written == text ? 0 : 1);
-    QCOMPARE(warnings.size(), changed);
-    if (changed) {
+    const int changed = nameBareFigures(pool, strict, warnings);
+    const QString result = pool.subelements[0].groups[0].questions[1].text;
+    if (written.isEmpty())
+        QCOMPARE(result, QStringLiteral("Figure E7-3?").prepend(text.chopped(5)));
+    else
+        QCOMPARE(result, written);
+    QCOMPARE(changed, result == text ? 0 : 1);
+    QCOMPARE(warnings.size(), changed + (strict ? 1 : 0));
+    if (!warnings.isEmpty()) {
         QCOMPARE(warnings[0].id, QStringLiteral("E7G02"));
         QVERIFY(warnings[0].text.contains(QStringLiteral("without the word \"Figure\"")));
+        QCOMPARE(warnings[0].text.contains(QStringLiteral("no room")), strict);
     }
     // The question that had the word already is as it was.
     QCOMPARE(pool.subelements[0].groups[0].questions[0].text,
