@@ -152,6 +152,9 @@ void TestImporterCli::programHelp() {
                               "--check", "Exit status", "512 x 320", "Windows-1252",
                               "folder velmora-import lies in", "Element 4", "NOVICE.TST.sample"})
         QVERIFY2(run.out.contains(QLatin1String(topic)), topic);
+    // It reads in a terminal of 80 columns.
+    for (const QString& line : run.out.split(u'\n'))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
     QVERIFY(run.err.isEmpty());
 }
 
