@@ -35,9 +35,6 @@ void TMainForm::DBitBtnClick() {
 // next question, or jump (A to the next, B to the last, C to the previous and
 // D to the first unanswered question).
 void TMainForm::AnswerButtonClick(int16_t n) {
-    static constexpr void (TMainForm::*jumps[])() = {
-        &TMainForm::JumpToNextUnanswered, &TMainForm::JumpToLastUnanswered,
-        &TMainForm::JumpToPrevUnanswered, &TMainForm::JumpToFirstUnanswered};
     switch (answerButton(n)->tag()) {
     case bmAnswer:
         AnswerQuestion(n);
@@ -46,7 +43,14 @@ void TMainForm::AnswerButtonClick(int16_t n) {
         StepForward();
         break;
     case bmJump:
-        (this->*jumps[n - 1])();
+        if (n == 1)
+            JumpToNextUnanswered();
+        else if (n == 2)
+            JumpToLastUnanswered();
+        else if (n == 3)
+            JumpToPrevUnanswered();
+        else if (n == 4)
+            JumpToFirstUnanswered();
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "format/Exceptions.h"
 #include "format/FileNames.h"
+#include "format/Pool.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
 #include "format/PoolIndex.h"
@@ -64,10 +65,13 @@ bool TMainForm::OpenPool(const QString& argument) {
         close();
         return false;
     }
-    // The whole file is checked before anything of the open pool changes, so
-    // that a broken pool is refused and the review under way goes on.
-    if (const std::optional<PoolProblem> problem = checkPool(lines)) {
-        messageBox(poolProblemText(path, *problem), MsgKind::Information, MsgButtons::OK);
+    // The whole file is read and checked before anything of the open pool
+    // changes, so that a broken pool is refused and the review under way
+    // goes on.
+    const PoolParse parse =
+        parsePool(lines, pool.title.isEmpty() ? QChar() : pool.title.front(), PoolParts::Index);
+    if (parse.problem) {
+        messageBox(poolProblemText(path, *parse.problem), MsgKind::Information, MsgButtons::OK);
         return false;
     }
 
@@ -75,7 +79,7 @@ bool TMainForm::OpenPool(const QString& argument) {
     for (MenuItem* item : {Novice1, Technician1, General1, Advanced1, Extra1})
         item->setItemChecked(false);
     PoolLines = std::move(lines);
-    scanPool(*this);
+    scanPool(*this, parse.pool);
 
     // A fresh review.
     Quiet = false;

@@ -43,7 +43,8 @@ struct PoolProblem {
 // lines: sub-element headers with their group-count lines (1 to 11), exactly
 // that many group headers each followed by one or more six-line question
 // blocks with a key of 1 to 4, at most 10 sub-elements and 700 questions,
-// and nothing after the last block but up to two blank lines.
+// and nothing after the last block but up to two blank lines. It is the
+// error path of the pool's parse (format/Pool.h), without building the pool.
 std::optional<PoolProblem> checkPool(const StringList& lines);
 
 // The report of a pool refused by checkPool: it begins "Sorry--", names the

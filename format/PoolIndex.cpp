@@ -6,6 +6,25 @@
 
 namespace vel {
 
+void scanPool(ReviewState& s, const Pool& pool) {
+    s.SubStartLine.fill(-1);
+    for (int k = 1; k <= maxSubelements; ++k)
+        s.GroupStartLine[k].fill(-1);
+    s.SubIdx = 0;
+    for (const Subelement& sub : pool.subelements) {
+        ++s.SubIdx;
+        s.SubStartLine[s.SubIdx] = static_cast<int16_t>(sub.line);
+        s.GroupCount[s.SubIdx] = static_cast<int8_t>(sub.groups.size());
+        for (int j = 1; j <= int(sub.groups.size()); ++j) {
+            s.GroupIdx = static_cast<int16_t>(j);
+            s.GroupStartLine[s.SubIdx][j] = static_cast<int16_t>(sub.groups[j - 1].line);
+        }
+    }
+    s.LineIdx = static_cast<int16_t>(s.PoolLines.count() - 5);
+    computeQuestionNo(s);
+    s.QuestionCount = s.QuestionNo;
+}
+
 void scanPool(ReviewState& s) {
     s.SubStartLine.fill(-1);
     for (int k = 1; k <= maxSubelements; ++k)

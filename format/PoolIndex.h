@@ -2,13 +2,24 @@
 #pragma once
 // The index of an open pool: where its sub-elements and groups begin.
 
+#include "format/Pool.h"
 #include "format/ReviewState.h"
 
 namespace vel {
 
-// The index scan of an open: fills SubStartLine, GroupCount, GroupStartLine,
-// SubIdx and GroupIdx from PoolLines and sets QuestionCount from the number
-// of lines. Reads outside the lines raise ListError.
+// The index of an open, from the pool the parse of PoolLines gave: fills
+// SubStartLine, GroupCount and GroupStartLine with the header lines (-1
+// where there is none), leaves SubIdx and GroupIdx at the number of
+// sub-elements and the groups of the last one, and sets QuestionCount from
+// the number of lines, 2 per sub-element, 1 per group and 6 per question
+// (ComputeQuestionNo with LineIdx on the fifth line from the end).
+void scanPool(ReviewState& s, const Pool& pool);
+
+// The same index scan by the window's definition, walking PoolLines
+// themselves: it takes a line for what its place says, tests only the two
+// keywords, and reads outside the lines with ListError where a pool breaks
+// the layout. For every pool the check accepts it fills the same values as
+// the scan of the model (the fuzz target fuzz_pool_fast checks so).
 void scanPool(ReviewState& s);
 
 } // namespace vel

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/PoolReaderCheck.h"
 
+#include "format/Pool.h"
 #include "format/PoolFile.h"
 #include "format/PoolIndex.h"
 #include "fuzz/FuzzCheck.h"
@@ -172,6 +173,27 @@ bool checkReader(QByteArrayView bytes) {
                     .arg(state.GroupStartLine[k][j]);
             });
     }
+
+    // The window's index from the model is the scan's, value for value.
+    const PoolParse parse = parsePool(lines, u'N');
+    require(!parse.problem && parse.pool.questionCount() == shape.count(), [&] {
+        return QStringLiteral("the parse of an accepted pool gives %1 questions")
+            .arg(parse.pool.questionCount());
+    });
+    ReviewState fromModel;
+    fromModel.PoolLines = lines;
+    scanPool(fromModel, parse.pool);
+    bool same = fromModel.SubIdx == state.SubIdx && fromModel.GroupIdx == state.GroupIdx &&
+                fromModel.LineIdx == state.LineIdx && fromModel.QuestionNo == state.QuestionNo &&
+                fromModel.QuestionCount == state.QuestionCount;
+    for (int k = 1; k <= maxSubelements; ++k) {
+        same = same && fromModel.SubStartLine[k] == state.SubStartLine[k] &&
+               fromModel.GroupCount[k] == state.GroupCount[k];
+        for (int j = 1; j <= maxGroups + 1; ++j)
+            same = same && fromModel.GroupStartLine[k][j] == state.GroupStartLine[k][j];
+    }
+    require(same && fromModel.SubStartLine[maxSubelements + 1] == -1,
+            [&] { return QStringLiteral("the index from the model differs from the scan"); });
     return true;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/CarryOver.h"
 
-#include "format/PoolFile.h"
+#include "format/Ansi.h"
 
 #include <algorithm>
 #include <deque>
@@ -12,10 +12,6 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-QByteArray shownPart(QByteArrayView line, qsizetype prefix) {
-    return foldedBlanks(line.sliced(std::min(prefix, line.size())));
 }
 
 // One key for the lookup of a question: its parts joined by a byte no line
@@ -46,33 +42,25 @@ QByteArray foldedBlanks(QByteArrayView text) {
     return folded;
 }
 
-QList<ShownQuestion> shownQuestions(const StringList& lines, bool extraPool) {
+QList<ShownQuestion> shownQuestions(const Pool& pool) {
     QList<ShownQuestion> questions;
-    const int n = lines.count();
-    int i = 0;
-    while (i < n) {
-        const QByteArrayView line = lines.view(i);
-        if (vel::beginsWith(line, "SUBELEMENT")) {
-            i += 2; // the header and its group-count line
-            continue;
+    for (const Subelement& sub : pool.subelements) {
+        for (const Group& group : sub.groups) {
+            for (const Question& question : group.questions) {
+                ShownQuestion q;
+                q.text = foldedBlanks(toAnsi(question.text));
+                q.key = QByteArray::number(question.key);
+                for (size_t a = 0; a < 4; ++a)
+                    q.answers[a] = foldedBlanks(toAnsi(question.answers[a]));
+                questions.append(q);
+            }
         }
-        if (vel::beginsWith(line, "GROUP")) {
-            ++i;
-            continue;
-        }
-        // Up to two blank lines may follow the last block: fewer than six
-        // lines left hold no question.
-        if (i + 6 > n)
-            break;
-        ShownQuestion q;
-        q.text = shownPart(line, extraPool ? 0 : 3);
-        q.key = foldedBlanks(lines.view(i + 1));
-        for (int a = 0; a < 4; ++a)
-            q.answers[size_t(a)] = shownPart(lines.view(i + 2 + a), 2);
-        questions.append(q);
-        i += 6;
     }
     return questions;
+}
+
+QList<ShownQuestion> shownQuestions(const StringList& lines, bool extraPool) {
+    return shownQuestions(parsePool(lines, extraPool ? QChar(u'E') : QChar()).pool);
 }
 
 CarriedReview carryReview(const QList<ShownQuestion>& oldQuestions, QByteArrayView oldStatuses,

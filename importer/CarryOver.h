@@ -5,11 +5,12 @@
 // is replaced the statuses must follow their questions, not their positions.
 // A question of the new pool takes the status of a question of the old pool
 // when both show the same question text, the same four answers in the same
-// order and the same key, compared after trimming blanks at the ends and
-// folding runs of blanks to one. Each old question lends its status at most
+// order and the same key, the texts compared after trimming blanks at the
+// ends and folding runs of blanks to one. Each old question lends its status at most
 // once, the first unused one in file order; every other new question starts
 // unanswered (255).
 
+#include "format/Pool.h"
 #include "format/StringList.h"
 
 #include <array>
@@ -24,8 +25,8 @@ namespace vel::importer {
 constexpr char unansweredStatus = char(255);
 
 // A question as the learner sees it: the text shown (the prefix the program
-// drops is cut), the four answers shown and the key line, each with its
-// blanks trimmed and folded.
+// drops is cut) and the four answers shown, each with its blanks trimmed and
+// folded, and the key the program grades by, in decimal.
 struct ShownQuestion {
     QByteArray text;
     std::array<QByteArray, 4> answers;
@@ -37,14 +38,16 @@ struct ShownQuestion {
 // of them inside folded to one space.
 QByteArray foldedBlanks(QByteArrayView text);
 
-// The questions of a pool's lines, in file order, walked by counting lines as
-// the program does, with its keyword test: a sub-element header and its
-// group-count line, a group header, otherwise a six-line question block. The
-// lines are the pool file's lines as the program reads them (split and cut to
-// 255 bytes), of a pool that passed the program's whole-file check; the walk
-// stays inside the lines whatever they hold. In the Extra pool the whole
-// question line is the text; elsewhere its first 3 characters are a prefix.
-// An answer line's first 2 characters are its prefix.
+// The questions of a pool, in file order, as the learner sees them: the
+// texts of the pool model (format/Pool.h) in their bytes, the key as its
+// number.
+QList<ShownQuestion> shownQuestions(const Pool& pool);
+
+// The same of a pool file's lines as the program reads them (split and cut
+// to 255 bytes), read by the program's parse: in the Extra pool the whole
+// question line is the text; elsewhere its first 3 characters are a prefix,
+// and an answer line's first 2. Of lines the parse refuses, the questions
+// read before the problem.
 QList<ShownQuestion> shownQuestions(const StringList& lines, bool extraPool);
 
 // The outcome of carrying a review over.

@@ -87,7 +87,7 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
 // The pool files and the BMP files of every figure, each once.
 void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePlan& plan) {
     // A folder or file below the output folder is matched without regard to
-    // case as the program matches it (platform/FileNames.h): an existing
+    // case as the program matches it (format/FileNames.h): an existing
     // "pools" is used rather than adding "POOLS", and an existing file of
     // the same name in another letter case is replaced, so that the program
     // does not find the old one beside the new one.

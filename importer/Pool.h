@@ -2,12 +2,14 @@
 #pragma once
 // A question pool as the importer reads it from a published pool and writes
 // it: sub-elements, their groups and their questions, in file order. Every
-// text holds pool characters only (see Charset.h).
+// text holds pool characters only (see Charset.h); the ids are the
+// publisher's ("T1", "T1A", "T1A01": pool letter, sub-element digit, group
+// letter, number).
 
+#include "format/Pool.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolLimits.h"
 
-#include <array>
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -21,31 +23,14 @@ using vel::maxLineLength;
 using vel::maxQuestions;
 using vel::maxSubelements;
 
-struct Question {
-    QString id;  // "T1A01": pool letter, sub-element digit, group letter, number
-    int key = 0; // 1 to 4 for A to D
-    QString text;
-    std::array<QString, 4> answers;
-};
-
-struct Group {
-    QString id; // "T1A"
-    QString title;
-    QList<Question> questions;
-};
-
-struct Subelement {
-    QString id; // "T1"
-    QString title;
-    QList<Group> groups;
-};
-
-struct Pool {
-    QChar letter; // the title letter: N, T, G, A or E
-    QList<Subelement> subelements;
-    int questionCount() const;
-    int groupCount() const;
-};
+// The pool is the program's pool model (format/Pool.h): the importer builds
+// one from a published pool and writes it (PoolLayout.h). It leaves the
+// questions' numbers and the lines at 0: they are the file's, given by
+// parsePool when the file is read back.
+using vel::Group;
+using vel::Pool;
+using vel::Question;
+using vel::Subelement;
 
 // A refusal or a warning: the question or header it concerns (empty for the
 // whole pool) and what is wrong.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/PoolLayout.h"
 
+#include "format/Ansi.h"
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 
@@ -14,17 +15,25 @@ const QString letters = QStringLiteral("ABCD");
 
 } // namespace
 
+// Without an id, the characters the program drops are the keyword and
+// blanks, which parsePool reads as no id.
 QString subelementLine(const Subelement& sub) {
+    if (sub.id.isEmpty())
+        return QStringLiteral("SUBELEMENT  ") + sub.title;
     return QStringLiteral("SUBELEMENT ") + sub.id.mid(1, 1) + u' ' + sub.title;
 }
 
 QString groupLine(const Group& group) {
+    if (group.id.isEmpty())
+        return QStringLiteral("GROUP   ") + group.title;
     return QStringLiteral("GROUP ") + group.id.mid(1, 2) + u' ' + group.title;
 }
 
 QString questionLine(QChar letter, const Question& q) {
     if (letter == u'E')
         return q.text;
+    if (q.id.isEmpty())
+        return QStringLiteral("   ") + q.text;
     return q.id.mid(3, 2) + u' ' + q.text;
 }
 
@@ -51,7 +60,7 @@ QStringList poolLines(const Pool& pool) {
 QByteArray poolFileBytes(const Pool& pool) {
     QByteArray bytes;
     for (const QString& line : poolLines(pool)) {
-        bytes += toWindows1252(line);
+        bytes += toAnsi(line);
         bytes += "\r\n";
     }
     return bytes;

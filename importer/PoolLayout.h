@@ -13,7 +13,10 @@
 //   A.answer               "A." to "D." fill the 2 dropped characters
 //   B.answer ...
 //
-// The title keeps the blank in front of it, as the program shows it.
+// The title keeps the blank in front of it, as the program shows it. A
+// sub-element, group or question without an id (a pool read from a file
+// that gives none, see format/Pool.h) gets blanks in place of its
+// designator, so that the file reads back to the same pool.
 
 #include "importer/Pool.h"
 
@@ -29,7 +32,9 @@ QString questionLine(QChar letter, const Question& q);
 QString answerLine(int answer, const QString& text); // answer 0 to 3
 QStringList poolLines(const Pool& pool);
 
-// The file: the lines in Windows-1252, each ended with CR LF.
+// The file: the lines in Windows-1252, each ended with CR LF. Every
+// character of a pool read by parsePool gets its byte back (the importer's
+// own texts hold pool characters only); one the code page lacks becomes '?'.
 QByteArray poolFileBytes(const Pool& pool);
 
 // The text shortened so that prefix + text holds at most maxLength

@@ -7,56 +7,37 @@
 #include "format/HeaderTitle.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
-#include "format/PoolIndex.h"
 #include "format/ReviewFile.h"
 #include "format/ReviewState.h"
 
 #include <cmath>
-#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <vector>
 
 namespace vel::progress {
 
-QList<SubElementSpan> indexPool(const StringList& lines) {
-    // The program's own index scan fills the tables; its question numbering,
-    // taken at the first question line of each group, gives the question
-    // numbers each group starts with.
-    auto s = std::make_unique<ReviewState>();
-    s->PoolLines = lines;
-    scanPool(*s);
-    const int subs = s->SubIdx;
-    const int questionCount = s->QuestionCount;
-
+QList<SubElementSpan> indexPool(const Pool& pool, const StringList& lines) {
     QList<SubElementSpan> out;
-    for (int sub = 1; sub <= subs; ++sub) {
+    for (const Subelement& sub : pool.subelements) {
         SubElementSpan span;
-        span.title = subElementTitle(s->PoolLines.view(s->SubStartLine[sub]));
-        for (int g = 1; g <= s->GroupCount[sub]; ++g) {
-            s->SubIdx = static_cast<int16_t>(sub);
-            s->GroupIdx = static_cast<int16_t>(g);
-            s->LineIdx = static_cast<int16_t>(s->GroupStartLine[sub][g] + 1);
-            computeQuestionNo(*s);
-            GroupSpan group;
-            group.title = groupTitle(s->PoolLines.view(s->GroupStartLine[sub][g]));
-            group.firstQuestion = s->QuestionNo;
-            span.groups.append(group);
+        span.title = subElementTitle(lines.view(sub.line));
+        for (const Group& group : sub.groups) {
+            GroupSpan g;
+            g.title = groupTitle(lines.view(group.line));
+            if (!group.questions.isEmpty()) {
+                g.firstQuestion = group.questions.constFirst().number;
+                g.lastQuestion = group.questions.constLast().number;
+            }
+            span.groups.append(g);
         }
         out.append(span);
     }
-    // Each group ends where the next one begins; the last at the last question.
-    GroupSpan* previous = nullptr;
-    for (SubElementSpan& span : out) {
-        for (GroupSpan& group : span.groups) {
-            if (previous)
-                previous->lastQuestion = group.firstQuestion - 1;
-            previous = &group;
-        }
-    }
-    if (previous)
-        previous->lastQuestion = questionCount;
     return out;
+}
+
+QList<SubElementSpan> indexPool(const StringList& lines) {
+    return indexPool(parsePool(lines, QChar()).pool, lines);
 }
 
 Tally tally(const QByteArray& statuses, int firstQuestion, int lastQuestion) {
@@ -180,22 +161,13 @@ PoolProgress readPoolProgress(const QString& dir, int entry) {
         out.problem = error.text();
         return out;
     }
-    if (const std::optional<PoolProblem> problem = checkPool(lines)) {
+    const PoolParse parse = parsePool(lines, pool.title.isEmpty() ? QChar() : pool.title.front());
+    if (parse.problem) {
         out.state = PoolState::Refused;
-        out.problem = poolProblemText(out.path, *problem);
+        out.problem = poolProblemText(out.path, *parse.problem);
         return out;
     }
-
-    QList<SubElementSpan> spans;
-    try {
-        spans = indexPool(lines);
-    } catch (const Error& error) {
-        // The check above lets through only what the scan reads inside the
-        // lines; should the two ever disagree, the pool is refused, not read.
-        out.state = PoolState::Refused;
-        out.problem = error.text();
-        return out;
-    }
+    const QList<SubElementSpan> spans = indexPool(parse.pool, lines);
     const int count = spans.isEmpty() ? 0 : spans.constLast().groups.constLast().lastQuestion;
     out.review = readReview(dir, pool.fileName.left(3), pool.title.left(3), count);
 

@@ -7,6 +7,7 @@
 // group) the expected score and the chance of reaching the pass mark.
 // Nothing here draws or prints; see ProgressText.h and ProgressPicture.h.
 
+#include "format/Pool.h"
 #include "format/StringList.h"
 
 #include <QByteArray>
@@ -29,9 +30,11 @@ struct SubElementSpan {
     QList<GroupSpan> groups;
 };
 
-// The sub-elements and groups of a pool that the program's whole-file check
-// accepted, with the question numbers each one holds, as the program's index
-// scan and its question numbering give them.
+// The sub-elements and groups of a pool, with the question numbers each one
+// holds, from the pool model (format/Pool.h) of its lines; the titles as the
+// window shows them. The pool is the parse of the lines; of lines the parse
+// refuses, what it read before the problem.
+QList<SubElementSpan> indexPool(const Pool& pool, const StringList& lines);
 QList<SubElementSpan> indexPool(const StringList& lines);
 
 // What a set of questions holds: right at the first try (status 0), wrong at

@@ -2,6 +2,7 @@
 // The pool reader, the layout check and the index scan, without a window.
 
 #include "format/Exceptions.h"
+#include "format/Pool.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
 #include "format/PoolIndex.h"
@@ -128,6 +129,9 @@ void TestPoolFile::acceptsWellFormedPools() {
     QFETCH(QStringList, lines);
     const std::optional<PoolProblem> problem = checkPool(toLines(lines));
     QVERIFY2(!problem, problem ? qPrintable(problem->message()) : "");
+    StringList list;
+    list.assign(toLines(lines));
+    QVERIFY(!parsePool(list, u'N').problem);
 }
 
 void TestPoolFile::refusesBrokenPools_data() {
@@ -196,6 +200,16 @@ void TestPoolFile::refusesBrokenPools() {
     QVERIFY(problem);
     QVERIFY2(problem->what.contains(what, Qt::CaseInsensitive), qPrintable(problem->what));
     QCOMPARE(problem->line, line);
+    // The check is the parse's error path: the parse finds the same problem.
+    StringList lines;
+    lines.assign(splitPoolText(bytes));
+    for (const QChar letter : {QChar(u'N'), QChar(u'E')}) {
+        const PoolParse parse = parsePool(lines, letter);
+        QVERIFY(parse.problem);
+        QCOMPARE(parse.problem->line, problem->line);
+        QCOMPARE(parse.problem->what, problem->what);
+        QCOMPARE(parse.problem->rule, problem->rule);
+    }
 }
 
 void TestPoolFile::problemTextNamesFileAndLine() {

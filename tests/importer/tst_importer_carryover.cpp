@@ -14,6 +14,7 @@
 using vel::importer::CarriedReview;
 using vel::importer::carryReview;
 using vel::importer::Pool;
+using vel::importer::poolFileBytes;
 using vel::importer::Question;
 using vel::importer::ShownQuestion;
 using vel::importer::shownQuestions;

@@ -6,75 +6,31 @@
 namespace vel::test {
 namespace {
 
-// A whole decimal number as the pool's key and count lines hold it: blanks,
-// an optional sign, digits. Anything else gives 0, which no key has.
-int lineNumber(const QByteArray& line) {
-    qsizetype i = 0;
-    while (i < line.size() && line[i] == ' ')
-        ++i;
-    int sign = 1;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
-        sign = line[i] == '-' ? -1 : 1;
-        ++i;
-    }
-    if (i == line.size())
-        return 0;
-    long long value = 0;
-    for (; i < line.size(); ++i) {
-        if (line[i] < '0' || line[i] > '9')
-            return 0;
-        value = value * 10 + (line[i] - '0');
-        if (value > 1000000)
-            return 0;
-    }
-    return static_cast<int>(sign * value);
-}
-
 QString onOff(bool on) {
     return on ? QStringLiteral("enabled") : QStringLiteral("disabled");
 }
 
 } // namespace
 
-bool startsWithKeyword(const QByteArray& line, const char* keyword) {
-    const QByteArray word(keyword);
-    if (line.size() < word.size())
-        return false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        char c = line[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != word[i])
-            return false;
-    }
-    return true;
+PoolShape PoolShape::read(const QList<QByteArray>& lines) {
+    StringList list;
+    list.assign(lines);
+    return read(parsePool(list, QChar()).pool);
 }
 
-PoolShape PoolShape::read(const QList<QByteArray>& lines) {
+PoolShape PoolShape::read(const Pool& pool) {
     PoolShape shape;
-    const int n = static_cast<int>(lines.size());
     int sub = 0;
-    int group = 0;
-    int i = 0;
-    while (i < n) {
-        if (startsWithKeyword(lines[i], "SUBELEMENT")) {
-            ++sub;
-            group = 0;
-            shape.groupsPerSub.append(0);
-            i += 2;
-        } else if (startsWithKeyword(lines[i], "GROUP")) {
+    for (const Subelement& s : pool.subelements) {
+        ++sub;
+        shape.groupsPerSub.append(static_cast<int>(s.groups.size()));
+        int group = 0;
+        for (const Group& g : s.groups) {
             ++group;
-            if (!shape.groupsPerSub.isEmpty())
-                ++shape.groupsPerSub.last();
-            i += 1;
-        } else {
-            // What follows the last block is at most a blank line or two.
-            if (i + 6 > n)
-                break;
-            const int q = shape.count() + 1;
-            shape.questions.append({i, sub, group, lineNumber(lines[i + 1])});
-            shape.questionAtLine.insert(i, q);
-            i += 6;
+            for (const Question& q : g.questions) {
+                shape.questions.append({q.line, sub, group, q.key});
+                shape.questionAtLine.insert(q.line, q.number);
+            }
         }
     }
     return shape;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the soak test and the fuzz targets check after every click: the
-// invariants of the review state, worked out here from the pool's lines on
-// their own, without the program's index scan or numbering.
+// invariants of the review state, worked out here from the pool model
+// (format/Pool.h), without the window's index scan, its numbering or its
+// steps through the lines.
 
 #include "app/MainForm.h"
+#include "format/Pool.h"
 #include "platform/MessageBox.h"
 
 #include <QAbstractButton>
@@ -24,20 +26,17 @@ struct QuestionPlace {
     int key = 0;
 };
 
-// The layout of a pool that the whole-file check accepted, read line by line.
+// The layout of a pool that the whole-file check accepted, from its model.
 struct PoolShape {
     QList<QuestionPlace> questions; // question q at index q - 1
     QList<int> groupsPerSub;        // the groups of sub-element k at index k - 1
     QHash<int, int> questionAtLine; // text line -> question number
 
+    static PoolShape read(const Pool& pool);
+    // The shape of the pool the parse of the lines gives.
     static PoolShape read(const QList<QByteArray>& lines);
     int count() const { return static_cast<int>(questions.size()); }
 };
-
-// Whether the line, upper-cased in ASCII, begins with the keyword. The two
-// keywords are plain ASCII, and no small letter of the ANSI set upper-cases
-// into one, so this agrees with the program's test.
-bool startsWithKeyword(const QByteArray& line, const char* keyword);
 
 // Checks, with the window at rest between two clicks: the statuses and the
 // three counters agree and add up to the question count; FirstUnanswered and

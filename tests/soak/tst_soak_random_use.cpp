@@ -42,23 +42,22 @@ struct PoolUnderTest {
     QHash<int, QString> figureOf; // question -> the figure it names
 };
 
+// The pool with the text of every step-th question (the first step that
+// divides its number) replaced, its prefix kept.
 QStringList withFigures(QStringList lines, const QList<QPair<int, QString>>& every) {
-    int q = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (startsWithKeyword(lines[i].toLatin1(), "SUBELEMENT")) {
-            ++i; // the group-count line
-            continue;
-        }
-        if (startsWithKeyword(lines[i].toLatin1(), "GROUP"))
-            continue;
-        ++q;
-        for (const auto& [step, text] : every) {
-            if (q % step == 0) {
-                lines[i] = lines[i].left(3) + text;
-                break;
+    StringList list;
+    list.assign(splitPoolText(poolText(lines)));
+    for (const Subelement& sub : parsePool(list, QChar()).pool.subelements) {
+        for (const Group& group : sub.groups) {
+            for (const Question& q : group.questions) {
+                for (const auto& [step, text] : every) {
+                    if (q.number % step == 0) {
+                        lines[q.line] = lines[q.line].left(3) + text;
+                        break;
+                    }
+                }
             }
         }
-        i += 5;
     }
     return lines;
 }
