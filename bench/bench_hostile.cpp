@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The importer on hostile documents of at most 10 MB, each beside a normal
 // import: every case runs one import in a process of its own an iteration,
-// and
-// reports its time and its peak resident memory (rss_mb). The goals: under
-// 10 s and 256 MB on any of them. At the end the slowest hostile case and
-// the largest in memory are printed beside the normal import.
+// and reports its time and the peak resident memory of its process tree
+// (rss_mb: the importer's and its reader process's, added). The goals: each
+// refused or read in under 10 s and 600 MB. At the end the slowest hostile
+// case and the largest in memory are printed beside the normal import.
 
 #include "importer/Figures.h"
 #include "importer/Import.h"
 #include "importer/Limits.h"
 #include "importer/Pdf.h"
+#include "importer/ReaderChild.h"
 #include "tests/support/MadeDocuments.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -90,28 +92,6 @@ QStringList poolParagraphs() {
     return lines;
 }
 
-QByteArray documentXml(const QStringList& paragraphs, int pictures) {
-    QByteArray xml = "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats."
-                     "org/wordprocessingml/2006/main\" xmlns:a=\"http://schemas.openxmlformats.org/"
-                     "drawingml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
-                     "officeDocument/2006/relationships\"><w:body>";
-    for (const QString& p : paragraphs)
-        xml += "<w:p><w:r><w:t>" + p.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
-    for (int i = 1; i <= pictures; ++i)
-        xml += "<w:p><w:r><w:drawing><a:blip r:embed=\"rId" + QByteArray::number(i) +
-               "\"/></w:drawing></w:r></w:p>";
-    return xml + "</w:body></w:document>";
-}
-
-QByteArray relationships(int pictures) {
-    QByteArray xml = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                     "relationships\">";
-    for (int i = 1; i <= pictures; ++i)
-        xml += "<Relationship Id=\"rId" + QByteArray::number(i) + "\" Target=\"media/image" +
-               QByteArray::number(i) + ".png\"/>";
-    return xml + "</Relationships>";
-}
-
 QByteArray png(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -150,11 +130,12 @@ void makeCases() {
 
     write(QStringLiteral("normal.txt"), pool.join(u'\n').toUtf8());
     g_cases["normal text"] = {path(QStringLiteral("normal.txt")), false};
-    writeZip(QStringLiteral("normal.docx"), {{"word/document.xml", documentXml(pool, 3)},
-                                             {"word/_rels/document.xml.rels", relationships(3)},
-                                             {"word/media/image1.png", png(800, 400)},
-                                             {"word/media/image2.png", png(600, 600)},
-                                             {"word/media/image3.png", png(1200, 300)}});
+    writeZip(QStringLiteral("normal.docx"),
+             {{"word/document.xml", vel::test::wordDocumentXml(pool, 3)},
+              {"word/_rels/document.xml.rels", vel::test::wordRelationships(3)},
+              {"word/media/image1.png", png(800, 400)},
+              {"word/media/image2.png", png(600, 600)},
+              {"word/media/image3.png", png(1200, 300)}});
     g_cases["normal docx"] = {path(QStringLiteral("normal.docx")), false};
 
     // A text part of blanks just under its bound: read and parsed whole.
@@ -169,8 +150,8 @@ void makeCases() {
     // Pictures each just under 64 MB decoded, and one member of blanks that
     // takes the archive to just under its bound.
     QList<std::pair<QByteArray, QByteArray>> pictures{
-        {"word/document.xml", documentXml(pool, 3)},
-        {"word/_rels/document.xml.rels", relationships(3)}};
+        {"word/document.xml", vel::test::wordDocumentXml(pool, 3)},
+        {"word/_rels/document.xml.rels", vel::test::wordRelationships(3)}};
     for (int i = 1; i <= 3; ++i)
         pictures.append({"word/media/image" + QByteArray::number(i) + ".png", png(4096, 4000)});
     pictures.append({"word/media/image4.png", member.repeated((maxArchiveExpandedSize >> 20) - 2)});
@@ -179,7 +160,7 @@ void makeCases() {
     // The most paragraphs, each empty.
     writeZip(QStringLiteral("paragraphs.docx"),
              {{"word/document.xml",
-               documentXml({}, 0).replace(
+               vel::test::wordDocumentXml({}, 0).replace(
                    "<w:body>", "<w:body>" + QByteArray("<w:p/>").repeated(maxSourceLines))}});
     g_cases["most paragraphs"] = {path(QStringLiteral("paragraphs.docx"))};
 
@@ -194,6 +175,47 @@ void makeCases() {
         manyLines += pool[i % pool.size()].toUtf8().left(48) + '\n';
     write(QStringLiteral("many-lines.txt"), manyLines);
     g_cases["text of the most lines"] = {path(QStringLiteral("many-lines.txt"))};
+
+    // Words at random places: Poppler's layout of them cannot be stopped
+    // once begun, and takes minutes; the reader is killed.
+    for (int words : {30000, 60000}) {
+        const QString name = QStringLiteral("words-%1.pdf").arg(words);
+        write(name, vel::test::pdfOfRandomWords(words, quint32(words)));
+        g_cases[QStringLiteral("PDF of %1 random words").arg(words).toStdString()] = {path(name)};
+    }
+    // One image of 4096 x 4096 drawn 40 times on a page, and once on each of
+    // 60 pages: decoded once.
+    write(QStringLiteral("drawn-40.pdf"),
+          vel::test::pdfOfOneImageDrawn(1, 40, 4096, pool.mid(0, 30)));
+    g_cases["PDF drawing one large image 40 times"] = {path(QStringLiteral("drawn-40.pdf"))};
+    write(QStringLiteral("drawn-60-pages.pdf"),
+          vel::test::pdfOfOneImageDrawn(60, 1, 4096, pool.mid(0, 30)));
+    g_cases["PDF drawing one large image on 60 pages"] = {
+        path(QStringLiteral("drawn-60-pages.pdf"))};
+    // Content operands of gigabytes, packed with Flate into megabytes.
+    write(QStringLiteral("string-bomb.pdf"), vel::test::pdfStringOperandBomb(2048));
+    g_cases["PDF string operand of 2 GiB"] = {path(QStringLiteral("string-bomb.pdf"))};
+    write(QStringLiteral("array-bomb.pdf"), vel::test::pdfArrayOperandBomb(1024));
+    g_cases["PDF array operand of 1 GiB"] = {path(QStringLiteral("array-bomb.pdf"))};
+    // SVG drawings stored as a Word document's PNG picture.
+    const QString secret = path(QStringLiteral("secret.png"));
+    write(QStringLiteral("secret.png"), png(400, 300));
+    const QString fifo = path(QStringLiteral("fifo.png"));
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    const QStringList figurePool = pool;
+    const QList<std::pair<std::string, QByteArray>> svgs{
+        {"SVG picture drawing a local file", vel::test::svgWithImageHref(secret)},
+        {"SVG picture drawing a FIFO", vel::test::svgWithImageHref(fifo)},
+        {"SVG picture of 3,000 dashed circles", vel::test::svgDashedCircles(3000)},
+        {"SVGZ picture bomb of 1 GiB", vel::test::svgzBomb(1024)}};
+    int n = 0;
+    for (const auto& [name, svg] : svgs) {
+        const QString file = QStringLiteral("svg-%1.docx").arg(++n);
+        if (!vel::test::writeWordDocument(path(file), figurePool,
+                                          {svg, png(100, 100), png(100, 100)}))
+            qFatal("cannot write %s", qPrintable(file));
+        g_cases[name] = {path(file)};
+    }
 
     // The most pages, each with a header and a page number to be found.
     write(QStringLiteral("pages.pdf"), pdf(maxPdfPages, 70));
@@ -226,7 +248,9 @@ int importInChild(const QString& input) {
     options.inputs = {input};
     options.outputDir = out.path();
     const ImportReport report = runImport(options);
-    std::printf("%d %.1f\n", report.exitCode, peakRssMb());
+    // The tree: this process and the largest of its reader processes.
+    std::printf("%d %.1f\n", report.exitCode,
+                peakRssMb() + double(readerPeakMemory()) / (1024 * 1024));
     return 0;
 }
 
@@ -309,7 +333,7 @@ int main(int argc, char** argv) {
     if (!slowest.empty()) {
         std::printf("slowest hostile: %-28s %8.3f s %7.1f MB (goal: under 10 s)\n", slowest.c_str(),
                     g_results[slowest].seconds, g_results[slowest].rssMb);
-        std::printf("largest hostile: %-28s %8.3f s %7.1f MB (goal: under 256 MB)\n",
+        std::printf("largest hostile: %-28s %8.3f s %7.1f MB (goal: under 600 MB)\n",
                     largest.c_str(), g_results[largest].seconds, g_results[largest].rssMb);
     }
     return 0;

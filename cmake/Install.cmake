@@ -4,6 +4,7 @@
 #
 #   <folder>/velmora                 the program
 #   <folder>/velmora-import          the pool importer (where it is built)
+#   <folder>/velmora-import-reader   the process it reads each document in
 #   <folder>/velmora-progress        the progress report (where it is built)
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools in force: TECH.TST,
@@ -23,8 +24,9 @@ set(VELMORA_RESOURCES "${CMAKE_CURRENT_SOURCE_DIR}/resources")
 install(TARGETS velmora RUNTIME DESTINATION .)
 # The pool importer goes beside the program, so that it can write pools into
 # POOLS/ and figures into Bitmaps/ of the same folder.
+# Its reader, the process each outside document is read in, goes beside it.
 if(TARGET velmora-import)
-    install(TARGETS velmora-import RUNTIME DESTINATION .)
+    install(TARGETS velmora-import velmora-import-reader RUNTIME DESTINATION .)
 endif()
 # The progress report goes beside the program too: by default it reads the
 # pools and review files of the folder it lies in.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <QByteArray>
 #include <QFile>
 #include <sys/stat.h>
@@ -63,35 +64,47 @@ Plan& plan() {
     return p;
 }
 
+// The plan is shared by every thread that reads or writes files (a tool
+// reads its pools side by side); each use of it holds this.
+std::mutex& planMutex() {
+    static std::mutex m;
+    return m;
+}
+
 } // namespace
 
 void FaultInjector::failNth(int n, int err, std::optional<Op> kind) {
-    plan() = Plan{};
+    reset();
     alsoFailNth(n, err, kind);
 }
 
 void FaultInjector::shortNth(int n, Op kind) {
-    plan() = Plan{};
+    reset();
     alsoShortNth(n, kind);
 }
 
 void FaultInjector::alsoFailNth(int n, int err, std::optional<Op> kind) {
+    const std::lock_guard lock(planMutex());
     plan().faults.push_back(PlannedFault{n, err, kind, false});
 }
 
 void FaultInjector::alsoShortNth(int n, Op kind) {
+    const std::lock_guard lock(planMutex());
     plan().faults.push_back(PlannedFault{n, 0, kind, true});
 }
 
 void FaultInjector::reset() {
+    const std::lock_guard lock(planMutex());
     plan() = Plan{};
 }
 
 int FaultInjector::operations() {
+    const std::lock_guard lock(planMutex());
     return plan().operations;
 }
 
 FaultInjector::Fault FaultInjector::next(Op op, int& err) {
+    const std::lock_guard lock(planMutex());
     Plan& p = plan();
     ++p.operations;
     Fault result = Fault::None;

@@ -91,13 +91,6 @@ int reviewTarget(const QString& name, QString& target, struct stat& info) {
     }
 }
 
-// Whether the file found before is still the one at target: the same file,
-// not replaced by another or by a link since.
-bool sameFile(const struct stat& before, const struct stat& now) {
-    return before.st_dev == now.st_dev && before.st_ino == now.st_ino &&
-           (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT);
-}
-
 void syncFolder(const QString& folder) {
     const int fd = fileio::open(folder, O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -107,6 +100,17 @@ void syncFolder(const QString& folder) {
 }
 
 } // namespace
+
+int userFileTarget(const QString& name, QString& target, struct stat& info) {
+    return reviewTarget(name, target, info);
+}
+
+// Whether the file found before is still the one at target: the same file,
+// not replaced by another or by a link since.
+bool sameFile(const struct stat& before, const struct stat& now) {
+    return before.st_dev == now.st_dev && before.st_ino == now.st_ino &&
+           (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT);
+}
 
 QString reviewFileName(const QString& dir, const QString& letters) {
     return dir + relativeName(letters);

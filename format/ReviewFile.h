@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <QByteArray>
 #include <QString>
+#include <sys/stat.h>
 
 namespace vel {
 
@@ -39,6 +40,17 @@ int saveReviewFile(const QString& dir, const QString& letters, const QByteArray&
 // untouched: ioErrEndOfFile for a file shorter than count bytes, EACCES for
 // anything at the name that the save would refuse.
 int loadReviewFile(const QString& dir, const QString& letters, int count, QByteArray& statuses);
+
+// The regular file that a learner's file at name (a review file, a practice
+// journal) leads to, by the rule the review file is saved and loaded by: a
+// symbolic link there is followed only when it and every link after it and
+// the file it ends at belong to the user running the program; anything else
+// than such a regular file is refused with EACCES. Returns 0 with target and
+// info set to the file; the lstat error (ENOENT where nothing lies at the
+// name) otherwise.
+int userFileTarget(const QString& name, QString& target, struct stat& info);
+// Whether two stats are of the same file, of the same kind.
+bool sameFile(const struct stat& before, const struct stat& now);
 
 // The counts a review's statuses give: 255 unanswered, 0 right, any other
 // value wrong; and the lowest and highest unanswered question (0 for none).

@@ -128,6 +128,8 @@ const ImportReport& importAndCheck(QByteArrayView input, const QString& fileName
     ImportOptions options;
     options.inputs = {w.input};
     options.outputDir = w.program;
+    // The reading itself is what is fuzzed: in this process.
+    options.readInProcess = true;
     w.report = runImport(options);
     const ImportReport& report = w.report;
 

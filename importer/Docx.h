@@ -5,6 +5,8 @@
 // stand among the lines. Only the archive's own members are read: the
 // document's text, its relationships and the pictures they name.
 
+#include "importer/Limits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -32,12 +34,6 @@ struct DocxText {
     // written as U+FFFD.
     int unknownSymbols = 0;
 };
-
-// The largest archive member read, in bytes; a larger one is refused. The
-// archive's other bounds are in Limits.h.
-constexpr qint64 maxDocxMemberSize = 64 * 1024 * 1024;
-// The largest document file read.
-constexpr qint64 maxDocxFileSize = 64 * 1024 * 1024;
 
 // Whether bytes begin like a zip archive.
 bool looksLikeZip(const QByteArray& head);

@@ -179,12 +179,32 @@ bool isFigureFileName(const QString& name) {
     return true;
 }
 
-FigureBitmap figureBitmap(const QByteArray& picture) {
-    FigureBitmap out;
+QByteArray pictureFormat(QByteArrayView head) {
+    if (head.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n")))
+        return QByteArrayLiteral("png");
+    if (head.startsWith(QByteArrayView("\xff\xd8\xff")))
+        return QByteArrayLiteral("jpeg");
+    if (head.startsWith(QByteArrayView("GIF87a")) || head.startsWith(QByteArrayView("GIF89a")))
+        return QByteArrayLiteral("gif");
+    if (head.startsWith(QByteArrayView("BM")))
+        return QByteArrayLiteral("bmp");
+    return {};
+}
+
+QImage decodePicture(const QByteArray& picture, QString& error) {
+    const QByteArray format = pictureFormat(picture);
+    if (format.isEmpty()) {
+        error = QStringLiteral("it is no PNG, JPEG, GIF or BMP picture, the only kinds read");
+        return {};
+    }
     QBuffer buffer;
     buffer.setData(picture);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // The decoder of that format only: no other is asked, whatever the
+    // bytes go on to hold.
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
     // The decoder's own bound, for a format whose header does not give the
     // size: the picture decoded may take no more than its bound in memory.
     reader.setAllocationLimit(int(maxPicturePixels * 4 >> 20));
@@ -192,22 +212,29 @@ FigureBitmap figureBitmap(const QByteArray& picture) {
     if (announced.isValid() &&
         (announced.width() > maxPictureSide || announced.height() > maxPictureSide ||
          qint64(announced.width()) * announced.height() > maxPicturePixels)) {
-        out.error = QStringLiteral("the picture is %1 x %2 pixels, larger than the importer takes")
-                        .arg(announced.width())
-                        .arg(announced.height());
-        return out;
+        error = QStringLiteral("the picture is %1 x %2 pixels, larger than the importer takes")
+                    .arg(announced.width())
+                    .arg(announced.height());
+        return {};
     }
     QImage image = reader.read();
+    if (image.isNull())
+        error = reader.errorString();
+    return image;
+}
+
+FigureBitmap figureBitmap(const QByteArray& picture) {
+    QString error;
+    QImage image = decodePicture(picture, error);
     if (image.isNull()) {
-        out.error = reader.errorString();
+        FigureBitmap out;
+        out.error = error;
         return out;
     }
     return pictureBitmap(std::move(image));
 }
 
-FigureBitmap pictureBitmap(QImage image) {
-    FigureBitmap out;
-    out.original = image.size();
+QImage fittedPicture(QImage image) {
     // Transparent parts would turn black in a BMP: lay the picture on white.
     if (image.hasAlphaChannel()) {
         image = image.convertToFormat(QImage::Format_ARGB32);
@@ -231,6 +258,13 @@ FigureBitmap pictureBitmap(QImage image) {
             std::clamp(int(std::lround(image.height() * scale)), 1, figureAreaHeight);
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    return image;
+}
+
+FigureBitmap pictureBitmap(QImage image) {
+    FigureBitmap out;
+    out.original = image.size();
+    image = fittedPicture(std::move(image));
     out.size = image.size();
     QBuffer bmp(&out.bmp);
     bmp.open(QIODevice::WriteOnly);

@@ -5,9 +5,11 @@
 // figures, and the pictures written as BMP files the figure window can show.
 
 #include "format/FigureName.h"
+#include "importer/Limits.h"
 #include "importer/Pool.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QStringList>
@@ -64,11 +66,6 @@ bool isFigureFileName(const QString& name);
 // The figure window shows pictures at natural size within this area.
 constexpr int figureAreaWidth = 512;
 constexpr int figureAreaHeight = 320;
-// Pictures larger than this on a side, or holding more pixels (64 MB
-// decoded at 4 bytes a pixel), are refused from their header, before they
-// are decoded.
-constexpr int maxPictureSide = 16384;
-constexpr qint64 maxPicturePixels = qint64(16) * 1024 * 1024;
 
 struct FigureBitmap {
     QByteArray bmp; // empty on failure
@@ -77,12 +74,27 @@ struct FigureBitmap {
     QString error;
 };
 
-// Decodes a picture (any format Qt reads), lays it on white where it is
+// The format a picture's bytes say they are, by their first bytes: "png",
+// "jpeg", "gif" or "bmp", the only ones read; empty for any other (SVG among
+// them, which can name other files to be read).
+QByteArray pictureFormat(QByteArrayView head);
+
+// Decodes a picture with the decoder of the format its bytes say they are
+// and no other, refusing one past maxPictureSide or maxPicturePixels from
+// its header. Returns a null picture with a message otherwise.
+QImage decodePicture(const QByteArray& picture, QString& error);
+
+// Decodes a picture (decodePicture), lays it on white where it is
 // transparent, scales it down to fit 512 x 320 with its aspect ratio kept
 // (never up) and encodes it as a 24-bit Windows BMP.
 FigureBitmap figureBitmap(const QByteArray& picture);
 
 // The same for a picture already decoded.
 FigureBitmap pictureBitmap(QImage image);
+
+// A picture as the figure window shows it: laid on white where it is
+// transparent, in 32-bit RGB, scaled down to fit 512 x 320 with its aspect
+// ratio kept (never up). pictureBitmap writes what it gives.
+QImage fittedPicture(QImage image);
 
 } // namespace vel::importer

@@ -70,6 +70,15 @@ QString editionWords(const PoolReport& report) {
     return words;
 }
 
+QString journalSummaryLine(const PoolReport& report) {
+    if (report.journalName.isEmpty() || report.refused())
+        return QString();
+    return QStringLiteral("%1: %2 of the new edition %3 a history")
+        .arg(QFileInfo(report.journalName).fileName(),
+             counted(report.withHistory, QStringLiteral("question"), QStringLiteral("questions")),
+             report.withHistory == 1 ? QStringLiteral("has") : QStringLiteral("have"));
+}
+
 QString summaryLine(const PoolReport& report) {
     const Pool& p = report.pool;
     QString line = report.fileName().isEmpty() ? QStringLiteral("(no pool)") : report.fileName();
@@ -152,6 +161,8 @@ QStringList outputLines(const ImportReport& report) {
             report.checkOnly || (report.exitCode == ExitWritten && report.errors.isEmpty());
         if (const QString review = reviewLine(pool, report.checkOnly); done && !review.isEmpty())
             lines.append(review);
+        if (const QString journal = journalSummaryLine(pool); !journal.isEmpty())
+            lines.append(journal);
     }
     const QString folder = QDir::toNativeSeparators(report.folder);
     if (!report.written.isEmpty())

@@ -36,6 +36,10 @@ struct ImportOptions {
     QList<FigureOption> figures;
     bool strict = false;    // refuse a question or answer line that is too long
     bool checkOnly = false; // check and report, write nothing
+    // Every input and picture is read in a reader process of its own
+    // (ReaderChild.h). The fuzz targets, which fuzz the reading itself, read
+    // in this process instead.
+    bool readInProcess = false;
 };
 
 // A BMP file to write into Bitmaps/.
@@ -80,6 +84,11 @@ struct PoolReport {
     int deleted = 0;
     QList<FigureOutput> figures;
     ReviewCarry review;
+    // The practice journal of the pool's class, when there is one: its name
+    // and how many questions of the new edition have a history in it (the
+    // unchanged ones, known by their identities).
+    QString journalName;
+    int withHistory = 0;
     QString fileName() const { return poolFileName(pool.letter); }
     bool refused() const { return !refusals.isEmpty(); }
     int figureCount() const;
@@ -114,6 +123,10 @@ QString editionWords(const PoolReport& report);
 // warning", with the refusal before the counts and the deleted questions
 // after them.
 QString summaryLine(const PoolReport& report);
+
+// "practice.Tec: 380 questions of the new edition have a history"; empty
+// when the pool's class has no practice journal.
+QString journalSummaryLine(const PoolReport& report);
 
 // "review.Tec: 120 statuses carried over, 291 questions start unanswered;
 // the earlier review is kept as <path>", with "for <edition words>" after

@@ -6,7 +6,10 @@
 // Nothing is written here.
 #include "format/FileIO.h"
 #include "format/FileNames.h"
+#include "format/Journal.h"
 #include "format/PoolFile.h"
+#include "format/QuestionHistory.h"
+#include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
@@ -99,6 +102,18 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
         plan.files.append({QStringLiteral("POOLS/") + pool.fileName(),
                            matchCase(poolsFolder, pool.fileName()), QString(), pool.bytes,
                            QString(), false});
+        // The Extra pool's question lines carry no id: the published ids go
+        // beside it, one a line in pool order, for the practice journal.
+        if (pool.pool.letter == u'E') {
+            QStringList ids;
+            for (const Subelement& sub : pool.pool.subelements)
+                for (const Group& group : sub.groups)
+                    for (const Question& q : group.questions)
+                        ids.append(q.id);
+            const QString idsName = recordedIdsFileName(pool.fileName());
+            plan.files.append({QStringLiteral("POOLS/") + idsName, matchCase(poolsFolder, idsName),
+                               QString(), recordedIdsBytes(ids), QString(), false});
+        }
         bitmaps += pool.figures;
     }
     bitmaps += report.unclaimed;
@@ -139,6 +154,16 @@ bool entryExists(const QString& path) {
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
     carry.letters = reviewLetters(poolName(pool.pool.letter));
+    // The journal needs no step of its own: its lines follow their
+    // questions by identity. How many keep a history is only told.
+    const JournalRead journal = readJournal(programDir, carry.letters);
+    if (!journal.files.isEmpty()) {
+        pool.journalName = journal.files.constFirst().name;
+        QList<QuestionIdentity> identities;
+        for (const PoolQuestion& q : poolQuestions(vel::poolLines(pool.bytes), pool.pool.letter))
+            identities.append(q.identity);
+        pool.withHistory = questionsWithHistory(identities, journal.entries);
+    }
     const QString relative = QStringLiteral("review.") + carry.letters;
     if (!fileExists(programDir, relative))
         return;

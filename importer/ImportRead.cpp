@@ -3,6 +3,7 @@
 // and made what the checks need. Nothing of the program folder is read.
 #include "importer/Figures.h"
 #include "importer/ImportSteps.h"
+#include "importer/ReaderChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,18 @@ bool sameName(const QString& a, const QString& b) {
 }
 
 // The BMP of one --figure picture, or an error of the run.
-bool readGivenFigure(const FigureOption& option, QByteArray& bmp, ImportReport& report) {
+bool readGivenFigure(const FigureOption& option, bool inProcess, QByteArray& bmp,
+                     ImportReport& report) {
+    if (!inProcess) {
+        QString error;
+        const QImage picture = readPictureApart(option.path, error);
+        if (picture.isNull()) {
+            report.errors.append(error);
+            return false;
+        }
+        bmp = pictureBitmap(picture).bmp;
+        return true;
+    }
     QFile file(option.path);
     if (!file.open(QIODevice::ReadOnly)) {
         report.errors.append(
@@ -57,7 +69,7 @@ void loadGivenFigures(const ImportOptions& options, QList<GivenFigure>& given,
             continue;
         }
         QByteArray bmp;
-        if (!readGivenFigure(option, bmp, report))
+        if (!readGivenFigure(option, options.readInProcess, bmp, report))
             continue;
         GivenFigure g;
         g.output = {name, bmp, QDir::toNativeSeparators(option.path), QString()};
@@ -73,7 +85,8 @@ void loadGivenFigures(const ImportOptions& options, QList<GivenFigure>& given,
 QList<PoolSource> readSources(const ImportOptions& options, ImportReport& report) {
     QList<PoolSource> sources;
     for (const QString& input : options.inputs) {
-        const InputRead read = readInput(input, options.pools);
+        const InputRead read = options.readInProcess ? readInput(input, options.pools)
+                                                     : readInputApart(input, options.pools);
         if (!read.error.isEmpty())
             report.errors.append(read.error);
         sources += read.pools;

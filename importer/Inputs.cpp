@@ -16,23 +16,44 @@ namespace {
 
 const QString examLetters = QStringLiteral("NTGAE");
 const QRegularExpression questionFileName(QStringLiteral("^[NTGAE][0-9][A-Z][0-9]{2}$"));
-constexpr qint64 maxQuestionFileSize = 1024 * 1024;
 
-// The questions of one folder of the hamexam layout.
-PoolSource readQuestionFolder(const QDir& dir) {
-    PoolSource source;
-    source.source = QDir::toNativeSeparators(dir.path());
-    source.order = QuestionOrder::ById;
-    source.note = QStringLiteral("hamexam folder");
-    ParsedText& all = source.parsed;
+// The question files of one folder of the hamexam layout, read.
+// The files are read whole before any is parsed: together they may hold
+// at most maxTextFileSize bytes (total counts those of the input so far).
+QuestionFolder gatherQuestionFolder(const QDir& dir, qint64& total, QString& error) {
+    QuestionFolder folder;
+    folder.path = dir.path();
     QStringList names = dir.entryList(QDir::Files, QDir::Name);
     names.removeIf([](const QString& n) { return !questionFileName.match(n).hasMatch(); });
     for (const QString& name : names) {
-        QByteArray bytes;
-        QString error;
+        QuestionFile file;
+        file.name = name;
+        readBounded(dir.filePath(name), maxQuestionFileSize, file.bytes, file.error);
+        total += file.bytes.size();
+        if (total > maxTextFileSize) {
+            error = QStringLiteral("the question files of %1 hold more than %2 MB")
+                        .arg(QDir::toNativeSeparators(dir.path()))
+                        .arg(maxTextFileSize >> 20);
+            return folder;
+        }
+        folder.files.append(file);
+    }
+    return folder;
+}
+
+// The questions of one folder of the hamexam layout.
+PoolSource parseQuestionFolder(const QuestionFolder& folder) {
+    PoolSource source;
+    source.source = QDir::toNativeSeparators(folder.path);
+    source.order = QuestionOrder::ById;
+    source.note = QStringLiteral("hamexam folder");
+    ParsedText& all = source.parsed;
+    for (const QuestionFile& file : folder.files) {
+        const QString& name = file.name;
+        const QByteArray& bytes = file.bytes;
         DecodedText decoded;
-        if (!readBounded(dir.filePath(name), maxQuestionFileSize, bytes, error)) {
-            all.refusals.append({name, error});
+        if (!file.error.isEmpty()) {
+            all.refusals.append({name, file.error});
             continue;
         }
         if (!decodeText(bytes, decoded)) {
@@ -113,12 +134,16 @@ QString sourceLinesProblem(const QStringList& lines) {
     return QString();
 }
 
-InputRead readHamexamFolder(const QString& path, const QString& letters) {
-    InputRead out;
+namespace {
+
+// The question folders of a folder in the hamexam layout, read; false with a
+// message when it holds none.
+bool gatherHamexamFolder(const QString& path, const QString& letters, InputFiles& out) {
     const QDir dir(path);
     // The pools' folders, in the order of the licence classes.
     const QStringList subdirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     bool any = false;
+    qint64 total = 0;
     for (QChar letter : examLetters) {
         for (const QString& sub : subdirs) {
             if (sub.size() != 1 || sub[0].toUpper() != letter)
@@ -126,11 +151,13 @@ InputRead readHamexamFolder(const QString& path, const QString& letters) {
             any = true;
             if (!letters.isEmpty() && !letters.contains(letter, Qt::CaseInsensitive))
                 continue;
-            out.pools.append(readQuestionFolder(QDir(dir.filePath(sub))));
+            out.folders.append(gatherQuestionFolder(QDir(dir.filePath(sub)), total, out.error));
+            if (!out.error.isEmpty())
+                return false;
         }
     }
     if (any)
-        return out;
+        return true;
     QStringList names = dir.entryList(QDir::Files, QDir::Name);
     names.removeIf([](const QString& n) { return !questionFileName.match(n).hasMatch(); });
     if (names.isEmpty()) {
@@ -138,24 +165,57 @@ InputRead readHamexamFolder(const QString& path, const QString& letters) {
                                    "holds folders T, G and E, or is one of them, with one file "
                                    "per question named by its id")
                         .arg(QDir::toNativeSeparators(path));
-        return out;
+        return false;
     }
-    out.pools.append(readQuestionFolder(dir));
-    return out;
+    out.folders.append(gatherQuestionFolder(dir, total, out.error));
+    return out.error.isEmpty();
 }
 
-InputRead readInput(const QString& path, const QString& letters) {
-    InputRead out;
+} // namespace
+
+InputRead readHamexamFolder(const QString& path, const QString& letters) {
+    InputFiles files;
+    files.path = path;
+    files.folder = true;
+    gatherHamexamFolder(path, letters, files);
+    return parseInput(files);
+}
+
+InputFiles gatherInput(const QString& path, const QString& letters) {
+    InputFiles out;
+    out.path = path;
     const QFileInfo info(path);
     if (!info.exists()) {
         out.error = QStringLiteral("cannot find %1").arg(path);
         return out;
     }
-    if (info.isDir())
-        return readHamexamFolder(path, letters);
-    QByteArray bytes;
-    if (!readBounded(path, maxTextFileSize, bytes, out.error))
+    if (info.isDir()) {
+        out.folder = true;
+        gatherHamexamFolder(path, letters, out);
         return out;
+    }
+    // A pipe or a device would be read as long as something writes to it.
+    if (!info.isFile()) {
+        out.error = QStringLiteral("%1 is no regular file").arg(path);
+        return out;
+    }
+    readBounded(path, maxTextFileSize, out.bytes, out.error);
+    return out;
+}
+
+InputRead parseInput(const InputFiles& files) {
+    InputRead out;
+    out.error = files.error;
+    if (!out.error.isEmpty())
+        return out;
+    if (files.folder) {
+        for (const QuestionFolder& folder : files.folders)
+            out.pools.append(parseQuestionFolder(folder));
+        return out;
+    }
+    const QString& path = files.path;
+    const QByteArray& bytes = files.bytes;
+    const QFileInfo info(path);
     PoolSource source;
     source.source = QDir::toNativeSeparators(path);
     if (looksLikePdf(bytes) ||
@@ -196,6 +256,10 @@ InputRead readInput(const QString& path, const QString& letters) {
     }
     out.pools.append(source);
     return out;
+}
+
+InputRead readInput(const QString& path, const QString& letters) {
+    return parseInput(gatherInput(path, letters));
 }
 
 } // namespace vel::importer

@@ -7,6 +7,7 @@
 // folder itself), with no header lines.
 
 #include "importer/Docx.h"
+#include "importer/Limits.h"
 #include "importer/PublishedText.h"
 
 #include <QList>
@@ -29,18 +30,40 @@ struct InputRead {
     QString error; // the input cannot be read at all
 };
 
-// The largest text or question file read, in bytes.
-constexpr qint64 maxTextFileSize = 64 * 1024 * 1024;
-
 // What makes a text too large to be a pool's (too many lines, or a line
 // too long: see Limits.h), or empty when it is within the bounds.
 QString sourceTextProblem(QStringView text);
 // The same for text already in lines (the paragraphs of a PDF file).
 QString sourceLinesProblem(const QStringList& lines);
 
-// Reads one input. letters selects the pools of a hamexam folder ("TG");
-// empty selects them all.
+// Reads one input in this process. letters selects the pools of a hamexam
+// folder ("TG"); empty selects them all. The importer itself reads its
+// inputs in a process of its own (ReaderChild.h); this is what that process
+// runs, and what the tests and fuzz targets of the parsing call.
 InputRead readInput(const QString& path, const QString& letters = QString());
+
+// An input read in two steps: its files gathered (every file the input
+// needs opened and read whole, up to its bound, and nothing parsed), then
+// parsed without a file opened. The reader process shuts itself off from
+// the file system between the two.
+struct QuestionFile {
+    QString name;
+    QByteArray bytes;
+    QString error; // it could not be read
+};
+struct QuestionFolder {
+    QString path;
+    QList<QuestionFile> files; // named as questions, by name
+};
+struct InputFiles {
+    QString path;
+    QString error; // the input cannot be read at all
+    bool folder = false;
+    QByteArray bytes;              // a file's
+    QList<QuestionFolder> folders; // a hamexam folder's
+};
+InputFiles gatherInput(const QString& path, const QString& letters = QString());
+InputRead parseInput(const InputFiles& files);
 
 // Reads a folder in the hamexam layout.
 InputRead readHamexamFolder(const QString& path, const QString& letters = QString());

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <memory>
 #include <poppler-qt6.h>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <vector>
@@ -208,12 +207,6 @@ PdfText joinParagraphs(const QList<PdfPage>& pages) {
 
 namespace {
 
-// Ends every extraction once the time is up.
-struct Deadline {
-    QElapsedTimer clock;
-    bool passed() const { return clock.elapsed() > qint64(maxPdfSeconds) * 1000; }
-};
-
 bool abortWhenLate(const QVariant& closure) {
     return static_cast<const Deadline*>(closure.value<void*>())->passed();
 }
@@ -236,11 +229,11 @@ QString spelledOut(QString text) {
 // The lines of one page: Poppler's words in reading order, each chained to
 // the next word of its line; lines at the same height next to each other
 // (text set apart by a tab) are one line.
-PdfPage pageLines(const Poppler::Page& page, Deadline& deadline) {
+PdfPage pageLines(const Poppler::Page& page, const Deadline& deadline) {
     PdfPage out;
     out.size = page.pageSizeF();
-    const auto words =
-        page.textList(Poppler::Page::Rotate0, abortWhenLate, QVariant::fromValue<void*>(&deadline));
+    const auto words = page.textList(Poppler::Page::Rotate0, abortWhenLate,
+                                     QVariant::fromValue<void*>(const_cast<Deadline*>(&deadline)));
     const Poppler::TextBox* before = nullptr;
     for (const auto& word : words) {
         const QRectF box = word->boundingBox();
@@ -269,8 +262,7 @@ PdfPage pageLines(const Poppler::Page& page, Deadline& deadline) {
 } // namespace
 
 bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QString& error) {
-    Deadline deadline;
-    deadline.clock.start();
+    const Deadline deadline = Deadline::seconds(maxPdfSeconds);
     if (bytes.isEmpty()) {
         error = QStringLiteral("%1 is empty").arg(path);
         return false;
@@ -283,6 +275,12 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
     if (bytes.right(1024).indexOf("%%EOF") < 0) {
         error = QStringLiteral("%1 is cut short: it does not end as a PDF file ends (\"%%EOF\")")
                     .arg(path);
+        return false;
+    }
+    // Poppler lays a page's content out whole, whatever its size: a page
+    // that decodes past its bound is refused before it is laid out.
+    if (const QString problem = pdfContentProblem(bytes, path, deadline); !problem.isEmpty()) {
+        error = problem;
         return false;
     }
     Poppler::setDebugErrorFunction(ignorePopplerMessage, QVariant());
@@ -319,12 +317,14 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
         }
         pages.append(pageLines(*page, deadline));
         anyText = anyText || !pages.last().lines.isEmpty();
-        if (deadline.passed()) {
-            error = QStringLiteral("%1 takes longer than %2 seconds to read; it is not read")
-                        .arg(path)
-                        .arg(maxPdfSeconds);
-            return false;
-        }
+        if (deadline.passed())
+            break;
+    }
+    if (deadline.passed()) {
+        error = QStringLiteral("%1 takes longer than %2 seconds to read; it is not read")
+                    .arg(path)
+                    .arg(maxPdfSeconds);
+        return false;
     }
     if (!anyText) {
         error = QStringLiteral("%1 holds no text (its pages may be scanned pictures)").arg(path);

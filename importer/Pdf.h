@@ -7,12 +7,13 @@
 // objects the pages draw, in the order the pages draw them (see
 // PdfImages.h). The result is the form a Word document is read into.
 
+#include "importer/Deadline.h"
 #include "importer/Docx.h"
+#include "importer/Limits.h"
 
 #include <memory>
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QElapsedTimer>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -23,28 +24,6 @@ namespace vel::importer {
 
 // Whether bytes begin like a PDF file: "%PDF-" within the first 1024 bytes.
 bool looksLikePdf(QByteArrayView head);
-
-// Builds with AddressSanitizer run the same work several times slower; their
-// time limit is scaled by this factor, so that the tests of a published pool
-// never meet it on a loaded machine.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int slowBuildFactor = 8;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int slowBuildFactor = 8;
-#else
-constexpr int slowBuildFactor = 1;
-#endif
-#else
-constexpr int slowBuildFactor = 1;
-#endif
-
-// The most pages a PDF file read may have, and the longest its text and
-// then its pictures may take each: a published pool takes a third of a
-// second in all (about a second and a half with AddressSanitizer), and the
-// whole import of any file stays under 10 s.
-constexpr int maxPdfPages = 1000;
-constexpr int maxPdfSeconds = 4 * slowBuildFactor;
 
 // One line as a page lays it out, in points from the page's top left corner.
 struct PdfLine {
@@ -88,10 +67,17 @@ void dropPageFurniture(QList<PdfPage>& pages);
 // one, as the hyphen was where the words were broken.
 PdfText joinParagraphs(const QList<PdfPage>& pages);
 
+// Why a PDF file's pages cannot be laid out within bounds (a page whose
+// content, with the form objects it draws, decodes to more than
+// maxPdfContentSize), naming path; empty when they can, or when QPDF cannot
+// read the file (the text's reader then says what is wrong with it). Its
+// work stops once the deadline has passed.
+QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline);
+
 // Reads the text of a PDF file's bytes. Returns false with a message naming
 // path on a file that is damaged, cut short, locked with a password, holds
-// no page or no text, has more than maxPdfPages pages or takes longer than
-// maxPdfSeconds.
+// no page or no text, has more than maxPdfPages pages, a page whose content
+// decodes to more than maxPdfContentSize, or takes longer than maxPdfSeconds.
 bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QString& error);
 
 // Reads a PDF file: its text as lines and the pictures drawn after the line
@@ -104,7 +90,7 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
 // read ahead that cannot stand).
 bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
                      int endOfText, QList<DocxImage>& out, QString& error,
-                     const QElapsedTimer* since = nullptr);
+                     const Deadline* since = nullptr);
 
 // Reads the pictures of a PDF file as readPdfPictures does, giving the same
 // pictures and the same messages, but begins on a thread of its own as soon

@@ -1,28 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/PdfImages.h"
 
-#include "importer/Figures.h"
-#include "importer/Pdf.h"
+#include "importer/Limits.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <functional>
-#include <optional>
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QImageReader>
 #include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <QTransform>
-#include <set>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace vel::importer {
@@ -47,36 +33,16 @@ private:
     qint64 limit;
 };
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
+// A bound in bytes as a message gives it: in MB from 1 MB on, in KB below
+// (a picture's data is bounded by its size, often under a megabyte).
+QString sizeText(qint64 bytes) {
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(bytes >> 20);
+    return QStringLiteral("%1 KB").arg((bytes + 1023) >> 10);
 }
 
-// The stream's data with every filter undone (JPEG aside), at most limit
-// bytes. Returns false with a message otherwise.
-bool decodedData(QPDFObjectHandle stream, qint64 limit, std::string& out, QString& error,
-                 qint64 expected = 0) {
-    BoundedSink sink(limit);
-    sink.data.reserve(size_t(std::clamp<qint64>(expected, 0, limit)));
-    bool attempted = false;
-    bool ok = false;
-    try {
-        ok = stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, true, false);
-    } catch (const std::exception& e) {
-        error = sink.tooLarge
-                    ? QStringLiteral("its data decodes to more than %1 MB").arg(limit >> 20)
-                    : QStringLiteral("its data cannot be decoded (%1)").arg(qs(e.what()));
-        return false;
-    }
-    if (sink.tooLarge) {
-        error = QStringLiteral("its data decodes to more than %1 MB").arg(limit >> 20);
-        return false;
-    }
-    if (!ok) {
-        error = QStringLiteral("its data cannot be decoded");
-        return false;
-    }
-    out = std::move(sink.data);
-    return true;
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
 // The filters of a stream, by name.
@@ -86,7 +52,7 @@ std::vector<std::string> filters(QPDFObjectHandle dict) {
     if (f.isName())
         names.push_back(f.getName());
     else if (f.isArray())
-        for (int i = 0; i < f.getArrayNItems() && i < 16; ++i) {
+        for (int i = 0; i < f.getArrayNItems() && i < maxPdfFilters; ++i) {
             if (f.getArrayItem(i).isName())
                 names.push_back(f.getArrayItem(i).getName());
         }
@@ -163,7 +129,7 @@ bool resolveSpace(QPDFObjectHandle space, int depth, ColourSpace& cs, QString& e
         if (table.isString()) {
             bytes = table.getStringValue();
         } else if (table.isStream()) {
-            if (!decodedData(table, 4096, bytes, error))
+            if (!pdfStreamData(table, maxPdfColourTableSize, bytes, error))
                 return false;
         }
         const qsizetype needed = qsizetype(highest + 1) * base.components;
@@ -251,8 +217,8 @@ bool readSamples(QPDFObjectHandle image, int components, int bits, Samples& out,
     }
     // Some writers add a byte or two at the end; more than a few rows is
     // no picture of this size.
-    if (!decodedData(image, std::min(maxPdfStreamSize, size + out.rowBytes * 4 + 4096), out.data,
-                     error, size))
+    if (!pdfStreamData(image, std::min(maxPdfStreamSize, size + out.rowBytes * 4 + 4096), out.data,
+                       error, size))
         return false;
     if (qint64(out.data.size()) < size) {
         error = QStringLiteral("its data is cut short");
@@ -410,6 +376,34 @@ QImage jpegImage(QPDFObjectHandle image, QString& error) {
 
 } // namespace
 
+// The stream's data with every filter undone (JPEG aside), at most limit
+// bytes. Returns false with a message otherwise.
+bool pdfStreamData(QPDFObjectHandle stream, qint64 limit, std::string& out, QString& error,
+                   qint64 expected) {
+    BoundedSink sink(limit);
+    sink.data.reserve(size_t(std::clamp<qint64>(expected, 0, limit)));
+    bool attempted = false;
+    bool ok = false;
+    try {
+        ok = stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, true, false);
+    } catch (const std::exception& e) {
+        error = sink.tooLarge
+                    ? QStringLiteral("its data decodes to more than %1").arg(sizeText(limit))
+                    : QStringLiteral("its data cannot be decoded (%1)").arg(qs(e.what()));
+        return false;
+    }
+    if (sink.tooLarge) {
+        error = QStringLiteral("its data decodes to more than %1").arg(sizeText(limit));
+        return false;
+    }
+    if (!ok) {
+        error = QStringLiteral("its data cannot be decoded");
+        return false;
+    }
+    out = std::move(sink.data);
+    return true;
+}
+
 QImage pdfImageOnWhite(QPDFObjectHandle image, QString& error) {
     try {
         if (!image.isStream()) {
@@ -518,406 +512,6 @@ QImage pdfImageOnWhite(QPDFObjectHandle image, QString& error) {
         error = QStringLiteral("it cannot be read (%1)").arg(qs(e.what()));
         return {};
     }
-}
-
-namespace {
-
-// An image a page draws: the object, and the top of the place where it
-// stands, in points from the page's top.
-struct Drawn {
-    QPDFObjectHandle image;
-    QString name;
-    double top = 0;
-};
-
-constexpr int maxFormDepth = 8;
-constexpr int maxDrawn = 10000;
-
-// Follows a content stream's graphics state as far as it places images:
-// q, Q and cm, and Do of an image or of a form object (whose content is
-// followed in turn).
-class ImageWalk : public QPDFObjectHandle::ParserCallbacks {
-public:
-    ImageWalk(QPDF& pdf, QPDFObjectHandle resources, QTransform ctm, int depth,
-              std::set<QPDFObjGen>& open, QList<Drawn>& drawn, const QElapsedTimer& clock,
-              const std::atomic<bool>* abandon)
-        : pdf(pdf), resources(resources), ctm(ctm), depth(depth), open(open), drawn(drawn),
-          clock(clock), abandon(abandon) {}
-
-    void handleObject(QPDFObjectHandle object) override {
-        if (!object.isOperator()) {
-            if (operands.size() < 16)
-                operands.push_back(object);
-            return;
-        }
-        const std::string op = object.getOperatorValue();
-        if (op == "q") {
-            if (saved.size() < 256)
-                saved.push_back(ctm);
-        } else if (op == "Q") {
-            if (!saved.empty()) {
-                ctm = saved.back();
-                saved.pop_back();
-            }
-        } else if (op == "cm" && operands.size() == 6) {
-            double m[6];
-            bool numbers = true;
-            for (int i = 0; i < 6; ++i) {
-                numbers = numbers && operands[i].isNumber();
-                m[i] = numbers ? operands[i].getNumericValue() : 0;
-            }
-            if (numbers)
-                ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
-        } else if (op == "Do" && operands.size() == 1 && operands[0].isName()) {
-            draw(operands[0].getName());
-        }
-        operands.clear();
-        if (drawn.size() >= maxDrawn || clock.elapsed() > qint64(maxPdfSeconds) * 1000 ||
-            (abandon && abandon->load()))
-            terminateParsing();
-    }
-    void handleEOF() override {}
-
-private:
-    void draw(const std::string& name) {
-        QPDFObjectHandle xobject = resources.getKeyIfDict("/XObject").getKeyIfDict(name);
-        if (!xobject.isStream())
-            return;
-        QPDFObjectHandle dict = xobject.getDict();
-        QPDFObjectHandle subtype = dict.getKey("/Subtype");
-        if (subtype.isNameAndEquals("/Image")) {
-            // The unit square, placed on the page: its top is the largest y.
-            const QRectF place = ctm.mapRect(QRectF(0, 0, 1, 1));
-            drawn.append({xobject, qs(name), place.bottom()});
-        } else if (subtype.isNameAndEquals("/Form") && depth < maxFormDepth &&
-                   !open.count(xobject.getObjGen())) {
-            QTransform matrix;
-            QPDFObjectHandle m = dict.getKey("/Matrix");
-            if (m.isArray() && m.getArrayNItems() == 6) {
-                double v[6];
-                for (int i = 0; i < 6; ++i)
-                    v[i] = m.getArrayItem(i).isNumber() ? m.getArrayItem(i).getNumericValue() : 0;
-                matrix = QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
-            }
-            QPDFObjectHandle inner = dict.getKey("/Resources");
-            open.insert(xobject.getObjGen());
-            walkContent(pdf, xobject, inner.isDictionary() ? inner : resources, matrix * ctm,
-                        depth + 1, open, drawn, clock, abandon);
-            open.erase(xobject.getObjGen());
-        }
-    }
-
-public:
-    // Follows the content (a stream or an array of streams) once its data
-    // is known to decode within bounds.
-    static void walkContent(QPDF& pdf, QPDFObjectHandle content, QPDFObjectHandle resources,
-                            QTransform ctm, int depth, std::set<QPDFObjGen>& open,
-                            QList<Drawn>& drawn, const QElapsedTimer& clock,
-                            const std::atomic<bool>* abandon) {
-        qint64 total = 0;
-        QString error;
-        auto fits = [&](QPDFObjectHandle stream) {
-            std::string part;
-            if (!stream.isStream() || !decodedData(stream, maxPdfStreamSize - total, part, error))
-                return false;
-            total += qint64(part.size());
-            return true;
-        };
-        bool all = true;
-        if (content.isArray()) {
-            for (int i = 0; i < content.getArrayNItems() && all; ++i)
-                all = fits(content.getArrayItem(i));
-        } else {
-            all = fits(content);
-        }
-        if (!all || total == 0)
-            return;
-        ImageWalk walk(pdf, resources, ctm, depth, open, drawn, clock, abandon);
-        QPDFObjectHandle::parseContentStream(content, &walk);
-    }
-
-private:
-    QPDF& pdf;
-    QPDFObjectHandle resources;
-    QTransform ctm;
-    int depth;
-    std::set<QPDFObjGen>& open;
-    QList<Drawn>& drawn;
-    const QElapsedTimer& clock;
-    const std::atomic<bool>* abandon;
-    std::vector<QPDFObjectHandle> operands;
-    std::vector<QTransform> saved;
-};
-
-} // namespace
-
-namespace {
-
-// Where the pictures the text is followed by begin: the page where the text
-// ends and the top of its last line, or the first page.
-struct TextEnd {
-    bool known = false;
-    int page = 0;
-    double top = 0;
-};
-
-TextEnd textEnd(const PdfText& text, int endOfText) {
-    if (endOfText < 0 || endOfText >= text.places.size())
-        return {};
-    return {true, text.places[endOfText].page, text.places[endOfText].top};
-}
-
-QString lateMessage(const QString& path) {
-    return QStringLiteral("%1 takes longer than %2 seconds to read; it is not read")
-        .arg(path)
-        .arg(maxPdfSeconds);
-}
-
-QString tooManyPagesMessage(const QString& path) {
-    return QStringLiteral("%1 has more than %2 pages").arg(path).arg(maxPdfPages);
-}
-
-QString damagedMessage(const QString& path, const std::exception& e) {
-    return QStringLiteral("the pictures of %1 cannot be read: it is damaged (%2)")
-        .arg(path, qs(e.what()));
-}
-
-// The images page p draws, in the order it draws them.
-QList<Drawn> drawnOn(QPDF& pdf, QPDFPageObjectHelper& page, const QElapsedTimer& clock,
-                     const std::atomic<bool>* abandon = nullptr) {
-    QList<Drawn> drawn;
-    std::set<QPDFObjGen> open;
-    ImageWalk::walkContent(pdf, page.getObjectHandle().getKey("/Contents"),
-                           page.getAttribute("/Resources", false), QTransform(), 0, open, drawn,
-                           clock, abandon);
-    return drawn;
-}
-
-// The pictures page p of a file contributes after the end of its text, each
-// decoded by picture(k) for the k-th image the page draws.
-void placePictures(int p, const QList<Drawn>& drawn, double pageTop, const PdfText& text,
-                   const TextEnd& end, const std::function<QImage(qsizetype, QString&)>& picture,
-                   QList<DocxImage>& out) {
-    for (qsizetype k = 0; k < drawn.size(); ++k) {
-        const Drawn& d = drawn[k];
-        const double top = pageTop - d.top;
-        if (end.known && p == end.page && top < end.top)
-            continue;
-        // The paragraphs that begin before the picture.
-        int position = 0;
-        while (position < text.places.size() &&
-               (text.places[position].page < p ||
-                (text.places[position].page == p && text.places[position].top < top)))
-            ++position;
-        DocxImage image;
-        image.position = position;
-        image.relId = d.name;
-        image.member = QStringLiteral("page %1, image %2").arg(p + 1).arg(d.name);
-        image.picture = picture(k, image.problem);
-        out.append(image);
-    }
-}
-
-} // namespace
-
-bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
-                     int endOfText, QList<DocxImage>& out, QString& error,
-                     const QElapsedTimer* since) {
-    QElapsedTimer own;
-    own.start();
-    const QElapsedTimer& clock = since ? *since : own;
-    if (clock.elapsed() > qint64(maxPdfSeconds) * 1000) {
-        error = lateMessage(path);
-        return false;
-    }
-    const TextEnd end = textEnd(text, endOfText);
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(QFile::encodeName(path).constData(), bytes.constData(),
-                              size_t(bytes.size()));
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        if (int(pages.size()) > maxPdfPages) {
-            error = tooManyPagesMessage(path);
-            return false;
-        }
-        for (int p = end.page; p < int(pages.size()); ++p) {
-            QPDFPageObjectHelper& page = pages[size_t(p)];
-            const QPDFObjectHandle::Rectangle crop = page.getCropBox().getArrayAsRectangle();
-            const QList<Drawn> drawn = drawnOn(pdf, page, clock);
-            placePictures(
-                p, drawn, crop.ury, text, end,
-                [&](qsizetype k, QString& problem) {
-                    return pdfImageOnWhite(drawn[k].image, problem);
-                },
-                out);
-            if (clock.elapsed() > qint64(maxPdfSeconds) * 1000) {
-                error = lateMessage(path);
-                return false;
-            }
-        }
-    } catch (const std::exception& e) {
-        error = damagedMessage(path, e);
-        return false;
-    }
-    return true;
-}
-
-// What the thread of a PdfPictureReader finds, handed over when it ends.
-// It follows the pages from the last one back, as the pictures after the
-// text stand on the last pages, and decodes their images while the text is
-// read, up to readAheadBytes of pictures; it goes on only while the end of
-// the text is unknown or not yet reached. Whatever it does not cover is
-// read once the end is known. A file QPDF warns about (damaged, repaired on
-// the way) may read differently in another order: its read-ahead is
-// dropped and the file read in page order as a whole, as without it.
-struct PdfPictureReader::State {
-    QByteArray bytes;
-    QString path;
-    std::thread thread;
-    // The page where the text ends once known, -1 before.
-    std::atomic<int> endPage{-1};
-    std::atomic<bool> abandon{false};
-
-    // Owned by the thread until it ends.
-    QElapsedTimer clock;
-    QPDF pdf;
-    std::vector<QPDFPageObjectHelper> pages;
-    struct Page {
-        double top = 0; // of the crop box
-        QList<Drawn> drawn;
-        QList<std::optional<std::pair<QImage, QString>>> pictures; // by drawn image
-    };
-    std::vector<Page> walked;
-    int firstWalked = -1; // the images of every page from it on are noted
-    bool usable = false;
-
-    void run();
-};
-
-namespace {
-
-// The most picture data the read-ahead keeps before the end of the text is
-// known, and the most images it notes.
-constexpr qint64 readAheadBytes = 64 * 1024 * 1024;
-constexpr qsizetype readAheadImages = maxDrawn;
-
-// The bytes an image object would decode to, as its dictionary gives its
-// size; 0 when it gives none.
-qint64 announcedBytes(QPDFObjectHandle image) {
-    QPDFObjectHandle dict = image.getDict();
-    QPDFObjectHandle w = dict.getKey("/Width");
-    QPDFObjectHandle h = dict.getKey("/Height");
-    if (!w.isInteger() || !h.isInteger() || w.getIntValue() <= 0 || h.getIntValue() <= 0 ||
-        w.getIntValue() > maxPictureSide || h.getIntValue() > maxPictureSide)
-        return 0;
-    return w.getIntValue() * h.getIntValue() * qint64(sizeof(QRgb));
-}
-
-} // namespace
-
-void PdfPictureReader::State::run() {
-    try {
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(QFile::encodeName(path).constData(), bytes.constData(),
-                              size_t(bytes.size()));
-        pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        if (int(pages.size()) > maxPdfPages)
-            return;
-        walked.resize(pages.size());
-        qint64 kept = 0;
-        qsizetype noted = 0;
-        auto needed = [&](int p) {
-            const int end = endPage.load();
-            return !abandon.load() && (end < 0 || p >= end);
-        };
-        for (int p = int(pages.size()) - 1; p >= 0 && needed(p); --p) {
-            Page& page = walked[size_t(p)];
-            page.top = pages[size_t(p)].getCropBox().getArrayAsRectangle().ury;
-            page.drawn = drawnOn(pdf, pages[size_t(p)], clock, &abandon);
-            if (abandon.load() || clock.elapsed() > qint64(maxPdfSeconds) * 1000 ||
-                pdf.anyWarnings())
-                return;
-            noted += page.drawn.size();
-            if (noted > readAheadImages)
-                return;
-            page.pictures.resize(page.drawn.size());
-            for (qsizetype k = 0; k < page.drawn.size() && needed(p); ++k) {
-                const qint64 size = announcedBytes(page.drawn[k].image);
-                if (size == 0 || kept + size > readAheadBytes)
-                    continue;
-                QString problem;
-                QImage picture = pdfImageOnWhite(page.drawn[k].image, problem);
-                kept += std::max(size, qint64(picture.sizeInBytes()));
-                page.pictures[k] = std::make_pair(std::move(picture), problem);
-            }
-            firstWalked = p;
-        }
-        usable = !pdf.anyWarnings();
-    } catch (...) {
-        // Read again in page order, where the message is made.
-        usable = false;
-    }
-}
-
-PdfPictureReader::PdfPictureReader(const QByteArray& bytes, const QString& path)
-    : d(std::make_unique<State>()) {
-    d->bytes = bytes;
-    d->path = path;
-    d->clock.start();
-    try {
-        d->thread = std::thread([state = d.get()] { state->run(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: read() reads the file in page order.
-    }
-}
-
-PdfPictureReader::~PdfPictureReader() {
-    if (d->thread.joinable()) {
-        d->abandon = true;
-        d->thread.join();
-    }
-}
-
-bool PdfPictureReader::read(const PdfText& text, int endOfText, QList<DocxImage>& out,
-                            QString& error) {
-    const TextEnd end = textEnd(text, endOfText);
-    d->endPage = end.page;
-    if (d->thread.joinable())
-        d->thread.join();
-    if (d->usable && d->firstWalked >= 0 && d->firstWalked <= end.page) {
-        const QElapsedTimer& clock = d->clock;
-        QList<DocxImage> pictures;
-        bool late = false;
-        try {
-            for (int p = end.page; p < int(d->walked.size()) && !late; ++p) {
-                State::Page& page = d->walked[size_t(p)];
-                placePictures(
-                    p, page.drawn, page.top, text, end,
-                    [&](qsizetype k, QString& problem) {
-                        if (page.pictures[k]) {
-                            problem = page.pictures[k]->second;
-                            return std::move(page.pictures[k]->first);
-                        }
-                        return pdfImageOnWhite(page.drawn[k].image, problem);
-                    },
-                    pictures);
-                late = clock.elapsed() > qint64(maxPdfSeconds) * 1000;
-            }
-            if (late) {
-                error = lateMessage(d->path);
-                return false;
-            }
-            if (!d->pdf.anyWarnings()) {
-                out += pictures;
-                return true;
-            }
-        } catch (const std::exception&) {
-        }
-    }
-    // What the read-ahead found cannot stand for the file: read it as a
-    // whole.
-    return readPdfPictures(d->bytes, d->path, text, endOfText, out, error, &d->clock);
 }
 
 } // namespace vel::importer

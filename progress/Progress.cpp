@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/Progress.h"
 
+#include "format/Ansi.h"
 #include "format/Exceptions.h"
 #include "format/FileIO.h"
 #include "format/FileNames.h"
 #include "format/HeaderTitle.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
+#include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
 #include "format/ReviewState.h"
+#include "format/SamplePool.h"
 
 #include <cmath>
+#include <future>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <vector>
@@ -57,44 +62,32 @@ Tally tally(const QByteArray& statuses, int firstQuestion, int lastQuestion) {
     return t;
 }
 
-int passMark(int groups) {
-    // ceil(74 G / 100), in whole numbers.
-    return (74 * groups + 99) / 100;
-}
-
 ExamOdds examOdds(const QList<ExamGroup>& groups) {
-    ExamOdds odds;
-    odds.groups = static_cast<int>(groups.size());
-    odds.passMark = passMark(odds.groups);
-    // ways[k]: the probability of k right answers among the groups so far.
-    std::vector<double> ways(groups.size() + 1, 0.0);
-    ways[0] = 1.0;
-    size_t done = 0;
-    for (const ExamGroup& g : groups) {
-        const double p = g.questions > 0
-                             ? static_cast<double>(3 * g.right + g.questions) / (4.0 * g.questions)
-                             : 0.25;
-        odds.expected += p;
-        ++done;
-        for (size_t k = done; k > 0; --k)
-            ways[k] = ways[k] * (1.0 - p) + ways[k - 1] * p;
-        ways[0] *= 1.0 - p;
-    }
-    for (size_t k = static_cast<size_t>(odds.passMark); k < ways.size(); ++k)
-        odds.chance += ways[k];
-    odds.chance = std::clamp(odds.chance, 0.0, 1.0);
-    return odds;
+    QList<double> chances;
+    for (const ExamGroup& g : groups)
+        chances.append(g.questions > 0
+                           ? static_cast<double>(3 * g.right + g.questions) / (4.0 * g.questions)
+                           : 0.25);
+    return vel::examOdds(chances);
 }
 
-QString oneDecimal(double value) {
-    // The sums carry an error of some 1e-13 at most; the figures move in steps
-    // far larger than 1e-6 of a tenth unless their exact value sits within
-    // that of a half, so a value that far below a half counts as the half.
-    constexpr double tolerance = 1e-6;
-    const double tenths = std::floor(value * 10.0 + 0.5 + tolerance);
-    const auto whole = static_cast<long long>(tenths);
-    return QStringLiteral("%1.%2").arg(whole / 10).arg(whole % 10);
+QDate todayUtc() {
+    return QDateTime::currentDateTimeUtc().date();
 }
+
+namespace {
+
+// The ids the importer recorded beside the pool, when they fit it.
+std::optional<QStringList> recordedIds(const QString& dir, const QString& poolFile, int count) {
+    const QString name = matchCase(dir, QStringLiteral("POOLS/") + recordedIdsFileName(poolFile));
+    QByteArray bytes;
+    if (!QFileInfo(name).isFile() ||
+        !fileio::readRegularFile(name, maxRecordedIdsBytes, bytes).ok())
+        return std::nullopt;
+    return parseRecordedIds(bytes, count);
+}
+
+} // namespace
 
 ReviewRead readReview(const QString& dir, const QString& existLetters, const QString& loadLetters,
                       int questionCount) {
@@ -128,7 +121,7 @@ ReviewRead readReview(const QString& dir, const QString& existLetters, const QSt
     return r;
 }
 
-PoolProgress readPoolProgress(const QString& dir, int entry) {
+PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& options) {
     const PoolEntry& e = poolEntries[static_cast<size_t>(entry)];
     const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
     PoolProgress out;
@@ -177,18 +170,81 @@ PoolProgress readPoolProgress(const QString& dir, int entry) {
         sub.title = span.title;
         sub.tally = tally(out.review.statuses, span.groups.constFirst().firstQuestion,
                           span.groups.constLast().lastQuestion);
-        for (const GroupSpan& group : span.groups) {
-            const Tally t = tally(out.review.statuses, group.firstQuestion, group.lastQuestion);
-            exam.append({t.questions, t.right});
-        }
         out.subElements.append(sub);
     }
     out.total = tally(out.review.statuses, 1, count);
-    out.exam = examOdds(exam);
+
+    // Every question: its id, identity and memory.
+    const QChar letter = poolTitleLetter(pool.title);
+    const QList<PoolQuestion> blocks = poolQuestions(parse.pool, lines);
+    if (blocks.size() != count) {
+        out.state = PoolState::Refused;
+        out.problem =
+            QStringLiteral("%1: the question blocks do not match the pool's index").arg(out.path);
+        return out;
+    }
+    const std::optional<QStringList> recorded = recordedIds(dir, pool.fileName, count);
+    QList<QuestionIdentity> identities;
+    identities.reserve(count);
+    out.questions.reserve(count);
+    for (int n = 1; n <= count; ++n) {
+        const PoolQuestion& b = blocks[n - 1];
+        QuestionProgress q;
+        q.identity = b.identity;
+        q.id = publishedId(b.fileId, recorded, n, letter, b.groupDesignator, b.placeInGroup);
+        identities.append(q.identity);
+        out.questions.append(q);
+    }
+
+    out.day = options.day.isValid() ? options.day : todayUtc();
+    out.journal = readJournal(dir, pool.title.left(3));
+    const ReviewEvidence evidence{out.review.used ? out.review.statuses : QByteArray(),
+                                  out.review.used ? modificationDay(out.review.name) : QDate()};
+    const QList<QuestionMemory> memories =
+        questionMemories(identities, out.journal.entries, evidence, out.day);
+    for (int q = 0; q < count; ++q) {
+        out.questions[q].memory = memories[q];
+        if (memories[q].isDueOn(out.day))
+            ++out.dueCount;
+    }
+
+    QList<GroupRange> ranges;
+    for (const SubElementSpan& span : spans) {
+        for (const GroupSpan& group : span.groups) {
+            GroupProgress g;
+            g.questions = {group.firstQuestion - 1, group.lastQuestion - 1};
+            // The id and the title as the group header gives them.
+            if (group.firstQuestion >= 1 && group.firstQuestion <= count) {
+                const PoolQuestion& first = blocks[group.firstQuestion - 1];
+                g.id = QString(letter) + first.groupDesignator;
+                g.title = first.groupTitle;
+            }
+            g.chance = groupChanceOn(memories, g.questions, out.day);
+            ranges.append(g.questions);
+            out.groups.append(g);
+        }
+    }
+    out.exam = readinessOn(memories, ranges, out.day);
+    out.practiceExams = practiceExams(out.journal, static_cast<int>(ranges.size()));
+    if (options.history)
+        out.history = dailyChances(identities, ranges, out.journal.entries, evidence);
     return out;
 }
 
-FolderProgress readFolder(const QString& dir) {
+namespace {
+
+bool isSample(const QString& dir, const PoolEntry& e) {
+    const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
+    QByteArray bytes;
+    return fileio::readRegularFile(matchCase(dir, QStringLiteral("POOLS/") + pool.fileName),
+                                   maxPoolFileSize, bytes)
+               .ok() &&
+           isShippedSamplePool(bytes);
+}
+
+} // namespace
+
+FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     FolderProgress out;
     const QFileInfo folder(dir);
     if (!folder.isDir()) {
@@ -200,10 +256,32 @@ FolderProgress readFolder(const QString& dir) {
         return out;
     }
     // The pools the program's start-up finds, lowest class first.
+    QList<int> entries;
     for (int k = 0; k < static_cast<int>(poolEntries.size()); ++k) {
-        if (fileExists(dir, QLatin1String(poolEntries[static_cast<size_t>(k)].discovered)))
-            out.pools.append(readPoolProgress(dir, k));
+        const PoolEntry& e = poolEntries[static_cast<size_t>(k)];
+        const QChar letter = poolTitleLetter(splitPoolArgument(QLatin1String(e.argument)).title);
+        if (!options.pool.isNull() && options.pool != letter)
+            continue;
+        if (!fileExists(dir, QLatin1String(e.discovered)))
+            continue;
+        if (options.pool.isNull() && !options.showSample && isSample(dir, e)) {
+            out.sampleLeftOut = true;
+            continue;
+        }
+        entries.append(k);
     }
+    // The pools are read side by side, each on a thread of its own: nothing
+    // of one pool's reading touches another's.
+    // One day for all of them, even across a midnight.
+    ReadOptions on = options;
+    if (!on.day.isValid())
+        on.day = todayUtc();
+    std::vector<std::future<PoolProgress>> reads;
+    for (const int k : entries)
+        reads.push_back(std::async(std::launch::async,
+                                   [&dir, &on, k] { return readPoolProgress(dir, k, on); }));
+    for (std::future<PoolProgress>& read : reads)
+        out.pools.append(read.get());
     return out;
 }
 

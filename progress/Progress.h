@@ -3,11 +3,17 @@
 // velmora-progress: where a learner stands in each pool of a program folder.
 // It reads the pools and review files as the program does and works out, per
 // sub-element, how many questions were right and wrong at the first try and
-// how many are still to go, and for the exam (one question drawn from each
-// group) the expected score and the chance of reaching the pass mark.
-// Nothing here draws or prints; see ProgressText.h and ProgressPicture.h.
+// how many are still to go; from the practice journal and the review file,
+// the memory of every question; and for the exam on a given day (one
+// question drawn from each group) the expected score and the chance of
+// reaching the pass mark. Nothing here draws or prints; see ProgressText.h
+// and ProgressPicture.h.
 
+#include "format/Journal.h"
+#include "format/Memory.h"
 #include "format/Pool.h"
+#include "format/QuestionHistory.h"
+#include "format/Readiness.h"
 #include "format/StringList.h"
 
 #include <QByteArray>
@@ -47,27 +53,19 @@ struct Tally {
 };
 Tally tally(const QByteArray& statuses, int firstQuestion, int lastQuestion);
 
-// The exam: one question from each group. A question right at the first try
-// stays right; any other is a guess among four. So group g, with n_g
+// The exam's figures live in the file-format library, for every tool.
+using vel::ExamOdds;
+using vel::oneDecimal;
+using vel::passMark;
+
+// The exam figures from the review file alone: a question right at the first
+// try counts as right, any other as a guess among four. So group g, with n_g
 // questions of which r_g are right, is passed with p_g = (3 r_g + n_g) / 4 n_g.
 struct ExamGroup {
     int questions = 0;
     int right = 0;
 };
-struct ExamOdds {
-    int groups = 0;
-    int passMark = 0;    // the smallest whole number of at least 74 % of the groups
-    double expected = 0; // the sum of the p_g
-    double chance = 0;   // the probability of at least passMark right answers
-};
-int passMark(int groups);
 ExamOdds examOdds(const QList<ExamGroup>& groups);
-
-// A value rounded half up to one decimal, as text ("22.4", "100.0"). The
-// value is a double worked out from fractions whose exact value may lie on a
-// half (12.25); a tolerance far above the rounding error of the sums and far
-// below any step the figures can take keeps such a half from falling below.
-QString oneDecimal(double value);
 
 // The review file of a pool, as the program finds and reads it.
 struct ReviewRead {
@@ -92,6 +90,22 @@ struct SubElementProgress {
     Tally tally;
 };
 
+// One question: its published id, its identity and its memory up to the day.
+struct QuestionProgress {
+    QString id;
+    QuestionIdentity identity = 0;
+    QuestionMemory memory;
+};
+
+// One group: its id ("T1A"), its title as in the file (after the id) and its
+// questions' mean chance of a right exam answer on the day.
+struct GroupProgress {
+    QString id;
+    QString title;
+    GroupRange questions;
+    double chance = 0;
+};
+
 struct PoolProgress {
     int entry = 0; // index into the catalogue of the five pools
     QString title; // the pool's name with today's element, "Technician (Element 2)"
@@ -101,8 +115,28 @@ struct PoolProgress {
     ReviewRead review;
     QList<SubElementProgress> subElements;
     Tally total;
-    ExamOdds exam;
+    QDate day;     // the day the exam figures are for (UTC)
+    ExamOdds exam; // on that day
+    JournalRead journal;
+    QList<QuestionProgress> questions; // in pool order
+    QList<GroupProgress> groups;       // in pool order
+    int dueCount = 0;                  // questions due on the day
+    QList<PracticeExam> practiceExams; // oldest first
+    QList<DailyChance> history;        // when asked for: the chance at the end of each day
 };
+
+// What to read: the day of the exam figures (default: today in UTC), one
+// pool only (its title letter; none: every pool but the shipped sample),
+// and whether to work out the chance of every past day for the picture.
+struct ReadOptions {
+    QDate day;
+    QChar pool;
+    bool history = false;
+    bool showSample = true; // the shipped sample pool among all the pools
+};
+
+// Today's date in UTC.
+QDate todayUtc();
 
 // The largest pool file read: far above the biggest pool the program holds
 // (700 questions of 255-character lines), so that only a file that is no
@@ -111,14 +145,15 @@ constexpr qint64 maxPoolFileSize = 64 * 1024 * 1024;
 
 // The progress in the pool of the catalogue entry, found in dir (which ends
 // with its separator) as the program finds it.
-PoolProgress readPoolProgress(const QString& dir, int entry);
+PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& options = {});
 
 // Every pool present in dir, lowest class first.
 struct FolderProgress {
     bool folderMissing = false;
+    bool sampleLeftOut = false; // the shipped sample pool is there but not shown
     bool folderUnreadable = false;
     QList<PoolProgress> pools;
 };
-FolderProgress readFolder(const QString& dir);
+FolderProgress readFolder(const QString& dir, const ReadOptions& options = {});
 
 } // namespace vel::progress

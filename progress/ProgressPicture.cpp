@@ -3,11 +3,15 @@
 
 #include "progress/ProgressText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
+#include <QPolygon>
 #include <QSaveFile>
 #include <QSvgGenerator>
 
@@ -28,6 +32,10 @@ constexpr int countsWidth = 150; // the counts, right of the bars
 constexpr int examHeight = 74;
 constexpr int sectionGap = 26;
 constexpr int refusedHeight = 26;
+constexpr int chartTitleHeight = 28;
+constexpr int chartHeight = 150;
+constexpr int chartAxisHeight = 24;
+constexpr int chartLabelWidth = 48;
 
 const QColor textColour{0x20, 0x21, 0x24};
 const QColor mutedColour{0x5f, 0x63, 0x68};
@@ -78,11 +86,14 @@ void drawLegend(QPainter& p, int top) {
     const struct {
         QColor colour;
         QString text;
-    } keys[] = {{rightColour, QStringLiteral("right at the first try")},
-                {wrongColour, QStringLiteral("wrong at the first try")},
-                {unansweredColour, QStringLiteral("not answered yet")}};
+    } keys[] = {{rightColour, QStringLiteral("right")},
+                {wrongColour, QStringLiteral("wrong")},
+                {unansweredColour, QStringLiteral("to go")}};
     for (const auto& key : keys) {
         p.fillRect(QRect(x, top + 8, 14, 14), key.colour);
+        p.setPen(mutedColour);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(x, top + 8, 13, 13));
         x += 20;
         p.setPen(mutedColour);
         p.drawText(QRect(x, top + 4, 400, 22), Qt::AlignLeft | Qt::AlignVCenter, key.text);
@@ -90,7 +101,54 @@ void drawLegend(QPainter& p, int top) {
     }
 }
 
+void drawChart(QPainter& p, const PoolProgress& pool, const QRect& r) {
+    const QDate first = pool.history.constFirst().day;
+    const QDate last = pool.history.constLast().day;
+    p.setPen(textColour);
+    p.setFont(font(14, true));
+    p.drawText(QRect(margin, r.top() - chartTitleHeight, pictureWidth - 2 * margin, 22),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Chance of passing at the end of each day of practice"));
+    // The grid: 0, 50 and 100 %, and the pass-or-fail half.
+    p.setFont(font(12));
+    for (const int share : {0, 50, 100}) {
+        const int y = r.bottom() - (r.height() - 1) * share / 100;
+        p.fillRect(QRect(r.left(), y, r.width(), 1), ruleColour);
+        p.setPen(mutedColour);
+        p.drawText(QRect(margin, y - 10, chartLabelWidth - 6, 20),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1%").arg(share));
+    }
+    p.drawText(QRect(r.left(), r.bottom() + 4, 200, chartAxisHeight - 4),
+               Qt::AlignLeft | Qt::AlignVCenter, first.toString(Qt::ISODate));
+    if (last != first)
+        p.drawText(QRect(r.right() - 200, r.bottom() + 4, 200, chartAxisHeight - 4),
+                   Qt::AlignRight | Qt::AlignVCenter, last.toString(Qt::ISODate));
+    QPolygon line;
+    for (const DailyChance& c : pool.history)
+        line << chartPoint(r, first, last, c.day, c.chance);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(chanceLineColour, 2));
+    p.setBrush(Qt::NoBrush);
+    if (line.size() > 1)
+        p.drawPolyline(line);
+    p.setBrush(chanceLineColour);
+    // A dot on each day while they stand apart.
+    if (line.size() <= 60)
+        for (const QPoint& point : line)
+            p.drawEllipse(point, 3, 3);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+}
+
 } // namespace
+
+QPoint chartPoint(const QRect& rect, QDate first, QDate last, QDate day, double chance) {
+    const qint64 span = std::max<qint64>(1, first.daysTo(last));
+    const double along = first == last ? 0.5 : double(first.daysTo(day)) / double(span);
+    return QPoint(rect.left() + int(std::lround(along * (rect.width() - 1))),
+                  rect.bottom() -
+                      int(std::lround(std::clamp(chance, 0.0, 1.0) * (rect.height() - 1))));
+}
 
 PictureLayout layoutPicture(const QList<PoolProgress>& pools) {
     PictureLayout layout;
@@ -116,6 +174,13 @@ PictureLayout layoutPicture(const QList<PoolProgress>& pools) {
             {QRect(barLeft(), y + (rowHeight - barHeight) / 2, barWidth(), barHeight), k, -1,
              pool.total});
         y += rowHeight + examHeight;
+        if (!pool.history.isEmpty()) {
+            y += chartTitleHeight;
+            layout.charts.append({QRect(margin + chartLabelWidth, y,
+                                        pictureWidth - 2 * margin - chartLabelWidth, chartHeight),
+                                  k});
+            y += chartHeight + chartAxisHeight;
+        }
     }
     layout.size = QSize(pictureWidth, y + margin);
     return layout;
@@ -198,11 +263,19 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
         p.setPen(mutedColour);
         p.setFont(font(13));
         p.drawText(QRect(margin, y + 42, right - margin, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("The exam draws one question from each of the %1 groups; "
-                                  "%2 right answers pass.")
+                   QStringLiteral("On %1 (UTC): the exam draws one question from each of the "
+                                  "%2 groups; %3 right answers pass. %4 questions due.")
+                       .arg(pool.day.toString(Qt::ISODate))
                        .arg(pool.exam.groups)
-                       .arg(pool.exam.passMark));
+                       .arg(pool.exam.passMark)
+                       .arg(pool.dueCount));
         y += examHeight;
+        for (const PictureChart& chart : layout.charts) {
+            if (chart.pool == k) {
+                drawChart(p, pool, chart.rect);
+                y = chart.rect.bottom() + 1 + chartAxisHeight;
+            }
+        }
     }
 }
 

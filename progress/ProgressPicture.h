@@ -2,7 +2,8 @@
 #pragma once
 // The progress as a picture: one section per pool, with its title, a legend,
 // one horizontal bar per sub-element (right, wrong and unanswered stacked)
-// and a bar for the whole pool, and the two exam figures. Drawn with QPainter
+// and a bar for the whole pool, the two exam figures, and a line of the
+// chance of passing at the end of every day with practice. Drawn with QPainter
 // on a QImage or a QSvgGenerator, so no display is needed.
 
 #include "progress/Progress.h"
@@ -18,10 +19,15 @@ class QPainter;
 
 namespace vel::progress {
 
-inline const QColor rightColour{0x2e, 0x7d, 0x32};
-inline const QColor wrongColour{0xd8, 0x43, 0x15};
-inline const QColor unansweredColour{0xd5, 0xd9, 0xde};
+// The window marks the right answer in red and a wrong one in grey, so
+// neither red nor a grey of its own stands for right or wrong here: blue is
+// right, amber wrong, a light grey with a darker edge to go (named in the
+// legend), and the chance of passing over the days is a dark line.
+inline const QColor rightColour{0x00, 0x72, 0xb2};
+inline const QColor wrongColour{0xe6, 0x9f, 0x00};
+inline const QColor unansweredColour{0xe8, 0xea, 0xed};
 inline const QColor backgroundColour{0xff, 0xff, 0xff};
+inline const QColor chanceLineColour{0x20, 0x21, 0x24};
 
 // Where everything goes; worked out once and used by the painting and by
 // whoever wants to know where a bar lies.
@@ -31,10 +37,20 @@ struct PictureBar {
     int subElement = -1; // -1: the pool's total
     Tally tally;
 };
+// The chart of the chance of passing at the end of every day with journal
+// lines, for a pool that has them.
+struct PictureChart {
+    QRect rect; // the plot area: 0 % at its bottom, 100 % at its top
+    int pool = 0;
+};
 struct PictureLayout {
     QSize size;
     QList<PictureBar> bars;
+    QList<PictureChart> charts;
 };
+// Where the chance of a day lies in a chart whose days run from first to
+// last.
+QPoint chartPoint(const QRect& rect, QDate first, QDate last, QDate day, double chance);
 PictureLayout layoutPicture(const QList<PoolProgress>& pools);
 
 void paintProgress(QPainter& painter, const QList<PoolProgress>& pools,

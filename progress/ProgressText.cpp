@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/ProgressText.h"
 
+#include "format/PoolCatalog.h"
+
 #include <algorithm>
 
 namespace vel::progress {
@@ -10,6 +12,92 @@ namespace {
 // The program's messages break lines with a lone CR; a terminal wants LF.
 QStringList terminalLines(const QString& message) {
     return message.split(QLatin1Char('\r'));
+}
+
+QString isoDate(QDate day) {
+    return day.isValid() ? day.toString(Qt::ISODate) : QStringLiteral("-");
+}
+
+// The journal's problems, on standard error: a refused file, the bad lines
+// (the first ten), a torn last line.
+void journalProblems(const JournalRead& journal, QStringList& err) {
+    const QString prefix = QStringLiteral("velmora-progress: ");
+    for (const JournalFile& file : journal.files) {
+        if (!file.used)
+            err << prefix + journalProblemText(file);
+        else if (file.tornTail)
+            err << prefix + QStringLiteral("the last line of the practice journal %1 lacks its "
+                                           "end (a write cut short); it is not used.")
+                                .arg(file.name);
+    }
+    constexpr int shown = 10;
+    for (qsizetype k = 0; k < journal.badLines.size() && k < shown; ++k)
+        err << prefix + journalBadLineText(journal, journal.badLines[k]);
+    if (journal.badLineCount > shown)
+        err << prefix + QStringLiteral("... and %1 more lines of the practice journal not in its "
+                                       "form.")
+                            .arg(journal.badLineCount - shown);
+}
+
+QString journalLine(const JournalRead& journal) {
+    QStringList used;
+    for (const JournalFile& file : journal.files)
+        if (file.used)
+            used << file.name;
+    if (journal.files.isEmpty())
+        return QStringLiteral("Practice journal: none yet.");
+    if (used.isEmpty())
+        return QStringLiteral("Practice journal: %1 not used.").arg(journal.files[0].name);
+    return QStringLiteral("Practice journal: %1 (%2 answers)")
+        .arg(used.join(QStringLiteral(", ")))
+        .arg(journal.entries.size());
+}
+
+QString percent(double chance) {
+    return oneDecimal(100.0 * chance) + QLatin1Char('%');
+}
+
+// The five groups whose expected share is lowest, lowest first (pool order
+// among equals).
+QStringList studyNext(const PoolProgress& pool) {
+    QList<const GroupProgress*> groups;
+    for (const GroupProgress& g : pool.groups)
+        groups.append(&g);
+    std::stable_sort(
+        groups.begin(), groups.end(),
+        [](const GroupProgress* a, const GroupProgress* b) { return a->chance < b->chance; });
+    // A published group title runs to some 200 characters: the first 60 name
+    // it on one line of a terminal.
+    constexpr int titleWidth = 60;
+    QStringList out{QStringLiteral("Study next:")};
+    for (qsizetype k = 0; k < groups.size() && k < 5; ++k) {
+        const QString& title = groups[k]->title;
+        out << QStringLiteral("  %1  %2  %3")
+                   .arg(groups[k]->id, -4)
+                   .arg(percent(groups[k]->chance), 6)
+                   .arg(title.size() > titleWidth
+                            ? title.left(titleWidth - 3) + QStringLiteral("...")
+                            : title);
+    }
+    return out;
+}
+
+QStringList examLines(const PoolProgress& pool) {
+    const QList<PracticeExam>& exams = pool.practiceExams;
+    const auto passed =
+        std::count_if(exams.begin(), exams.end(), [](const PracticeExam& x) { return x.passed; });
+    QStringList out{
+        QStringLiteral("Practice exams: %1 taken, %2 passed").arg(exams.size()).arg(passed)};
+    for (qsizetype k = std::max<qsizetype>(0, exams.size() - 5); k < exams.size(); ++k) {
+        const PracticeExam& x = exams[k];
+        out << QStringLiteral("  %1  exam-%2  %3 of %4  %5")
+                   .arg(isoDate(x.day))
+                   .arg(x.number)
+                   .arg(x.right)
+                   .arg(pool.exam.groups)
+                   .arg(x.passed ? QStringLiteral("passed") : QStringLiteral("not passed"));
+    }
+    return out;
 }
 
 QString countsRow(const Tally& t, const QString& title) {
@@ -31,7 +119,7 @@ QString helpText() {
         "per sub-element, how many questions you answered right at the first try,\n"
         "how many wrong, and how many are still to go, and for the exam (one question\n"
         "drawn from each group, passed with 74 percent) the score you can expect and\n"
-        "your chance of passing today.\n"
+        "your chance of passing on a given day.\n"
         "\n"
         "DIR is the program folder (default: the folder this command lies in). The\n"
         "pools are read from DIR/POOLS/ (NOVICE.TST, TECH.TST, GENERAL.TST,\n"
@@ -45,11 +133,28 @@ QString helpText() {
         "or one that cannot be read) is reported and not used. A pool that Velmora\n"
         "would refuse is reported and skipped.\n"
         "\n"
+        "The practice journal of a pool (DIR/practice.Tec, ...; written by\n"
+        "velmora-practice) gives every question a memory: the FSRS-6 model predicts\n"
+        "the chance of recalling it on any day. A question with no line in the\n"
+        "journal counts as reviewed once, on the day the review file was saved, if\n"
+        "the review file has an answer for it. In an exam a question is answered\n"
+        "right with the chance of recalling it plus a quarter of the rest (a guess\n"
+        "among four). The report names the groups to study next, the questions\n"
+        "due, and the practice exams taken.\n"
+        "\n"
         "Options:\n"
+        "      --on DATE    the exam figures for the day DATE, YYYY-MM-DD (default:\n"
+        "                   today in UTC)\n"
+        "      --pool L     only the pool of the letter L: N, T, G, A or E (the\n"
+        "                   sample Novice pool that ships with Velmora is shown only\n"
+        "                   when named)\n"
+        "      --questions  print a table of every question instead of the report:\n"
+        "                   id, reviews, last, stability, difficulty, due, chance\n"
         "      --png FILE   also draw the progress as a PNG picture\n"
         "      --svg FILE   also draw the progress as an SVG picture\n"
         "  -h, --help       show this help and exit\n"
-        "A picture holds one section per pool, with a bar per sub-element.\n"
+        "A picture holds one section per pool, with a bar per sub-element and a line\n"
+        "of the chance of passing at the end of every day with practice.\n"
         "\n"
         "Exit status:\n"
         "  0  every pool present was read and shown\n"
@@ -72,6 +177,39 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             optionsEnded = true;
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             out.help = true;
+        } else if (a == QLatin1String("--questions")) {
+            out.questions = true;
+        } else if (a == QLatin1String("--on") || a == QLatin1String("--pool") ||
+                   a.startsWith(QLatin1String("--on=")) || a.startsWith(QLatin1String("--pool="))) {
+            const bool on = a.startsWith(QLatin1String("--on"));
+            const QString option = on ? QStringLiteral("--on") : QStringLiteral("--pool");
+            QString value;
+            if (a.size() > option.size()) {
+                value = a.mid(option.size() + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                out.error = QStringLiteral("option '%1' needs a value").arg(option);
+                return out;
+            }
+            if (on) {
+                const QDate day = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+                if (value.size() != 10 || !day.isValid()) {
+                    out.error = QStringLiteral("option '--on' needs a date YYYY-MM-DD, not '%1'")
+                                    .arg(value);
+                    return out;
+                }
+                out.on = day;
+            } else {
+                const QString letters = QStringLiteral("NTGAE");
+                if (value.size() != 1 || !letters.contains(value.toUpper())) {
+                    out.error = QStringLiteral("option '--pool' needs one of the letters N, T, G, "
+                                               "A and E, not '%1'")
+                                    .arg(value);
+                    return out;
+                }
+                out.pool = value.toUpper().at(0);
+            }
         } else if (a == QLatin1String("--png") || a == QLatin1String("--svg") ||
                    a.startsWith(QLatin1String("--png=")) || a.startsWith(QLatin1String("--svg="))) {
             const bool png = a.startsWith(QLatin1String("--png"));
@@ -132,7 +270,31 @@ QString chanceLine(const ExamOdds& odds) {
     return QStringLiteral("Chance of passing: %1%").arg(oneDecimal(100.0 * odds.chance));
 }
 
-Report report(const QString& dir, const FolderProgress& folder) {
+QString dayLine(QDate day) {
+    return QStringLiteral("On %1 (UTC):").arg(isoDate(day));
+}
+
+QStringList questionTable(const FolderProgress& folder) {
+    QStringList out{QStringLiteral("id\treviews\tlast\tstability\tdifficulty\tdue\tchance")};
+    for (const PoolProgress& pool : folder.pools) {
+        if (pool.state != PoolState::Read)
+            continue;
+        for (const QuestionProgress& q : pool.questions) {
+            const QuestionMemory& m = q.memory;
+            out << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
+                       .arg(q.id)
+                       .arg(m.reviews())
+                       .arg(isoDate(m.lastReview()))
+                       .arg(m.state().stability, 0, 'f', 4)
+                       .arg(m.state().difficulty, 0, 'f', 4)
+                       .arg(isoDate(m.due()))
+                       .arg(100.0 * m.examChanceOn(pool.day), 0, 'f', 2);
+        }
+    }
+    return out;
+}
+
+Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter) {
     Report r;
     const QString prefix = QStringLiteral("velmora-progress: ");
     if (folder.folderMissing) {
@@ -143,6 +305,17 @@ Report report(const QString& dir, const FolderProgress& folder) {
     if (folder.folderUnreadable) {
         r.err << prefix + QStringLiteral("the folder %1 cannot be read").arg(dir);
         r.exitCode = ExitUnreadable;
+        return r;
+    }
+    if (folder.pools.isEmpty() && !poolLetter.isNull()) {
+        r.err << prefix + QStringLiteral("no %1 pool in %2POOLS/ (%3; any letter case)")
+                              .arg(poolName(poolLetter), dir, poolFileName(poolLetter));
+        r.exitCode = ExitRefused;
+        return r;
+    }
+    if (folder.pools.isEmpty() && folder.sampleLeftOut) {
+        r.out << QStringLiteral("Only the sample Novice pool that ships with Velmora is here; "
+                                "name it with --pool N to see it.");
         return r;
     }
     if (folder.pools.isEmpty()) {
@@ -181,6 +354,8 @@ Report report(const QString& dir, const FolderProgress& folder) {
         } else {
             r.out << QStringLiteral("Review file: %1").arg(review.name);
         }
+        r.out << journalLine(pool.journal);
+        journalProblems(pool.journal, r.err);
         r.out << QStringLiteral("Questions  Right  Wrong  To Go  Progress");
         for (const SubElementProgress& sub : pool.subElements)
             r.out << countsRow(sub.tally, sub.title);
@@ -188,8 +363,11 @@ Report report(const QString& dir, const FolderProgress& folder) {
         r.out << QStringLiteral("(# right at the first try, x wrong at the first try, "
                                 ". unanswered)");
         r.out
-            << expectedScoreLine(pool.exam) << chanceLine(pool.exam)
+            << dayLine(pool.day) << expectedScoreLine(pool.exam) << chanceLine(pool.exam)
             << QStringLiteral("Pass mark: %1 of %2").arg(pool.exam.passMark).arg(pool.exam.groups);
+        r.out << QStringLiteral("Questions due: %1").arg(pool.dueCount);
+        r.out << studyNext(pool);
+        r.out << examLines(pool);
     }
     return r;
 }

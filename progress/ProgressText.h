@@ -21,6 +21,9 @@ struct CommandLine {
     QString dir; // empty: the folder of the command itself
     QString png;
     QString svg;
+    QDate on;               // --on YYYY-MM-DD; null: today in UTC
+    QChar pool;             // --pool LETTER; null: every pool but the shipped sample
+    bool questions = false; // --questions: the table of questions instead of the report
     bool help = false;
     QString error; // a usage error
 };
@@ -45,6 +48,13 @@ QString textBar(const Tally& t);
 QString expectedScoreLine(const ExamOdds& odds);
 QString chanceLine(const ExamOdds& odds);
 
+// "On 2026-12-24 (UTC):", the day the exam figures are for.
+QString dayLine(QDate day);
+
+// The table of --questions: a header line, then one line per question of
+// every pool shown, in pool order; fields separated by TABs.
+QStringList questionTable(const FolderProgress& folder);
+
 // What the run prints: the report on standard output, the problems on
 // standard error, and the exit code they give.
 struct Report {
@@ -52,6 +62,7 @@ struct Report {
     QStringList err;
     int exitCode = ExitShown;
 };
-Report report(const QString& dir, const FolderProgress& folder);
+// pool: the letter asked for with --pool (null for none).
+Report report(const QString& dir, const FolderProgress& folder, QChar pool = QChar());
 
 } // namespace vel::progress

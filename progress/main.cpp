@@ -48,8 +48,15 @@ int main(int argc, char** argv) {
     if (!dir.endsWith(vel::pathDelim))
         dir += vel::pathDelim;
 
-    const FolderProgress folder = readFolder(dir);
-    const Report text = report(dir, folder);
+    ReadOptions options;
+    options.day = command.on;
+    options.pool = command.pool;
+    options.showSample = false;
+    options.history = pictures;
+    const FolderProgress folder = readFolder(dir, options);
+    Report text = report(dir, folder, command.pool);
+    if (command.questions && !folder.pools.isEmpty())
+        text.out = questionTable(folder);
     for (const QString& line : text.out)
         vel::printLine(stdout, line);
     std::fflush(stdout);

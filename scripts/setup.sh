@@ -22,7 +22,9 @@ VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 # Widgets (with Qt Test), Qt SVG for the pictures of velmora-progress, the
 # sound theme client, the zip reader of the importer, the PDF readers of the
 # importer (Poppler's Qt 6 binding for the text, QPDF for the pictures),
-# Google Benchmark, the faces the windows are drawn in (Liberation
+# libseccomp for the filter of system calls the importer's reader process
+# runs under, zlib for the Flate-packed hostile documents the tests and
+# benchmarks make, Google Benchmark, the faces the windows are drawn in (Liberation
 # Sans stands in for Arial, DejaVu for the rest). The pools in force come
 # with the sources (pools/) and are imported at install.
 VELMORA_RUN_PACKAGES=(
@@ -35,6 +37,8 @@ VELMORA_RUN_PACKAGES=(
     libzip-dev
     libpoppler-qt6-dev
     libqpdf-dev
+    libseccomp-dev
+    zlib1g-dev
     libbenchmark-dev
     fonts-liberation
     fonts-dejavu-core

@@ -9,6 +9,7 @@
 #include "format/FigureName.h"
 #include "format/PoolFile.h"
 #include "format/PoolIndex.h"
+#include "format/QuestionIdentity.h"
 #include "format/ReviewState.h"
 #include "importer/Charset.h"
 #include "importer/Docx.h"
@@ -169,6 +170,23 @@ void TestImporterPublished::countsExactly() {
     QStringList files{QStringLiteral("POOLS/") + expected.poolFile};
     for (const QString& f : expected.figures)
         files << QStringLiteral("Bitmaps/") + f + QStringLiteral(".bmp");
+    // The Extra pool's question lines carry no id: its published ids lie
+    // beside it, one a line in pool order.
+    if (pool.pool.letter == u'E') {
+        files << QStringLiteral("POOLS/") + vel::recordedIdsFileName(expected.poolFile);
+        QStringList ids;
+        for (const vel::Subelement& s : pool.pool.subelements)
+            for (const vel::Group& g : s.groups)
+                for (const vel::Question& q : g.questions)
+                    ids << q.id;
+        const auto recorded = vel::parseRecordedIds(
+            readFile(QDir(out.path())
+                         .filePath(QStringLiteral("POOLS/") +
+                                   vel::recordedIdsFileName(expected.poolFile))),
+            pool.pool.questionCount());
+        QVERIFY(recorded.has_value());
+        QCOMPARE(*recorded, ids);
+    }
     files.sort();
     QCOMPARE(entries(out.path()), files);
     QCOMPARE(

@@ -6,6 +6,9 @@
 
 #include "format/FileIO.h"
 #include "format/FileNames.h"
+#include "format/Journal.h"
+#include "format/PoolFile.h"
+#include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
 #include "importer/Docx.h"
 #include "ImporterFixtures.h"
@@ -162,6 +165,8 @@ private slots:
     void failureAnywhereLeavesEverythingAsItWas();
     void sharedDocuments_data();
     void sharedDocuments();
+    void journalKeepsTheUnchangedQuestions();
+    void extraIdsBesideThePool();
 };
 
 void TestImporterReview::carriesTheReviewOver() {
@@ -477,6 +482,56 @@ void TestImporterReview::sharedDocuments() {
                                                   "2026-2030, errata of February 19, 2026: ")),
              qPrintable(line));
     QVERIFY(summaryLine(next.pools[0]).contains(editionWords(next.pools[0])));
+}
+
+// The practice journal needs no step of its own: a new edition keeps the
+// history of every unchanged question by its identity, the summary says how
+// many, and the journal is left as it is.
+void TestImporterReview::journalKeepsTheUnchangedQuestions() {
+    Studied s(firstReview);
+    QByteArray journal;
+    const vel::StringList lines =
+        vel::poolLines(readFile(s.path(QStringLiteral("POOLS/TECH.TST"))));
+    for (const vel::PoolQuestion& q : vel::poolQuestions(lines, u'T'))
+        journal += "2026-03-01T10:00:00Z\t" + q.fileId.toLatin1() + '\t' +
+                   vel::identityText(q.identity).toLatin1() + "\tdrill\tA\tright\n";
+    writeFile(s.program, QStringLiteral("practice.Tec"), journal);
+    const ImportReport report = importInto(s.program, s.second);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    // T1A01, T1A03, T1B02 and T2A02 are unchanged; T1B01 is reworded, T2A01
+    // re-keyed, T2A03 new.
+    QVERIFY2(outputLines(report).contains(
+                 QStringLiteral("practice.Tec: 4 questions of the new edition have a history")),
+             qPrintable(outputLines(report).join('\n')));
+    QCOMPARE(readFile(s.path(QStringLiteral("practice.Tec"))), journal);
+    // Without a journal nothing is said of one.
+    Studied none(firstReview);
+    const ImportReport plain = importInto(none.program, none.second);
+    QVERIFY(!outputLines(plain).join('\n').contains(QStringLiteral("practice.")));
+}
+
+// The Extra pool's question lines carry no id: the ids are written beside
+// the pool, one a line in pool order.
+void TestImporterReview::extraIdsBesideThePool() {
+    QTemporaryDir dir;
+    const QString input =
+        writeFile(dir.path(), QStringLiteral("extra.txt"), utf8Text(generatedText(u'E', 1, 2, 3)));
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const ImportReport report = importInto(program, {input});
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QVERIFY(report.written.contains(QStringLiteral("POOLS/EXTRA.IDS")));
+    const QByteArray ids = readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.IDS")));
+    QCOMPARE(ids, QByteArray("E1A01\nE1A02\nE1A03\nE1B01\nE1B02\nE1B03\n"));
+    const vel::StringList lines =
+        vel::poolLines(readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.TST"))));
+    const QList<vel::PoolQuestion> questions = vel::poolQuestions(lines, u'E');
+    QCOMPARE(questions.size(), 6);
+    QVERIFY(questions[0].fileId.isEmpty());
+    const std::optional<QStringList> recorded = vel::parseRecordedIds(ids, 6);
+    QVERIFY(recorded);
+    QCOMPARE(vel::publishedId(QString(), recorded, 5, u'E', questions[4].groupDesignator,
+                              questions[4].placeInGroup),
+             QStringLiteral("E1B02"));
 }
 
 QTEST_GUILESS_MAIN(TestImporterReview)

@@ -370,6 +370,9 @@ void TestImporterRules::warnings() {
     for (const QByteArray& line : bytes.split('\n'))
         QVERIFY(line.size() <= vel::importer::maxLineLength + 1);
     QStringList expected{QStringLiteral("POOLS/") + report.pools.first().fileName()};
+    // Beside the Extra pool, whose question lines carry no id, its ids.
+    if (report.pools.first().pool.letter == u'E')
+        expected << QStringLiteral("POOLS/EXTRA.IDS");
     for (const QString& b : bitmaps)
         expected << QStringLiteral("Bitmaps/") + b;
     expected.sort();

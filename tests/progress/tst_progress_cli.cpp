@@ -53,6 +53,25 @@ private slots:
         QTest::newRow("a pool") << "pool" << QStringList{"%D"} << 0 << "Chance of passing: 1.6%";
         QTest::newRow("refused pool") << "refused" << QStringList{"%D"} << 1
                                       << "Sorry--this question pool file doesn't follow";
+        // The sample pool that ships with Velmora is shown only when named.
+        QTest::newRow("sample left out") << "sample" << QStringList{"%D"} << 0
+                                         << "Only the sample Novice pool that ships with Velmora";
+        QTest::newRow("sample named")
+            << "sample" << QStringList{"%D", "--pool", "n"} << 0 << "Novice - Element 2\n";
+        // A Novice pool of the learner's own is no sample.
+        QTest::newRow("own Novice pool")
+            << "pool" << QStringList{"%D"} << 0 << "Novice - Element 2\n";
+        QTest::newRow("pool not there") << "pool" << QStringList{"%D", "--pool=T"} << 1
+                                        << "velmora-progress: no Technician pool in ";
+        QTest::newRow("bad pool letter")
+            << "pool" << QStringList{"%D", "--pool", "X"} << 2 << "needs one of the letters";
+        QTest::newRow("on a day") << "pool" << QStringList{"%D", "--on", "2030-01-02"} << 0
+                                  << "\nOn 2030-01-02 (UTC):\nExpected score: 1.3 of 5\n";
+        QTest::newRow("no such day")
+            << "pool" << QStringList{"%D", "--on", "2030-02-30"} << 2 << "needs a date YYYY-MM-DD";
+        QTest::newRow("questions") << "pool" << QStringList{"%D", "--questions"} << 0
+                                   << "id\treviews\tlast\tstability\tdifficulty\tdue\tchance\n"
+                                      "N1A01\t0\t-\t0.0000\t0.0000\t-\t25.00\n";
         QTest::newRow("picture not writable")
             << "pool" << QStringList{"%D", "--png", "%D/no/such/x.png"} << 3
             << "velmora-progress: cannot write ";
@@ -65,6 +84,11 @@ private slots:
         QTemporaryDir dir;
         if (setup == QLatin1String("pool"))
             QVERIFY(writeFile(dir.filePath("POOLS/NOVICE.TST"), makePool({{1, 1, 1}, {1, 1}})));
+        if (setup == QLatin1String("sample")) {
+            QVERIFY(QDir().mkpath(dir.filePath("POOLS")));
+            QVERIFY(
+                QFile::copy(QStringLiteral(VELMORA_SAMPLE_POOL), dir.filePath("POOLS/NOVICE.TST")));
+        }
         if (setup == QLatin1String("refused"))
             QVERIFY(writeFile(dir.filePath("POOLS/NOVICE.TST"), "SUBELEMENT 1 X\r\nx\r\n"));
         for (QString& a : arguments)

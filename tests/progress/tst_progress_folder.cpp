@@ -3,18 +3,31 @@
 // review files, the report's exact lines and the picture.
 
 #include "format/PoolFile.h"
+#include "format/QuestionIdentity.h"
 #include "progress/Progress.h"
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
 #include "ProgressFixtures.h"
 
 #include <QImage>
+#include <QTimeZone>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace vel::progress;
 using progress_test::makePool;
 using progress_test::statuses;
 using progress_test::writeFile;
+
+namespace {
+
+bool setModified(const QString& path, const QDateTime& time) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+} // namespace
 
 class TestProgressFolder : public QObject {
     Q_OBJECT
@@ -141,21 +154,47 @@ private slots:
                      .arg(folder(dir)));
     }
 
+    void exactReport_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QStringList>("figures");
+        // The review file was saved on 2026-03-01. On that day every question
+        // it answered is recalled for sure: p = (1 + 1 + 1 + 1/4) / 4 = 13/16,
+        // 1 and (1 + 3/4) / 4 = 7/16; expected 2.25, which rounds half up to
+        // 2.3. Pass mark ceil(2.22) = 3: all three must be right,
+        // 13/16 x 7/16 = 35.546875 %. Question 1 (right) was reviewed once,
+        // Good: S 2.3065 days, due in 2 days; question 2 (wrong) once, Again:
+        // S 0.212, due the next day.
+        QTest::newRow("the day of the review")
+            << QDate(2026, 3, 1)
+            << QStringList{"On 2026-03-01 (UTC):", "Expected score: 2.3 of 3",
+                           "Chance of passing: 35.5%", "Pass mark: 3 of 3", "Questions due: 0"};
+        QTest::newRow("two days later")
+            << QDate(2026, 3, 3) << QStringList{"On 2026-03-03 (UTC):", "Questions due: 6"};
+        // Before the review nothing counts yet: a quarter each, (1/4)^3.
+        QTest::newRow("the day before")
+            << QDate(2026, 2, 28)
+            << QStringList{"On 2026-02-28 (UTC):", "Expected score: 0.8 of 3",
+                           "Chance of passing: 1.6%", "Pass mark: 3 of 3", "Questions due: 0"};
+    }
     void exactReport() {
+        QFETCH(QDate, day);
+        QFETCH(QStringList, figures);
         QTemporaryDir dir;
         // Sub-element 1: groups of 4 and 2; sub-element 2: one group of 4.
         QVERIFY(writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{4, 2}, {4}})));
         // Group 1: 2 right, 1 wrong, 1 unanswered; group 2: 2 right; group 3: 1
         // wrong, 3 unanswered.
         QVERIFY(writeFile(dir.filePath("review.Tec"), statuses("r2r.rr4...")));
-        const FolderProgress f = readFolder(folder(dir));
+        QVERIFY(setModified(dir.filePath("review.Tec"),
+                            QDateTime(QDate(2026, 3, 1), QTime(23, 0), QTimeZone::utc())));
+        ReadOptions options;
+        options.day = day;
+        const FolderProgress f = readFolder(folder(dir), options);
         const Report r = report(folder(dir), f);
-        // p = (6 + 4)/16 = 5/8, (6 + 2)/8 = 1, (0 + 4)/16 = 1/4; expected
-        // 1.875 rounds to 1.9. Pass mark ceil(2.22) = 3: all three must be
-        // right, 5/8 x 1 x 1/4 = 5/32 = 15.625 %.
         const QStringList expected{
             QStringLiteral("Technician (Element 2)"),
             QStringLiteral("Review file: %1review.Tec").arg(folder(dir)),
+            QStringLiteral("Practice journal: none yet."),
             QStringLiteral("Questions  Right  Wrong  To Go  Progress"),
             // 6 questions, 4 right, 1 wrong: the cumulative ends 13.3 and 16.7
             // of 20 cells round to 13 and 17.
@@ -166,13 +205,179 @@ private slots:
                            "part 2"),
             QStringLiteral("       10      4      2      4  [########xxxx........]  Total"),
             QStringLiteral("(# right at the first try, x wrong at the first try, . unanswered)"),
-            QStringLiteral("Expected score: 1.9 of 3"),
-            QStringLiteral("Chance of passing: 15.6%"),
-            QStringLiteral("Pass mark: 3 of 3"),
         };
-        QCOMPARE(r.out, expected);
+        QCOMPARE(r.out.mid(0, expected.size()), expected);
+        for (const QString& line : figures)
+            QVERIFY2(r.out.contains(line), qPrintable(line + " in\n" + r.out.join('\n')));
         QVERIFY(r.err.isEmpty());
         QCOMPARE(r.exitCode, int(ExitShown));
+    }
+
+    // The journal gives each question its memory; the review file speaks
+    // only for the questions without a journal line.
+    void journalMemory() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{2, 2}, {2}})));
+        // Question 1 wrong and question 5 right in the review file.
+        QVERIFY(writeFile(dir.filePath("review.Tec"), statuses("2...r.")));
+        QVERIFY(setModified(dir.filePath("review.Tec"),
+                            QDateTime(QDate(2026, 2, 20), QTime(9, 0), QTimeZone::utc())));
+        auto identity = [](int n) {
+            const QByteArray text = "Which one is question " + QByteArray::number(n) + "?";
+            return vel::identityText(vel::questionIdentity(text, {"one", "two", "three", "four"},
+                                                           QByteArray::number(1 + n % 4)))
+                .toLatin1();
+        };
+        auto line = [&](const char* time, const char* id, int n, const char* mode,
+                        const char* grade) {
+            return QByteArray(time) + '\t' + id + '\t' + identity(n) + '\t' + mode + "\tA\t" +
+                   grade + '\n';
+        };
+        const QByteArray journal = line("2026-03-01T08:00:00Z", "T1A01", 1, "drill", "right") +
+                                   line("2026-03-01T08:01:00Z", "T1B03", 3, "drill", "wrong") +
+                                   line("2026-03-02T20:00:00Z", "T1A02", 2, "exam-1", "right") +
+                                   line("2026-03-02T20:01:00Z", "T1B04", 4, "exam-1", "wrong") +
+                                   "not a line\n" +
+                                   line("2026-03-02T20:02:00Z", "T2A06", 6, "exam-1", "right") +
+                                   line("2026-03-03T07:00:00Z", "T1A01", 1, "drill", "right") +
+                                   // A question of another edition: its identity is in no question.
+                                   line("2026-03-03T07:01:00Z", "T1A01", 99, "drill", "wrong");
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), journal));
+
+        ReadOptions options;
+        options.day = QDate(2026, 3, 5);
+        options.history = true;
+        const FolderProgress f = readFolder(folder(dir), options);
+        QCOMPARE(f.pools.size(), 1);
+        const PoolProgress& pool = f.pools[0];
+        QCOMPARE(pool.journal.entries.size(), 7);
+        QCOMPARE(pool.questions.size(), 6);
+
+        // The model's own replay of each question's reviews.
+        auto replay = [](QList<std::pair<QDate, bool>> reviews) {
+            vel::QuestionMemory m;
+            for (const auto& [day, right] : reviews)
+                m.answer(day, right);
+            return m;
+        };
+        const QList<vel::QuestionMemory> expected{
+            replay({{QDate(2026, 3, 1), true}, {QDate(2026, 3, 3), true}}),
+            replay({{QDate(2026, 3, 2), true}}),
+            replay({{QDate(2026, 3, 1), false}}),
+            replay({{QDate(2026, 3, 2), false}}),
+            replay({{QDate(2026, 2, 20), true}}),
+            replay({{QDate(2026, 3, 2), true}}),
+        };
+        QStringList rows{QStringLiteral("id\treviews\tlast\tstability\tdifficulty\tdue\tchance")};
+        // The question lines ("01.Which ...") carry no published id: the ids
+        // are counted within each group.
+        const QStringList ids{"T1A01", "T1A02", "T1B01", "T1B02", "T2A01", "T2A02"};
+        for (int q = 0; q < 6; ++q) {
+            const vel::QuestionMemory& m = expected[q];
+            rows << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
+                        .arg(ids[q])
+                        .arg(m.reviews())
+                        .arg(m.lastReview().toString(Qt::ISODate))
+                        .arg(m.state().stability, 0, 'f', 4)
+                        .arg(m.state().difficulty, 0, 'f', 4)
+                        .arg(m.due().toString(Qt::ISODate))
+                        .arg(100 * m.examChanceOn(QDate(2026, 3, 5)), 0, 'f', 2);
+        }
+        QCOMPARE(questionTable(f), rows);
+        // Two reviews a day apart and more: the stability of question 1
+        // grew; question 5 rests on the review file alone.
+        QCOMPARE(rows[1].section('\t', 1, 2), QStringLiteral("2\t2026-03-03"));
+        QCOMPARE(rows[5].section('\t', 1, 2), QStringLiteral("1\t2026-02-20"));
+
+        const Report r = report(folder(dir), f);
+        QVERIFY(r.out.contains(
+            QStringLiteral("Practice journal: %1practice.Tec (7 answers)").arg(folder(dir))));
+        QVERIFY(r.out.contains(QStringLiteral("On 2026-03-05 (UTC):")));
+        int due = 0;
+        for (const vel::QuestionMemory& m : expected)
+            due += m.isDueOn(QDate(2026, 3, 5)) ? 1 : 0;
+        QVERIFY(r.out.contains(QStringLiteral("Questions due: %1").arg(due)));
+        // Exam 1: 2 right of the 3 groups; the pass mark is 3.
+        const qsizetype exams = r.out.indexOf(QStringLiteral("Practice exams: 1 taken, 0 passed"));
+        QVERIFY(exams > 0);
+        QCOMPARE(r.out[exams + 1], QStringLiteral("  2026-03-02  exam-1  2 of 3  not passed"));
+        // Study next: all three groups, lowest chance first.
+        const qsizetype study = r.out.indexOf(QStringLiteral("Study next:"));
+        QVERIFY(study > 0);
+        QList<double> chances;
+        for (const GroupProgress& g : pool.groups)
+            chances << g.chance;
+        QVERIFY(r.out[study + 1].startsWith(QStringLiteral("  T1B")));
+        QVERIFY(chances[1] < chances[0] && chances[1] < chances[2]);
+        QVERIFY(r.out[study + 1].endsWith(QStringLiteral("Group 12")));
+        // The bad line is named with its number.
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err[0].contains(QStringLiteral("practice.Tec, line 5:")), qPrintable(r.err[0]));
+        // The chance at the end of each of the three days with journal lines.
+        QCOMPARE(pool.history.size(), 3);
+        QCOMPARE(pool.history[0].day, QDate(2026, 3, 1));
+        QCOMPARE(pool.history[2].day, QDate(2026, 3, 3));
+    }
+
+    // The chance of passing at the end of each day with journal lines, as a
+    // line over the dates under the bars.
+    void pictureChart() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("POOLS/GENERAL.TST"), makePool({{1, 1}})));
+        QByteArray journal;
+        const QByteArray text1 = "Which one is question 1?";
+        const QByteArray id1 =
+            vel::identityText(vel::questionIdentity(text1, {"one", "two", "three", "four"}, "2"))
+                .toLatin1();
+        for (int day = 1; day <= 9; day += 4)
+            journal += "2026-05-0" + QByteArray::number(day) + "T10:00:00Z\tG1A01\t" + id1 +
+                       "\tdrill\tA\tright\n";
+        QVERIFY(writeFile(dir.filePath("practice.Gen"), journal));
+        ReadOptions options;
+        options.day = QDate(2026, 5, 10);
+        options.history = true;
+        const FolderProgress f = readFolder(folder(dir), options);
+        const PoolProgress& pool = f.pools[0];
+        QCOMPARE(pool.history.size(), 3);
+        // Group 1 is recalled for sure on each day, group 2 a guess: 1/4 to
+        // reach the pass mark of 2.
+        for (const vel::DailyChance& c : pool.history)
+            QVERIFY(std::abs(c.chance - 0.25) < 1e-12);
+        const PictureLayout layout = layoutPicture(f.pools);
+        QCOMPARE(layout.charts.size(), 1);
+        const QImage image = progressImage(f.pools);
+        const QRect chart = layout.charts[0].rect;
+        QVERIFY(QRect(QPoint(0, 0), image.size()).contains(chart));
+        QVERIFY(chart.top() > layout.bars.constLast().rect.bottom());
+        // The line runs at a quarter from the first day to the last.
+        for (const vel::DailyChance& c : pool.history) {
+            const QPoint at = chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), c.day, 0.25);
+            QCOMPARE(image.pixelColor(at), chanceLineColour);
+        }
+        const QPoint middle =
+            chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), QDate(2026, 5, 3), 0.25);
+        QCOMPARE(image.pixelColor(middle), chanceLineColour);
+        QVERIFY(image.pixelColor(middle + QPoint(0, -20)) != chanceLineColour);
+        QCOMPARE(image.save(dir.filePath("chart.png")), true);
+        // No journal: no chart.
+        QVERIFY(QFile::remove(dir.filePath("practice.Gen")));
+        QVERIFY(layoutPicture(readFolder(folder(dir), options).pools).charts.isEmpty());
+    }
+
+    // A journal that is no file of the learner's is named and not used; the
+    // report goes on without it, and a FIFO does not make it wait.
+    void journalRefused() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{2}})));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("practice.Tec")).constData(), 0666), 0);
+        const FolderProgress f = readFolder(folder(dir));
+        const Report r = report(folder(dir), f);
+        QCOMPARE(r.exitCode, int(ExitShown));
+        QVERIFY(r.out.contains(
+            QStringLiteral("Practice journal: %1practice.Tec not used.").arg(folder(dir))));
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err[0].contains(QStringLiteral("not a regular file")), qPrintable(r.err[0]));
+        QVERIFY(r.out.contains(QStringLiteral("Chance of passing: 25.0%")));
     }
 
     void picture() {

@@ -1,0 +1,555 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "format/Journal.h"
+
+#include "format/FileIO.h"
+#include "format/FileNames.h"
+#include "format/Readiness.h"
+#include "format/ReviewFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <QFile>
+#include <QMap>
+#include <QStringList>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vel {
+namespace {
+
+constexpr qint64 secondsPerDay = 86400;
+constexpr qint64 unixEpochJulianDay = 2440588;
+
+QString relativeName(const QString& letters) {
+    return QStringLiteral("practice.") + letters;
+}
+
+bool digits(QByteArrayView text, qsizetype from, qsizetype count, int& value) {
+    value = 0;
+    for (qsizetype k = from; k < from + count; ++k) {
+        const char c = text[k];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+void appendNumber(QByteArray& out, int value, int width) {
+    char buffer[12];
+    for (int k = width - 1; k >= 0; --k) {
+        buffer[k] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(buffer, width);
+}
+
+// "exam-N", N from 1 without leading zeros, at most nine digits.
+std::optional<int> parseMode(QByteArrayView text) {
+    if (text == QByteArrayView("drill"))
+        return 0;
+    if (!text.startsWith("exam-") || text.size() < 6 || text.size() > 14 || text[5] == '0')
+        return std::nullopt;
+    int value = 0;
+    if (!digits(text, 5, text.size() - 5, value))
+        return std::nullopt;
+    return value;
+}
+
+bool idCharacter(char c) {
+    return c > ' ' && c < 0x7f;
+}
+
+// The journals of the letters in dir: every entry whose name matches
+// without regard to case, in byte order.
+QStringList journalNames(const QString& dir, const QString& letters) {
+    const QString wanted = relativeName(letters);
+    QList<QByteArray> found;
+    DIR* folder =
+        ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
+    if (!folder)
+        return {};
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray bytes(entry->d_name);
+        if (QFile::decodeName(bytes).compare(wanted, Qt::CaseInsensitive) == 0)
+            found.append(bytes);
+    }
+    ::closedir(folder);
+    std::sort(found.begin(), found.end());
+    QStringList names;
+    for (const QByteArray& bytes : found)
+        names.append(dir + QFile::decodeName(bytes));
+    return names;
+}
+
+QString readProblem(fileio::ReadFailure failure, int error) {
+    switch (failure) {
+    case fileio::ReadFailure::NotRegular:
+        return QStringLiteral("it is not a regular file");
+    case fileio::ReadFailure::TooLarge:
+        return QStringLiteral("it holds more than %1 bytes, more than any practice journal")
+            .arg(maxJournalBytes);
+    case fileio::ReadFailure::CannotOpen:
+    case fileio::ReadFailure::ReadFailed:
+        return ioErrorText(error);
+    case fileio::ReadFailure::None:
+        break;
+    }
+    return QString();
+}
+
+// Writes nothing; reads the bytes before offset end and gives the offset
+// just after the last LF among them (0 when there is none).
+qint64 afterLastLineBreak(int fd, qint64 end, int& error) {
+    char buffer[4096];
+    while (end > 0) {
+        const qint64 start = std::max<qint64>(0, end - qint64(sizeof buffer));
+        const ssize_t n = ::pread(fd, buffer, size_t(end - start), start);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return -1;
+        }
+        if (n != end - start) {
+            error = EIO;
+            return -1;
+        }
+        for (ssize_t k = n; k > 0; --k)
+            if (buffer[k - 1] == '\n')
+                return start + k;
+        end = start;
+    }
+    return 0;
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = fileio::open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fileio::fsync(fd);
+        fileio::close(fd);
+    }
+}
+
+enum class AppendFault { Io, NotTheUsers, TooLarge, BadEntry };
+
+QString appendFailureText(int error, AppendFault fault, const QString& name) {
+    QString why;
+    switch (fault) {
+    case AppendFault::NotTheUsers:
+        why = QStringLiteral("Something else than a file of yours lies at that name: a link, a "
+                             "folder, a FIFO or a device.");
+        break;
+    case AppendFault::TooLarge:
+        why = QStringLiteral("It has reached %1 bytes, the most a practice journal may hold.")
+                  .arg(maxJournalBytes);
+        break;
+    case AppendFault::BadEntry:
+        why = QStringLiteral("The answer could not be put into the journal's form.");
+        break;
+    case AppendFault::Io:
+        why = QStringLiteral("The disk may be full, or it may be write-protected.");
+        break;
+    }
+    return QStringList{QStringLiteral("Sorry--") + ioErrorText(error),
+                       QStringLiteral("The program couldn't record the answer in the practice "
+                                      "journal:"),
+                       QString(),
+                       name,
+                       QString(),
+                       why}
+        .join(QLatin1Char('\r'));
+}
+
+} // namespace
+
+bool JournalEntry::setId(QByteArrayView id) {
+    m_idLength = 0;
+    if (id.isEmpty() || id.size() > maxJournalIdLength)
+        return false;
+    for (const char c : id)
+        if (!idCharacter(c))
+            return false;
+    std::memcpy(m_id.data(), id.data(), size_t(id.size()));
+    m_idLength = static_cast<quint8>(id.size());
+    return true;
+}
+
+QString journalFileName(const QString& dir, const QString& letters) {
+    return dir + relativeName(letters);
+}
+
+QString journalAppendName(const QString& dir, const QString& letters) {
+    return matchCase(dir, relativeName(letters));
+}
+
+QByteArray journalTime(qint64 seconds) {
+    const qint64 days =
+        seconds >= 0 ? seconds / secondsPerDay : -((-seconds + secondsPerDay - 1) / secondsPerDay);
+    const qint64 rest = seconds - days * secondsPerDay;
+    const QDate day = QDate::fromJulianDay(days + unixEpochJulianDay);
+    if (!day.isValid() || day.year() < 1 || day.year() > 9999)
+        return QByteArray();
+    QByteArray out;
+    out.reserve(20);
+    appendNumber(out, day.year(), 4);
+    out += '-';
+    appendNumber(out, day.month(), 2);
+    out += '-';
+    appendNumber(out, day.day(), 2);
+    out += 'T';
+    appendNumber(out, int(rest / 3600), 2);
+    out += ':';
+    appendNumber(out, int(rest / 60 % 60), 2);
+    out += ':';
+    appendNumber(out, int(rest % 60), 2);
+    out += 'Z';
+    return out;
+}
+
+namespace {
+
+// The time of a line whose date is that of the line before: its day's start
+// plus the clock time, with the same checks of the form.
+std::optional<qint64> clockTime(QByteArrayView t, qint64 dayStart) {
+    if (t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z')
+        return std::nullopt;
+    int h, mi, s;
+    if (!digits(t, 11, 2, h) || !digits(t, 14, 2, mi) || !digits(t, 17, 2, s) || h > 23 ||
+        mi > 59 || s > 59)
+        return std::nullopt;
+    return dayStart + h * 3600 + mi * 60 + s;
+}
+
+} // namespace
+
+std::optional<qint64> parseJournalTime(QByteArrayView t) {
+    if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+        t[16] != ':' || t[19] != 'Z')
+        return std::nullopt;
+    int y, mo, d, h, mi, s;
+    if (!digits(t, 0, 4, y) || !digits(t, 5, 2, mo) || !digits(t, 8, 2, d) ||
+        !digits(t, 11, 2, h) || !digits(t, 14, 2, mi) || !digits(t, 17, 2, s))
+        return std::nullopt;
+    if (y < 1 || h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+    const QDate day(y, mo, d);
+    if (!day.isValid())
+        return std::nullopt;
+    return (day.toJulianDay() - unixEpochJulianDay) * secondsPerDay + h * 3600 + mi * 60 + s;
+}
+
+QByteArray journalMode(int exam) {
+    return exam == 0 ? QByteArray("drill") : "exam-" + QByteArray::number(exam);
+}
+
+QByteArray journalLine(const JournalEntry& e) {
+    const QByteArray time = journalTime(e.time);
+    const QString id = e.id();
+    if (time.isEmpty() || id.isEmpty() || e.exam < 0 || e.exam > 999999999 || e.answer < 1 ||
+        e.answer > 4)
+        return QByteArray();
+    QByteArray line;
+    line.reserve(64);
+    line += time;
+    line += '\t';
+    line += id.toLatin1();
+    line += '\t';
+    line += identityText(e.identity).toLatin1();
+    line += '\t';
+    line += journalMode(e.exam);
+    line += '\t';
+    line += char('A' + e.answer - 1);
+    line += '\t';
+    line += e.right ? "right" : "wrong";
+    line += '\n';
+    return line;
+}
+
+bool JournalRead::refused() const {
+    return std::any_of(files.begin(), files.end(), [](const JournalFile& f) { return !f.used; });
+}
+
+void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
+    const char* const begin = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype pos = 0;
+    int lineNo = 0;
+    QByteArrayView lastDate;
+    qint64 lastDayStart = 0;
+    read.entries.reserve(read.entries.size() + size / 56);
+    auto bad = [&](QString reason) {
+        ++read.badLineCount;
+        if (read.badLines.size() < maxReportedBadLines)
+            read.badLines.append({file, lineNo, std::move(reason)});
+    };
+    while (pos < size) {
+        const void* found = std::memchr(begin + pos, '\n', size_t(size - pos));
+        if (!found) {
+            read.files[file].tornTail = true;
+            break;
+        }
+        const qsizetype end = static_cast<const char*>(found) - begin;
+        const QByteArrayView line(begin + pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+
+        std::array<QByteArrayView, 6> fields;
+        int count = 0;
+        // The fields are short: a plain scan beats a call per field.
+        const char* p = line.data();
+        const char* const stop = p + line.size();
+        for (const char* fieldStart = p;; ++p) {
+            if (p != stop && *p != '\t')
+                continue;
+            if (count < 6)
+                fields[size_t(count)] = QByteArrayView(fieldStart, p - fieldStart);
+            ++count;
+            if (p == stop)
+                break;
+            fieldStart = p + 1;
+        }
+        if (count != 6) {
+            bad(line.isEmpty()
+                    ? QStringLiteral("the line is empty")
+                    : QStringLiteral("it has %1 fields separated by TABs, not 6").arg(count));
+            continue;
+        }
+        JournalEntry e;
+        // The lines of one day follow each other: the date of the line
+        // before is taken again where it is the same.
+        std::optional<qint64> time;
+        if (fields[0].size() == 20 && lastDate.size() == 10 &&
+            std::memcmp(fields[0].data(), lastDate.data(), 10) == 0)
+            time = clockTime(fields[0], lastDayStart);
+        else
+            time = parseJournalTime(fields[0]);
+        if (time && fields[0].size() == 20) {
+            lastDate = fields[0].first(10);
+            lastDayStart =
+                *time - *time % secondsPerDay - (*time % secondsPerDay < 0 ? secondsPerDay : 0);
+        }
+        if (!time) {
+            bad(QStringLiteral("the time is not of the form YYYY-MM-DDTHH:MM:SSZ"));
+            continue;
+        }
+        if (!e.setId(fields[1])) {
+            bad(QStringLiteral("the question's id is not 1 to %1 printable characters")
+                    .arg(maxJournalIdLength));
+            continue;
+        }
+        const std::optional<QuestionIdentity> identity = parseIdentity(fields[2]);
+        if (!identity) {
+            bad(QStringLiteral("the identity is not 16 lower-case hexadecimal digits"));
+            continue;
+        }
+        const std::optional<int> mode = parseMode(fields[3]);
+        if (!mode) {
+            bad(QStringLiteral("the mode is neither drill nor exam-N"));
+            continue;
+        }
+        if (fields[4].size() != 1 || fields[4][0] < 'A' || fields[4][0] > 'D') {
+            bad(QStringLiteral("the answer is not one of A, B, C and D"));
+            continue;
+        }
+        if (fields[5] != QByteArrayView("right") && fields[5] != QByteArrayView("wrong")) {
+            bad(QStringLiteral("the grade is neither right nor wrong"));
+            continue;
+        }
+        e.time = *time;
+        e.day = QDate::fromJulianDay((lastDayStart / secondsPerDay) + unixEpochJulianDay);
+        e.identity = *identity;
+        e.exam = *mode;
+        e.answer = fields[4][0] - 'A' + 1;
+        e.right = fields[5][0] == 'r';
+        e.line = lineNo;
+        e.file = file;
+        read.entries.append(e);
+    }
+}
+
+JournalRead readJournal(const QString& dir, const QString& letters) {
+    JournalRead read;
+    for (const QString& name : journalNames(dir, letters)) {
+        const int index = static_cast<int>(read.files.size());
+        read.files.append({name, false, QString(), false});
+        JournalFile& file = read.files.last();
+        QString target;
+        struct stat info {};
+        if (const int error = userFileTarget(name, target, info)) {
+            file.problem = error == EACCES
+                               ? QStringLiteral("it is not a regular file of yours (a link, a "
+                                                "folder, a FIFO or a device lies at its name)")
+                               : ioErrorText(error);
+            continue;
+        }
+        QByteArray bytes;
+        const fileio::ReadResult result = fileio::readRegularFile(target, maxJournalBytes, bytes);
+        if (!result.ok()) {
+            file.problem = readProblem(result.failure, result.error);
+            continue;
+        }
+        file.used = true;
+        parseJournal(bytes, index, read);
+    }
+    // Lines are appended in time order; a clock set back, or two files,
+    // may break it. The sort keeps the order of the lines of one time.
+    auto earlier = [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; };
+    if (!std::is_sorted(read.entries.begin(), read.entries.end(), earlier))
+        std::stable_sort(read.entries.begin(), read.entries.end(), earlier);
+    return read;
+}
+
+QString journalProblemText(const JournalFile& file) {
+    return QStringLiteral("the practice journal %1 is not used: %2.").arg(file.name, file.problem);
+}
+
+QString journalBadLineText(const JournalRead& read, const JournalBadLine& bad) {
+    const QString name =
+        bad.file >= 0 && bad.file < read.files.size() ? read.files[bad.file].name : QString();
+    return QStringLiteral("%1, line %2: %3; the line is not used.")
+        .arg(name)
+        .arg(bad.line)
+        .arg(bad.reason);
+}
+
+JournalAppend appendJournal(const QString& dir, const QString& letters, const JournalEntry& entry) {
+    JournalAppend out;
+    out.name = journalAppendName(dir, letters);
+    auto fail = [&](int error, AppendFault fault) {
+        out.error = error;
+        out.text = appendFailureText(error, fault, out.name);
+        return out;
+    };
+    const QByteArray line = journalLine(entry);
+    if (line.isEmpty())
+        return fail(EINVAL, AppendFault::BadEntry);
+
+    QString target;
+    struct stat found {};
+    const int where = userFileTarget(out.name, target, found);
+    bool created = false;
+    int fd = -1;
+    if (where == ENOENT) {
+        // Nothing lies at the name: a new journal, made only if still none.
+        target = out.name;
+        fd = fileio::open(target, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
+                          0666);
+        if (fd < 0)
+            return fail(errno == EEXIST || errno == ELOOP ? EACCES : errno,
+                        errno == EEXIST || errno == ELOOP ? AppendFault::NotTheUsers
+                                                          : AppendFault::Io);
+        created = true;
+    } else if (where != 0) {
+        return fail(where, where == EACCES ? AppendFault::NotTheUsers : AppendFault::Io);
+    } else {
+        // Opened for reading too, to find a torn last line; without blocking
+        // and not through a link put at the name since.
+        fd = fileio::open(target, O_RDWR | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+        if (fd < 0)
+            return fail(errno == ELOOP ? EACCES : errno,
+                        errno == ELOOP ? AppendFault::NotTheUsers : AppendFault::Io);
+    }
+    struct Closer {
+        int fd;
+        bool closed = false;
+        ~Closer() {
+            if (!closed)
+                fileio::close(fd);
+        }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(errno, AppendFault::Io);
+    if (!S_ISREG(info.st_mode) || (!created && !sameFile(found, info)))
+        return fail(EACCES, AppendFault::NotTheUsers);
+    qint64 size = info.st_size;
+    if (size + line.size() > maxJournalBytes)
+        return fail(EFBIG, AppendFault::TooLarge);
+
+    // A last line without its LF was cut short by a crash: it goes, and
+    // nothing before it.
+    if (size > 0) {
+        int error = 0;
+        const qint64 keep = afterLastLineBreak(fd, size, error);
+        if (keep < 0)
+            return fail(error, AppendFault::Io);
+        if (keep < size) {
+            if (::ftruncate(fd, keep) != 0)
+                return fail(errno, AppendFault::Io);
+            size = keep;
+        }
+    }
+
+    // One write of the whole line. Anything less (a disk full at its last
+    // block) is taken back, so that no torn line is left behind.
+    int error = 0;
+    for (;;) {
+        const ssize_t n = fileio::write(fd, line.constData(), size_t(line.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (n != line.size())
+            error = ENOSPC;
+        break;
+    }
+    if (!error && fileio::fsync(fd) != 0)
+        error = errno;
+    if (error) {
+        if (::ftruncate(fd, size) == 0)
+            fileio::fsync(fd);
+        if (created && size == 0) {
+            closer.closed = true;
+            fileio::close(fd);
+            fileio::unlink(target);
+        }
+        return fail(error, AppendFault::Io);
+    }
+    // The line is on the disk once the flush succeeded; a close that fails
+    // after it loses nothing, and the answer stays recorded.
+    closer.closed = true;
+    fileio::close(fd);
+    if (created)
+        syncFolder(extractFilePath(target));
+    return out;
+}
+
+int nextExamNumber(const JournalRead& read) {
+    int highest = 0;
+    for (const JournalEntry& e : read.entries)
+        highest = std::max(highest, e.exam);
+    return highest + 1;
+}
+
+QList<PracticeExam> practiceExams(const JournalRead& read, int groups) {
+    QMap<int, PracticeExam> exams;
+    for (const JournalEntry& e : read.entries) {
+        if (e.exam == 0)
+            continue;
+        PracticeExam& x = exams[e.exam];
+        if (x.number == 0) {
+            x.number = e.exam;
+            x.day = e.day;
+        }
+        ++x.answered;
+        if (e.right)
+            ++x.right;
+    }
+    const int mark = passMark(groups);
+    QList<PracticeExam> out;
+    for (PracticeExam& x : exams) {
+        x.passed = groups > 0 && x.right >= mark;
+        out.append(x);
+    }
+    // Oldest first: by the day each began, then by number.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PracticeExam& a, const PracticeExam& b) { return a.day < b.day; });
+    return out;
+}
+
+} // namespace vel

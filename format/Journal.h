@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The practice journal: one file per pool in the program's folder, named
+// like the review file with "practice." in place of "review."
+// ("practice.Tec"), one line per graded answer, appended and never
+// rewritten. UTF-8 text, lines ending in LF, six fields separated by one TAB:
+//
+//   2026-12-24T15:04:05Z  T1A01  3f2a9c0d1e4b5a67  drill  B  right
+//
+// the time in UTC, the question's published id, its identity (see
+// QuestionIdentity.h), the mode ("drill", or "exam-N" for the N-th practice
+// exam of the journal), the answer given (A to D) and "right" or "wrong".
+// A last line without its LF (a write cut short) is left out when reading
+// and cut off before the next append; any other line not of this form is
+// reported with its line number, left in the file and not used.
+
+#include "format/QuestionIdentity.h"
+
+#include <array>
+#include <optional>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vel {
+
+// The largest journal read or appended to: a line a minute for a century
+// stays far below it.
+inline constexpr qint64 maxJournalBytes = 64 * 1024 * 1024;
+
+// The name as the program builds it, dir + "practice." + the letters of the
+// review file ("Tec"); and the name an append goes to: the journal that
+// lies there under any spelling (the first in byte order when several do),
+// or that name for a new one.
+QString journalFileName(const QString& dir, const QString& letters);
+QString journalAppendName(const QString& dir, const QString& letters);
+
+// The longest published id a line may carry ("T1A01" has 5 characters).
+inline constexpr int maxJournalIdLength = 15;
+
+struct JournalEntry {
+    qint64 time = 0; // seconds since 1970-01-01T00:00:00Z
+    QDate day;       // its UTC date
+    QuestionIdentity identity = 0;
+    int exam = 0;   // 0 for a drill, N for "exam-N"
+    int answer = 0; // 1 to 4 for A to D
+    bool right = false;
+    int line = 0; // its line in its file, from 1
+    int file = 0; // index into JournalRead::files
+
+    // The published id, as written: 1 to maxJournalIdLength printable ASCII
+    // characters other than the blank. Kept in place, as a journal holds
+    // hundreds of thousands of lines.
+    QString id() const { return QString::fromLatin1(m_id.data(), m_idLength); }
+    // Sets the id; false (and no id) for one not of that form.
+    bool setId(QByteArrayView id);
+
+private:
+    std::array<char, maxJournalIdLength> m_id{};
+    quint8 m_idLength = 0;
+};
+
+// The time of an answer as written, "YYYY-MM-DDTHH:MM:SSZ", and back.
+QByteArray journalTime(qint64 secondsSinceEpoch);
+std::optional<qint64> parseJournalTime(QByteArrayView text);
+// The mode field: "drill" or "exam-N".
+QByteArray journalMode(int exam);
+
+// One line as written, with its LF; empty for an entry that cannot be
+// written (an id that is empty or holds a blank, TAB, LF or CR, a mode or an
+// answer out of range, a time before the year 1 or after 9999).
+QByteArray journalLine(const JournalEntry& entry);
+
+inline constexpr int maxReportedBadLines = 100;
+
+struct JournalBadLine {
+    int file = 0;
+    int line = 0;
+    QString reason;
+};
+
+// One journal file as read.
+struct JournalFile {
+    QString name; // as it lies on disk
+    bool used = false;
+    QString problem;       // why it was refused (then nothing of it is used)
+    bool tornTail = false; // its last line lacks its LF and is left out
+};
+
+struct JournalRead {
+    QList<JournalFile> files;       // every spelling present, in byte order
+    QList<JournalEntry> entries;    // the good lines of all of them, in time order
+    QList<JournalBadLine> badLines; // the first maxReportedBadLines of them
+    int badLineCount = 0;           // all of them
+    bool refused() const;           // some file present was refused
+};
+
+// The lines of one journal's bytes, as file number file of read: its good
+// lines appended to read.entries (in file order), its bad ones to
+// read.badLines; a last line without its LF is left out and marked in
+// read.files[file].tornTail.
+void parseJournal(QByteArrayView bytes, int file, JournalRead& read);
+
+// Every journal of the letters in dir (all spellings of its name), read as
+// the review file is: a link only where the user's own, a regular file only,
+// at most maxJournalBytes, opened without blocking. A refused file is named
+// with its reason and nothing of it is used. The entries of several files
+// are merged in time order.
+JournalRead readJournal(const QString& dir, const QString& letters);
+
+// The texts of a refusal and a bad line, for the reports.
+QString journalProblemText(const JournalFile& file);
+QString journalBadLineText(const JournalRead& read, const JournalBadLine& bad);
+
+// Appends one line for the entry to the journal of the letters (creating it
+// where none lies there), with one write, flushed to the disk before it
+// returns. A torn last line is cut off first. A failed append leaves the
+// file as it was before. Returns an empty text, or the report of the
+// failure, naming the file and the reason (error holds its host error
+// number, or EINVAL for an entry that cannot be written).
+struct JournalAppend {
+    int error = 0;
+    QString name;
+    QString text;
+    bool ok() const { return error == 0; }
+};
+JournalAppend appendJournal(const QString& dir, const QString& letters, const JournalEntry& entry);
+
+// The number the next practice exam of the journal is recorded under: one
+// above the highest "exam-N" in it.
+int nextExamNumber(const JournalRead& read);
+
+// The practice exams of a journal, oldest first: the day of each one's first
+// line, its answers and right answers, and whether it reached the pass mark
+// of a pool of groups groups.
+struct PracticeExam {
+    int number = 0;
+    QDate day;
+    int answered = 0;
+    int right = 0;
+    bool passed = false;
+};
+QList<PracticeExam> practiceExams(const JournalRead& read, int groups);
+
+} // namespace vel

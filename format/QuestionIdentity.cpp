@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "format/QuestionIdentity.h"
+
+#include "format/Ansi.h"
+
+#include <algorithm>
+#include <QCryptographicHash>
+#include <QSet>
+
+namespace vel {
+
+namespace {
+
+// Appends the field with its runs of blanks and tabs made one blank and its
+// ends trimmed.
+void appendField(QByteArray& out, QByteArrayView bytes) {
+    const qsizetype start = out.size();
+    bool blank = false;
+    for (const char c : bytes) {
+        if (c == ' ' || c == '\t') {
+            blank = true;
+            continue;
+        }
+        if (blank && out.size() > start)
+            out += ' ';
+        blank = false;
+        out += c;
+    }
+}
+
+} // namespace
+
+QByteArray identityField(QByteArrayView bytes) {
+    QByteArray out;
+    out.reserve(bytes.size());
+    appendField(out, bytes);
+    return out;
+}
+
+QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
+                                  QByteArrayView key) {
+    // The six fields, each followed by one LF, hashed at once.
+    QByteArray fields;
+    fields.reserve(text.size() + answers[0].size() + answers[1].size() + answers[2].size() +
+                   answers[3].size() + key.size() + 6);
+    appendField(fields, text);
+    fields += '\n';
+    for (const QByteArrayView& answer : answers) {
+        appendField(fields, answer);
+        fields += '\n';
+    }
+    appendField(fields, key);
+    fields += '\n';
+    const QByteArray digest = QCryptographicHash::hash(fields, QCryptographicHash::Sha256);
+    QuestionIdentity value = 0;
+    for (int k = 0; k < 8; ++k)
+        value = (value << 8) | static_cast<unsigned char>(digest[k]);
+    return value;
+}
+
+QuestionIdentity questionIdentity(const QString& text, const std::array<QString, 4>& answers,
+                                  int key) {
+    const QByteArray t = toAnsi(text);
+    const std::array<QByteArray, 4> a{toAnsi(answers[0]), toAnsi(answers[1]), toAnsi(answers[2]),
+                                      toAnsi(answers[3])};
+    const QByteArray k = QByteArray::number(key);
+    return questionIdentity(t, {a[0], a[1], a[2], a[3]}, k);
+}
+
+QString identityText(QuestionIdentity identity) {
+    return QStringLiteral("%1").arg(identity, 16, 16, QLatin1Char('0'));
+}
+
+std::optional<QuestionIdentity> parseIdentity(QByteArrayView hex) {
+    if (hex.size() != 16)
+        return std::nullopt;
+    // A journal holds one identity a line: a table, not a test per digit.
+    static constexpr auto table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            t[size_t(c)] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            t[size_t(c)] = static_cast<signed char>(c - 'a' + 10);
+        return t;
+    }();
+    QuestionIdentity value = 0;
+    int bad = 0;
+    for (const char c : hex) {
+        const signed char digit = table[static_cast<unsigned char>(c)];
+        bad |= digit;
+        value = (value << 4) | static_cast<QuestionIdentity>(digit & 0x0f);
+    }
+    if (bad < 0)
+        return std::nullopt;
+    return value;
+}
+
+bool isPublishedId(QStringView text) {
+    if (text.size() != 5)
+        return false;
+    auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    return upper(text[0]) && digit(text[1]) && upper(text[2]) && digit(text[3]) && digit(text[4]);
+}
+
+QString countedId(QChar titleLetter, const QString& groupDesignator, int placeInGroup) {
+    return QString(titleLetter) + groupDesignator +
+           QStringLiteral("%1").arg(placeInGroup, 2, 10, QLatin1Char('0'));
+}
+
+QString recordedIdsFileName(const QString& poolFileName) {
+    const qsizetype dot = poolFileName.lastIndexOf(u'.');
+    return (dot < 0 ? poolFileName : poolFileName.left(dot)) + QStringLiteral(".IDS");
+}
+
+QByteArray recordedIdsBytes(const QStringList& ids) {
+    QByteArray out;
+    for (const QString& id : ids)
+        out += id.toLatin1() + '\n';
+    return out;
+}
+
+std::optional<QStringList> parseRecordedIds(const QByteArray& bytes, int questionCount) {
+    if (!bytes.endsWith('\n') && !bytes.isEmpty())
+        return std::nullopt;
+    QStringList ids;
+    QSet<QString> seen;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        const QString id = QString::fromLatin1(bytes.mid(start, end - start));
+        if (!isPublishedId(id) || seen.contains(id) || ids.size() >= questionCount)
+            return std::nullopt;
+        seen.insert(id);
+        ids.append(id);
+        start = end + 1;
+    }
+    if (ids.size() != questionCount)
+        return std::nullopt;
+    return ids;
+}
+
+QString publishedId(const QString& fromFile, const std::optional<QStringList>& recorded, int number,
+                    QChar titleLetter, const QString& groupDesignator, int placeInGroup) {
+    if (isPublishedId(fromFile))
+        return fromFile;
+    if (recorded && number >= 1 && number <= recorded->size())
+        return recorded->at(number - 1);
+    return countedId(titleLetter, groupDesignator, placeInGroup);
+}
+
+namespace {
+
+QByteArrayView after(QByteArrayView line, qsizetype prefix) {
+    return line.size() > prefix ? line.sliced(prefix) : QByteArrayView();
+}
+
+// From the file's bytes after their prefixes, the key line as it stands
+// (its digit, trimmed).
+QuestionIdentity identityAt(const StringList& lines, int line, bool extra) {
+    if (line < 0 || line + 5 >= lines.count())
+        return 0;
+    return questionIdentity(after(lines.view(line), extra ? 0 : 3),
+                            {after(lines.view(line + 2), 2), after(lines.view(line + 3), 2),
+                             after(lines.view(line + 4), 2), after(lines.view(line + 5), 2)},
+                            lines.view(line + 1));
+}
+
+} // namespace
+
+QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines) {
+    QList<PoolQuestion> out;
+    for (const Subelement& sub : pool.subelements) {
+        for (const Group& group : sub.groups) {
+            // A header without the published form still has its designator
+            // in the characters the window drops ("GROUP 1A ").
+            QString designator = group.id.mid(1);
+            if (designator.isEmpty() && group.line >= 0 && group.line < lines.count()) {
+                const QByteArrayView header = lines.view(group.line);
+                if (header.size() > 6)
+                    designator =
+                        fromAnsi(header.sliced(6, std::min<qsizetype>(2, header.size() - 6)))
+                            .trimmed();
+            }
+            int place = 0;
+            for (const Question& q : group.questions) {
+                PoolQuestion p;
+                p.line = q.line;
+                p.groupDesignator = designator;
+                p.placeInGroup = ++place;
+                p.groupTitle = group.title;
+                p.fileId = q.id;
+                p.identity = identityAt(lines, q.line, pool.letter == u'E');
+                out.append(p);
+            }
+        }
+    }
+    return out;
+}
+
+QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter) {
+    return poolQuestions(parsePool(lines, titleLetter).pool, lines);
+}
+
+} // namespace vel

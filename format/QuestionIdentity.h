@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Who a question is, across editions of its pool. Its identity is the first
+// 16 hexadecimal digits, lower case, of the SHA-256 of its question text,
+// its four answer texts and its key digit, each followed by one LF: the pool
+// file's bytes (Windows-1252) after their prefixes, every run of blanks and
+// tabs made one blank and the ends trimmed. A question whose text, answers
+// and key are unchanged keeps its identity in a new edition; any other
+// change gives it a new one. Its published id ("T1A01") names it to the
+// learner.
+
+#include "format/Pool.h"
+#include "format/StringList.h"
+
+#include <array>
+#include <optional>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace vel {
+
+// The identity as a number: its 16 hexadecimal digits read as 64 bits.
+using QuestionIdentity = quint64;
+
+// Runs of blanks and tabs made one blank, the ends trimmed.
+QByteArray identityField(QByteArrayView bytes);
+
+// The identity of a question from the pool file's bytes after the prefixes:
+// the text, the answers A to D and the key line (its digit).
+QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
+                                  QByteArrayView key);
+// The same from texts decoded with fromAnsi, which gives the bytes back.
+QuestionIdentity questionIdentity(const QString& text, const std::array<QString, 4>& answers,
+                                  int key);
+
+// The identity's 16 lower-case hexadecimal digits, and back (nothing for
+// anything else than exactly 16 such digits).
+QString identityText(QuestionIdentity identity);
+std::optional<QuestionIdentity> parseIdentity(QByteArrayView hex);
+
+// Whether text has the form of a published id: the pool's title letter, the
+// sub-element digit, the group letter and the two digits of the question
+// within its group ("T1A01", "E9B12").
+bool isPublishedId(QStringView text);
+
+// The id counted within the group, for a pool file that does not give it:
+// the title letter, the group's designator ("1A") and the question's place
+// in its group from 1, in two digits ("E1A03").
+QString countedId(QChar titleLetter, const QString& groupDesignator, int placeInGroup);
+
+// The ids the importer records beside a pool (POOLS/EXTRA.IDS: one id per
+// question, in pool order, one a line) and the reading of them: used only
+// when there is one well-formed id per question of the pool, all different.
+QString recordedIdsFileName(const QString& poolFileName); // "EXTRA.TST" -> "EXTRA.IDS"
+QByteArray recordedIdsBytes(const QStringList& ids);
+std::optional<QStringList> parseRecordedIds(const QByteArray& bytes, int questionCount);
+// The largest ids file read: far above 700 ids of a few bytes each.
+inline constexpr qint64 maxRecordedIdsBytes = 1024 * 1024;
+
+// A question's published id: the one the pool file gives when it has the
+// form of one; else the one recorded beside the pool for its number (from 1);
+// else the one counted within its group.
+QString publishedId(const QString& fromFile, const std::optional<QStringList>& recorded, int number,
+                    QChar titleLetter, const QString& groupDesignator, int placeInGroup);
+
+// A question of a pool as the model reads it (format/Pool.h), with what the
+// journal's readers need: its text line, its group's designator ("1A") and
+// title, its place in the group from 1, the published id the file gives (or
+// empty, as in the Extra pool) and its identity.
+struct PoolQuestion {
+    int line = 0;
+    QString groupDesignator;
+    int placeInGroup = 0;
+    QString groupTitle;
+    QString fileId;
+    QuestionIdentity identity = 0;
+};
+QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines);
+// The same from the lines of a pool file that the parse accepts.
+QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter);
+
+} // namespace vel

@@ -1,0 +1,334 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "importer/ReaderChild.h"
+
+#include "importer/Deadline.h"
+#include "importer/Limits.h"
+#include "importer/ReaderProtocol.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vel::importer {
+namespace {
+
+// Sanitizer builds reserve terabytes of address space for their shadow
+// memory: an address space limit would stop them at their start. There the
+// reader's resident memory is watched instead, at each look at the pipe,
+// and the process killed past the bound.
+constexpr bool watchResidentMemory = sanitizerBuild;
+
+// How often the pipe, the clock and the memory are looked at.
+constexpr int pollMilliseconds = 20;
+
+std::mutex settingsMutex;
+std::optional<ReaderLimits> limitsOverride;
+QString programOverride;
+std::atomic<qint64> peakMemory{0};
+
+ReaderLimits currentLimits() {
+    const std::lock_guard lock(settingsMutex);
+    return limitsOverride ? *limitsOverride : defaultReaderLimits();
+}
+
+QString megabytes(qint64 bytes) {
+    return QStringLiteral("%1 MB").arg(bytes >> 20);
+}
+
+// The peak address space and the resident memory of a process, in bytes,
+// from /proc/<pid>/status; 0 where it cannot be read.
+struct Memory {
+    qint64 peakVirtual = 0;
+    qint64 resident = 0;
+};
+Memory memoryOf(pid_t pid) {
+    Memory m;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        auto value = [&](const char* key) {
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLongLong() *
+                   1024;
+        };
+        if (line.startsWith("VmPeak:"))
+            m.peakVirtual = value("VmPeak:");
+        else if (line.startsWith("VmRSS:"))
+            m.resident = value("VmRSS:");
+    }
+    return m;
+}
+
+// The outcome of one reader process.
+struct Run {
+    QByteArray output;
+    QString refusal; // why its output is not taken, empty when it is
+};
+
+void noteMemory(qint64 bytes) {
+    qint64 seen = peakMemory.load();
+    while (bytes > seen && !peakMemory.compare_exchange_weak(seen, bytes)) {
+    }
+}
+
+QString signalName(int signal) {
+    const char* name = sigdescr_np(signal);
+    return name ? QString::fromLocal8Bit(name) : QStringLiteral("signal %1").arg(signal);
+}
+
+Run runReader(const QStringList& arguments) {
+    Run run;
+    const ReaderLimits limits = currentLimits();
+    const QString program = readerProgram();
+    if (!QFileInfo(program).isExecutable()) {
+        run.refusal = QStringLiteral("its reader %1 is not there beside the importer")
+                          .arg(QDir::toNativeSeparators(program));
+        return run;
+    }
+    // Everything the new process needs is made before it is forked: after
+    // the fork it calls only what is safe there until the program runs.
+    std::vector<std::string> args{QFile::encodeName(program).toStdString()};
+    for (const QString& a : arguments)
+        args.push_back(QFile::encodeName(a).toStdString());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        run.refusal = QStringLiteral("no pipe to its reader can be made (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return run;
+    }
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const rlimit core{0, 0};
+    const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
+    const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
+    const pid_t parent = ::getpid();
+    const Deadline deadline = Deadline::seconds(limits.seconds);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe[1], 1);
+        // What a library says on hostile bytes is no message of the
+        // importer's; a sanitizer's report is, in the builds that have one.
+        if (devNull >= 0) {
+            ::dup2(devNull, 0);
+            if (!watchResidentMemory)
+                ::dup2(devNull, 2);
+        }
+        ::syscall(SYS_close_range, 3U, ~0U, 0U);
+        ::setrlimit(RLIMIT_CORE, &core);
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        if (!watchResidentMemory)
+            ::setrlimit(RLIMIT_AS, &memory);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    if (devNull >= 0)
+        ::close(devNull);
+    if (child < 0) {
+        ::close(pipe[0]);
+        run.refusal = QStringLiteral("its reader cannot be started (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return run;
+    }
+
+    enum class Kill { None, Time, Memory, Output } killed = Kill::None;
+    qint64 peakVirtual = 0;
+    qint64 peakResident = 0;
+    bool open = true;
+    char block[65536];
+    for (;;) {
+        if (deadline.passed()) {
+            killed = Kill::Time;
+            break;
+        }
+        const Memory now = memoryOf(child);
+        peakVirtual = std::max(peakVirtual, now.peakVirtual);
+        peakResident = std::max(peakResident, now.resident);
+        if (watchResidentMemory && now.resident > limits.memoryBytes) {
+            killed = Kill::Memory;
+            break;
+        }
+        if (!open) {
+            // The pipe is closed: wait for the process to end.
+            int status = 0;
+            rusage usage{};
+            const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
+            if (done == child) {
+                noteMemory(std::max(peakResident, qint64(usage.ru_maxrss) * 1024));
+                ::close(pipe[0]);
+                const bool nearLimit = peakVirtual > limits.memoryBytes - (limits.memoryBytes >> 4);
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    return run;
+                if (WIFEXITED(status) && WEXITSTATUS(status) == readerOutOfMemoryExit)
+                    run.refusal = QStringLiteral("reading it needed more than %1")
+                                      .arg(megabytes(limits.memoryBytes));
+                else if (WIFSIGNALED(status) &&
+                         (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+                    run.refusal = QStringLiteral("reading it took more than %1 s of processor time")
+                                      .arg(limits.cpuSeconds);
+                else if (nearLimit && !watchResidentMemory)
+                    run.refusal = QStringLiteral("reading it needed more than %1")
+                                      .arg(megabytes(limits.memoryBytes));
+                else if (WIFSIGNALED(status))
+                    run.refusal = QStringLiteral("its reader ended with signal %1 (%2)")
+                                      .arg(WTERMSIG(status))
+                                      .arg(signalName(WTERMSIG(status)));
+                else
+                    run.refusal = QStringLiteral("its reader ended with exit code %1")
+                                      .arg(WEXITSTATUS(status));
+                run.output.clear();
+                return run;
+            }
+            ::usleep(2000);
+            continue;
+        }
+        pollfd fd{pipe[0], POLLIN, 0};
+        const int ready = ::poll(&fd, 1, pollMilliseconds);
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::read(pipe[0], block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            open = false;
+            continue;
+        }
+        if (run.output.size() + n > limits.resultBytes) {
+            killed = Kill::Output;
+            break;
+        }
+        run.output.append(block, qsizetype(n));
+    }
+    ::kill(child, SIGKILL);
+    rusage usage{};
+    ::wait4(child, nullptr, 0, &usage);
+    noteMemory(std::max(peakResident, qint64(usage.ru_maxrss) * 1024));
+    ::close(pipe[0]);
+    run.output.clear();
+    switch (killed) {
+    case Kill::Time:
+        run.refusal = QStringLiteral("reading it took longer than %1 s").arg(limits.seconds);
+        break;
+    case Kill::Memory:
+        run.refusal =
+            QStringLiteral("reading it needed more than %1").arg(megabytes(limits.memoryBytes));
+        break;
+    case Kill::Output:
+        run.refusal =
+            QStringLiteral("its reading gives more than %1").arg(megabytes(limits.resultBytes));
+        break;
+    case Kill::None:
+        break;
+    }
+    return run;
+}
+
+QString refusedMessage(const QString& path, const QString& why) {
+    return QStringLiteral("%1 is not read: %2").arg(path, why);
+}
+
+} // namespace
+
+ReaderLimits defaultReaderLimits() {
+    ReaderLimits limits;
+    limits.memoryBytes = maxReaderMemory * (watchResidentMemory ? 2 : 1);
+    limits.seconds = maxReaderSeconds * slowBuildFactor;
+    limits.cpuSeconds = maxReaderCpuSeconds * slowBuildFactor;
+    limits.resultBytes = maxReaderResultSize;
+    return limits;
+}
+
+ReaderLimitsOverride::ReaderLimitsOverride(const ReaderLimits& limits) {
+    const std::lock_guard lock(settingsMutex);
+    m_previous = limitsOverride;
+    limitsOverride = limits;
+}
+
+ReaderLimitsOverride::~ReaderLimitsOverride() {
+    const std::lock_guard lock(settingsMutex);
+    limitsOverride = m_previous;
+}
+
+QString readerProgram() {
+    {
+        const std::lock_guard lock(settingsMutex);
+        if (!programOverride.isEmpty())
+            return programOverride;
+    }
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QFileInfo(self).dir().filePath(QStringLiteral("velmora-import-reader"));
+}
+
+ReaderProgramOverride::ReaderProgramOverride(const QString& program) {
+    const std::lock_guard lock(settingsMutex);
+    m_previous = programOverride;
+    programOverride = program;
+}
+
+ReaderProgramOverride::~ReaderProgramOverride() {
+    const std::lock_guard lock(settingsMutex);
+    programOverride = m_previous;
+}
+
+InputRead readInputApart(const QString& path, const QString& letters) {
+    QStringList arguments{QStringLiteral("--input"), path};
+    if (!letters.isEmpty())
+        arguments.append(letters);
+    const Run run = runReader(arguments);
+    InputRead read;
+    if (!run.refusal.isEmpty()) {
+        read.error = refusedMessage(path, run.refusal);
+        return read;
+    }
+    QString why;
+    if (!decodeInputRead(run.output, read, why)) {
+        read = InputRead();
+        read.error = refusedMessage(
+            path, QStringLiteral("its reader gave back what is no reading (%1)").arg(why));
+    }
+    return read;
+}
+
+QImage readPictureApart(const QString& path, QString& error) {
+    const Run run = runReader({QStringLiteral("--picture"), path});
+    if (!run.refusal.isEmpty()) {
+        error = refusedMessage(path, run.refusal);
+        return {};
+    }
+    QImage picture;
+    QString why;
+    if (!decodePictureRead(run.output, picture, error, why)) {
+        error = refusedMessage(
+            path, QStringLiteral("its reader gave back what is no reading (%1)").arg(why));
+        return {};
+    }
+    return picture;
+}
+
+qint64 readerPeakMemory() {
+    return peakMemory.load();
+}
+
+} // namespace vel::importer

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// velmora-import-reader: the process in which velmora-import reads one
+// outside document. It is started by the importer only, with its resource
+// limits already set, and gives back its reading on the standard output
+// (ReaderProtocol.h): the input's files are read first, then the process
+// shuts itself off from the file system and the network (Sandbox.h), and
+// only then is anything parsed or decoded.
+//
+//   velmora-import-reader --input <path> [<pool letters>]
+//   velmora-import-reader --picture <path>
+
+#include "importer/BoundedRead.h"
+#include "importer/Figures.h"
+#include "importer/Inputs.h"
+#include "importer/Limits.h"
+#include "importer/ReaderProtocol.h"
+#include "importer/Sandbox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <malloc.h>
+#include <new>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QThreadPool>
+#include <unistd.h>
+
+namespace {
+
+using namespace vel::importer;
+
+// Loads the decoders of the formats read (JPEG and GIF are plugins) while
+// files can still be opened, by reading a small picture of each.
+void loadDecoders() {
+    for (const char* format : {"jpeg", "gif", "png", "bmp"}) {
+        QImageReader reader(static_cast<QIODevice*>(nullptr), format);
+        reader.setAutoDetectImageFormat(false);
+        (void)reader.canRead();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        QImage one(1, 1, QImage::Format_RGB32);
+        one.fill(Qt::white);
+        one.save(&buffer, format);
+        buffer.seek(0);
+        QImageReader back(&buffer, format);
+        back.setAutoDetectImageFormat(false);
+        (void)back.read();
+    }
+    // GIF is read but not written: a picture of one pixel as its bytes.
+    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
+                                        0x00, 0x80, 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00,
+                                        0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                        0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    QByteArray bytes(reinterpret_cast<const char*>(gif), sizeof gif);
+    QString error;
+    (void)decodePicture(bytes, error);
+}
+
+// The pictures after each pool's text, decoded by their own format once
+// each and fitted to the figure area; the pictures within the text, which
+// no figure takes, are left out. False with a message once the document's
+// pictures decode to more than maxDocumentPixels.
+bool decodePictures(InputRead& read, const QString& path) {
+    for (PoolSource& pool : read.pools) {
+        struct Decoded {
+            QImage picture;
+            QString problem;
+        };
+        QHash<QString, Decoded> byMember;
+        qint64 pixels = 0;
+        QList<DocxImage> kept;
+        for (DocxImage& image : pool.images) {
+            if (pool.parsed.endLine >= 0 && image.position <= pool.parsed.endLine)
+                continue;
+            if (image.picture.isNull() && !image.bytes.isEmpty()) {
+                auto found = byMember.find(image.member);
+                if (found == byMember.end()) {
+                    Decoded d;
+                    QImage full = decodePicture(image.bytes, d.problem);
+                    pixels += qint64(full.width()) * full.height();
+                    if (pixels > maxDocumentPixels) {
+                        read.pools.clear();
+                        read.error = QStringLiteral("the pictures of %1 decode to more than %2 "
+                                                    "million pixels in all; it is not read")
+                                         .arg(path)
+                                         .arg(maxDocumentPixels / 1000000);
+                        return false;
+                    }
+                    if (!full.isNull())
+                        d.picture = fittedPicture(std::move(full));
+                    found = byMember.insert(image.member, d);
+                }
+                image.picture = found->picture;
+                image.problem = found->problem;
+            }
+            image.bytes.clear();
+            kept.append(image);
+        }
+        pool.images = kept;
+    }
+    return true;
+}
+
+// An exception that leaves a thread (the read ahead of a PDF file's
+// pictures) ends the process: out of memory, it says so by its exit code.
+[[noreturn]] void onTerminate() {
+    try {
+        if (const std::exception_ptr e = std::current_exception())
+            std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        ::_exit(readerOutOfMemoryExit);
+    } catch (...) {
+    }
+    std::abort();
+}
+
+bool writeAll(const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(1, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+int run(int argc, char** argv) {
+    if (argc < 3)
+        return 2;
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    loadDecoders();
+    QString why;
+    if (mode == QLatin1String("--input")) {
+        const QString letters = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+        const InputFiles files = gatherInput(path, letters);
+        enterSandbox(why);
+        InputRead read = parseInput(files);
+        decodePictures(read, path);
+        return writeAll(encodeInputRead(read)) ? 0 : 1;
+    }
+    if (mode == QLatin1String("--picture")) {
+        QByteArray bytes;
+        QString error;
+        QImage picture;
+        if (!QFileInfo(path).isFile() && QFileInfo::exists(path))
+            error = QStringLiteral("%1 is no regular file").arg(path);
+        else
+            readBounded(path, maxDocxMemberSize, bytes, error);
+        enterSandbox(why);
+        if (error.isEmpty()) {
+            QString problem;
+            picture = decodePicture(bytes, problem);
+            if (picture.isNull())
+                error = QStringLiteral("cannot read the picture %1 (%2)").arg(path, problem);
+            else
+                picture = fittedPicture(std::move(picture));
+        }
+        return writeAll(encodePictureRead(picture, error)) ? 0 : 1;
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Nothing is left to destructors, nor to the checks a sanitizer makes at
+    // exit (which would open files the filter refuses): the process ends
+    // once its reading is written.
+    // The address space is bounded: each thread of the C library's own
+    // memory arenas reserves 64 MB of it, and Qt would convert and scale
+    // pictures on a thread for each core. Two arenas and two threads.
+    mallopt(M_ARENA_MAX, 2);
+    std::set_terminate(onTerminate);
+    try {
+        QCoreApplication app(argc, argv);
+        QThreadPool::globalInstance()->setMaxThreadCount(2);
+        const int code = run(argc, argv);
+        std::fflush(stderr);
+        ::_exit(code);
+    } catch (const std::bad_alloc&) {
+        ::_exit(readerOutOfMemoryExit);
+    }
+}

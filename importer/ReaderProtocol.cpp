@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "importer/ReaderProtocol.h"
+
+#include "importer/Figures.h"
+
+#include <cstring>
+#include <QtEndian>
+
+namespace vel::importer {
+namespace {
+
+const QByteArray inputMagic = QByteArrayLiteral("velmora-read input 1\n");
+const QByteArray pictureMagic = QByteArrayLiteral("velmora-read picture 1\n");
+const QByteArray endMark = QByteArrayLiteral("\nend\n");
+
+class Writer {
+public:
+    void number(qint64 n) {
+        char b[8];
+        qToLittleEndian<qint64>(n, b);
+        out.append(b, 8);
+    }
+    void text(const QString& s) {
+        const QByteArray utf8 = s.toUtf8();
+        number(utf8.size());
+        out.append(utf8);
+    }
+    void texts(const QStringList& list) {
+        number(list.size());
+        for (const QString& s : list)
+            text(s);
+    }
+    void findings(const QList<Finding>& list) {
+        number(list.size());
+        for (const Finding& f : list) {
+            text(f.id);
+            text(f.text);
+        }
+    }
+    void picture(const QImage& image) {
+        if (image.isNull()) {
+            number(0);
+            number(0);
+            return;
+        }
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        number(rgb.width());
+        number(rgb.height());
+        for (int y = 0; y < rgb.height(); ++y)
+            out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
+                       qsizetype(rgb.width()) * 4);
+    }
+    QByteArray out;
+};
+
+// Reads what Writer wrote; every read fails once the bytes run out or a
+// value is out of its range, and stays failed.
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes, qsizetype from) : in(bytes), at(from) {}
+    bool ok() const { return good; }
+    QString why() const { return problem; }
+
+    qint64 number(qint64 low, qint64 high) {
+        if (!good)
+            return low;
+        if (in.size() - at < 8)
+            return fail(QStringLiteral("it is cut short")), low;
+        const qint64 n = qFromLittleEndian<qint64>(in.constData() + at);
+        at += 8;
+        if (n < low || n > high)
+            return fail(QStringLiteral("a value is out of range")), low;
+        return n;
+    }
+    // A count of items each taking at least least bytes.
+    qsizetype count(qint64 least) { return qsizetype(number(0, (in.size() - at) / least)); }
+    QString text() {
+        const qint64 size = number(0, in.size() - at);
+        if (!good)
+            return {};
+        const QString s = QString::fromUtf8(in.constData() + at, qsizetype(size));
+        at += qsizetype(size);
+        return s;
+    }
+    QStringList texts() {
+        QStringList list;
+        for (qsizetype n = count(8); good && n > 0; --n)
+            list.append(text());
+        return list;
+    }
+    QList<Finding> findings() {
+        QList<Finding> list;
+        for (qsizetype n = count(16); good && n > 0; --n) {
+            Finding f;
+            f.id = text();
+            f.text = text();
+            list.append(f);
+        }
+        return list;
+    }
+    // A picture no larger than the figure area, or a null one.
+    QImage picture() {
+        const qint64 width = number(0, figureAreaWidth);
+        const qint64 height = number(0, figureAreaHeight);
+        if (!good || width == 0 || height == 0) {
+            if (good && width != height)
+                fail(QStringLiteral("a picture has no size"));
+            return {};
+        }
+        const qint64 row = width * 4;
+        if (in.size() - at < row * height)
+            return fail(QStringLiteral("it is cut short")), QImage();
+        QImage image(int(width), int(height), QImage::Format_RGB32);
+        if (image.isNull())
+            return fail(QStringLiteral("there is not memory enough for a picture")), QImage();
+        for (int y = 0; y < int(height); ++y) {
+            std::memcpy(image.scanLine(y), in.constData() + at, size_t(row));
+            at += qsizetype(row);
+        }
+        return image;
+    }
+    bool atEnd() {
+        if (good && in.mid(at) != endMark)
+            fail(QStringLiteral("it does not end where it should"));
+        return good;
+    }
+
+private:
+    void fail(const QString& why) {
+        if (good)
+            problem = why;
+        good = false;
+    }
+    const QByteArray& in;
+    qsizetype at;
+    bool good = true;
+    QString problem;
+};
+
+bool begins(const QByteArray& bytes, const QByteArray& magic, QString& why) {
+    if (bytes.startsWith(magic))
+        return true;
+    why = bytes.isEmpty() ? QStringLiteral("it is empty")
+                          : QStringLiteral("it does not begin as one");
+    return false;
+}
+
+} // namespace
+
+QByteArray encodeInputRead(const InputRead& read) {
+    Writer w;
+    w.out = inputMagic;
+    w.text(read.error);
+    w.number(read.pools.size());
+    for (const PoolSource& pool : read.pools) {
+        w.text(pool.source);
+        w.text(pool.note);
+        w.number(pool.order == QuestionOrder::ById ? 1 : 0);
+        const ParsedText& p = pool.parsed;
+        w.number(p.questions.size());
+        for (const Question& q : p.questions) {
+            w.text(q.id);
+            w.number(q.key);
+            w.text(q.text);
+            for (const QString& a : q.answers)
+                w.text(a);
+        }
+        w.number(p.titles.size());
+        for (auto it = p.titles.cbegin(); it != p.titles.cend(); ++it) {
+            w.text(it.key());
+            w.text(it.value());
+        }
+        w.texts(p.deleted);
+        w.findings(p.refusals);
+        w.findings(p.warnings);
+        w.number(p.endLine);
+        w.text(p.edition);
+        w.number(pool.images.size());
+        for (const DocxImage& image : pool.images) {
+            w.text(image.relId);
+            w.number(image.position);
+            w.text(image.member);
+            w.text(image.problem);
+            w.picture(image.picture);
+        }
+    }
+    w.out.append(endMark);
+    return w.out;
+}
+
+bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why) {
+    if (!begins(bytes, inputMagic, why))
+        return false;
+    Reader r(bytes, inputMagic.size());
+    InputRead out;
+    out.error = r.text();
+    for (qsizetype n = r.count(8); r.ok() && n > 0; --n) {
+        PoolSource pool;
+        pool.source = r.text();
+        pool.note = r.text();
+        pool.order = r.number(0, 1) == 1 ? QuestionOrder::ById : QuestionOrder::AsGiven;
+        ParsedText& p = pool.parsed;
+        for (qsizetype q = r.count(56); r.ok() && q > 0; --q) {
+            Question question;
+            question.id = r.text();
+            question.key = int(r.number(0, 4));
+            question.text = r.text();
+            for (QString& a : question.answers)
+                a = r.text();
+            p.questions.append(question);
+        }
+        for (qsizetype t = r.count(16); r.ok() && t > 0; --t) {
+            const QString key = r.text();
+            p.titles.insert(key, r.text());
+        }
+        p.deleted = r.texts();
+        p.refusals = r.findings();
+        p.warnings = r.findings();
+        p.endLine = int(r.number(-1, maxSourceLines));
+        p.edition = r.text();
+        for (qsizetype i = r.count(40); r.ok() && i > 0; --i) {
+            DocxImage image;
+            image.relId = r.text();
+            image.position = int(r.number(0, maxSourceLines));
+            image.member = r.text();
+            image.problem = r.text();
+            image.picture = r.picture();
+            pool.images.append(image);
+        }
+        out.pools.append(pool);
+    }
+    if (!r.atEnd()) {
+        why = r.why();
+        return false;
+    }
+    read = out;
+    return true;
+}
+
+QByteArray encodePictureRead(const QImage& picture, const QString& error) {
+    Writer w;
+    w.out = pictureMagic;
+    w.text(error);
+    w.picture(picture);
+    w.out.append(endMark);
+    return w.out;
+}
+
+bool decodePictureRead(const QByteArray& bytes, QImage& picture, QString& error, QString& why) {
+    if (!begins(bytes, pictureMagic, why))
+        return false;
+    Reader r(bytes, pictureMagic.size());
+    const QString message = r.text();
+    const QImage image = r.picture();
+    if (!r.atEnd()) {
+        why = r.why();
+        return false;
+    }
+    if (message.isEmpty() == image.isNull()) {
+        why = QStringLiteral("it gives neither a picture nor a message");
+        return false;
+    }
+    picture = image;
+    error = message;
+    return true;
+}
+
+} // namespace vel::importer

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the reader process gives back to the importer: an input's reading
+// (its pools' questions, titles, findings, and its pictures already decoded
+// and fitted to the figure area) or one picture, in a plain format of the
+// importer's own. The importer takes nothing else from the process, and
+// reads this with every count and length checked against the bytes left, so
+// that a reader gone wrong can make it refuse but never allocate past the
+// bytes it was given or read past them.
+
+#include "importer/Inputs.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace vel::importer {
+
+// The exit code of a reader process that ran out of memory (std::bad_alloc).
+constexpr int readerOutOfMemoryExit = 71;
+
+QByteArray encodeInputRead(const InputRead& read);
+// False with the reason on bytes that are no complete reading.
+bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why);
+
+// One picture (fitted to the figure area), or the message of its refusal.
+QByteArray encodePictureRead(const QImage& picture, const QString& error);
+bool decodePictureRead(const QByteArray& bytes, QImage& picture, QString& error, QString& why);
+
+} // namespace vel::importer

@@ -1,0 +1,420 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The practice journal: its lines read and reported, appended one whole line
+// at a time, and under faults (a torn last line, a disk full, something else
+// than a file at its name, two spellings of its name) nothing of it lost.
+
+#include "format/FileIO.h"
+#include "format/Journal.h"
+
+#include <cerrno>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vel;
+
+namespace {
+
+const QByteArray good1 = "2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\tdrill\tB\tright\n";
+const QByteArray good2 = "2026-03-02T23:59:59Z\tT1A02\tfedcba9876543210\texam-1\tD\twrong\n";
+const QByteArray good3 = "2026-03-02T23:59:59Z\tT1A03\tfedcba9876543211\texam-1\tA\tright\n";
+
+QString folder(const QTemporaryDir& dir) {
+    return dir.path() + QLatin1Char('/');
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+JournalEntry entry(qint64 time, const char* id, QuestionIdentity identity, int exam, int answer,
+                   bool right) {
+    JournalEntry e;
+    e.time = time;
+    e.setId(id);
+    e.identity = identity;
+    e.exam = exam;
+    e.answer = answer;
+    e.right = right;
+    return e;
+}
+
+// 2026-03-03T08:30:00Z
+constexpr qint64 march3 = 1772526600;
+
+} // namespace
+
+class TestFormatJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { fileio::FaultInjector::reset(); }
+
+    void readsLines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QList<int>>("badLines");
+        QTest::addColumn<bool>("torn");
+        QTest::addColumn<QString>("reason"); // of the first bad line
+        QTest::newRow("empty file") << QByteArray() << 0 << QList<int>{} << false << QString();
+        QTest::newRow("good lines")
+            << good1 + good2 + good3 << 3 << QList<int>{} << false << QString();
+        QTest::newRow("torn last line")
+            << good1 + good2.left(30) << 1 << QList<int>{} << true << QString();
+        QTest::newRow("five fields") << good1 + "2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\t"
+                                                "drill\tB\n"
+                                     << 1 << QList<int>{2} << false << "5 fields";
+        QTest::newRow("empty line") << "\n" + good1 << 1 << QList<int>{1} << false << "empty";
+        QTest::newRow("CR before the LF") << good1.left(good1.size() - 1) + "\r\n" + good2 << 1
+                                          << QList<int>{1} << false << "right nor wrong";
+        QTest::newRow("no such day")
+            << QByteArray("2026-02-30T10:00:00Z\tT1A01\t0123456789abcdef\tdrill\tB\tright\n") << 0
+            << QList<int>{1} << false << "time";
+        QTest::newRow("local time")
+            << QByteArray("2026-03-01T10:00:00+01:00\tT1A01\t0123456789abcdef\t"
+                          "drill\tB\tright\n")
+            << 0 << QList<int>{1} << false << "time";
+        QTest::newRow("upper-case identity")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789ABCDEF\tdrill\tB\tright\n") << 0
+            << QList<int>{1} << false << "identity";
+        QTest::newRow("short identity")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcde\tdrill\tB\tright\n") << 0
+            << QList<int>{1} << false << "identity";
+        QTest::newRow("id with a blank")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A 01\t0123456789abcdef\tdrill\tB\tright\n") << 0
+            << QList<int>{1} << false << "id";
+        QTest::newRow("exam-0") << QByteArray(
+                                       "2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-0\tB\t"
+                                       "right\n")
+                                << 0 << QList<int>{1} << false << "mode";
+        QTest::newRow("exam-01")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-01\tB\t"
+                          "right\n")
+            << 0 << QList<int>{1} << false << "mode";
+        QTest::newRow("answer E") << QByteArray(
+                                         "2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\tdrill\tE\t"
+                                         "right\n")
+                                  << 0 << QList<int>{1} << false << "answer";
+        QTest::newRow("grade Right")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\tdrill\tB\tRight\n") << 0
+            << QList<int>{1} << false << "grade";
+        QTest::newRow("two TABs")
+            << QByteArray("2026-03-01T10:00:00Z\t\tT1A01\t0123456789abcdef\tdrill\tB\t"
+                          "right\n")
+            << 0 << QList<int>{1} << false << "7 fields";
+        QTest::newRow("bad lines among good ones")
+            << good1 + "garbage\n" + good2 + QByteArray("\xff\xfe\n") + good3 << 3
+            << QList<int>{2, 4} << false << "1 fields";
+    }
+    void readsLines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, entries);
+        QFETCH(QList<int>, badLines);
+        QFETCH(bool, torn);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), bytes));
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(read.files.size(), 1);
+        QVERIFY(read.files[0].used);
+        QVERIFY(!read.refused());
+        QCOMPARE(read.entries.size(), entries);
+        QList<int> bad;
+        for (const JournalBadLine& b : read.badLines)
+            bad << b.line;
+        QCOMPARE(bad, badLines);
+        QCOMPARE(read.badLineCount, badLines.size());
+        QCOMPARE(read.files[0].tornTail, torn);
+        if (!reason.isEmpty()) {
+            QVERIFY2(read.badLines[0].reason.contains(reason), qPrintable(read.badLines[0].reason));
+            const QString text = journalBadLineText(read, read.badLines[0]);
+            QVERIFY2(text.contains(QStringLiteral("practice.Tec, line %1").arg(badLines[0])),
+                     qPrintable(text));
+        }
+        // Reading changes nothing.
+        QCOMPARE(readFile(dir.filePath("practice.Tec")), bytes);
+    }
+
+    void readsTheFields() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("practice.Gen"), good2 + good1));
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("Gen"));
+        QCOMPARE(read.entries.size(), 2);
+        // In time order, whatever the order of the lines.
+        const JournalEntry& a = read.entries[0];
+        QCOMPARE(a.id(), QStringLiteral("T1A01"));
+        QCOMPARE(a.day, QDate(2026, 3, 1));
+        QCOMPARE(a.time, *parseJournalTime("2026-03-01T10:00:00Z"));
+        QCOMPARE(a.identity, Q_UINT64_C(0x0123456789abcdef));
+        QCOMPARE(a.exam, 0);
+        QCOMPARE(a.answer, 2);
+        QVERIFY(a.right);
+        QCOMPARE(a.line, 2);
+        const JournalEntry& b = read.entries[1];
+        QCOMPARE(b.day, QDate(2026, 3, 2)); // 23:59:59 UTC is still the 2nd
+        QCOMPARE(b.exam, 1);
+        QCOMPARE(b.answer, 4);
+        QVERIFY(!b.right);
+        // The line written for an entry is the line read.
+        QCOMPARE(journalLine(a), good1);
+        QCOMPARE(journalLine(b), good2);
+        QCOMPARE(journalTime(0), QByteArray("1970-01-01T00:00:00Z"));
+        QCOMPARE(journalTime(-1), QByteArray("1969-12-31T23:59:59Z"));
+    }
+
+    void examNumbers() {
+        QTemporaryDir dir;
+        JournalRead none = readJournal(folder(dir), QStringLiteral("Tec"));
+        QVERIFY(none.files.isEmpty());
+        QCOMPARE(nextExamNumber(none), 1);
+        const QByteArray exam7 =
+            "2026-03-05T10:00:00Z\tT1B01\t0123456789abcd01\texam-7\tA\tright\n";
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), good1 + good2 + good3 + exam7));
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(nextExamNumber(read), 8);
+        // Two groups: pass mark 2. Exam 1 had one right of two, exam 7 one of one.
+        const QList<PracticeExam> exams = practiceExams(read, 2);
+        QCOMPARE(exams.size(), 2);
+        QCOMPARE(exams[0].number, 1);
+        QCOMPARE(exams[0].day, QDate(2026, 3, 2));
+        QCOMPARE(exams[0].answered, 2);
+        QCOMPARE(exams[0].right, 1);
+        QVERIFY(!exams[0].passed);
+        QCOMPARE(exams[1].number, 7);
+        QVERIFY(!exams[1].passed);
+        QVERIFY(practiceExams(read, 1)[1].passed);
+    }
+
+    void appends() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("practice.Tec");
+        JournalAppend a = appendJournal(folder(dir), QStringLiteral("Tec"),
+                                        entry(march3, "T1A01", 0x1234, 0, 3, true));
+        QVERIFY2(a.ok(), qPrintable(a.text));
+        QCOMPARE(a.name, name);
+        const QByteArray first = "2026-03-03T08:30:00Z\tT1A01\t0000000000001234\tdrill\tC\tright\n";
+        QCOMPARE(readFile(name), first);
+        a = appendJournal(folder(dir), QStringLiteral("Tec"),
+                          entry(march3 + 61, "T1A02", 0xffffffffffffffffULL, 12, 1, false));
+        QVERIFY(a.ok());
+        QCOMPARE(readFile(name),
+                 first + "2026-03-03T08:31:01Z\tT1A02\tffffffffffffffff\texam-12\tA\twrong\n");
+        // An entry that cannot be written is refused and writes nothing.
+        JournalEntry bad = entry(march3, "T1A01", 1, 0, 5, true);
+        a = appendJournal(folder(dir), QStringLiteral("Tec"), bad);
+        QCOMPARE(a.error, EINVAL);
+        QVERIFY(!JournalEntry().setId("T1A\t01"));
+        QVERIFY(journalLine(entry(march3, "", 1, 0, 1, true)).isEmpty());
+        QCOMPARE(readJournal(folder(dir), QStringLiteral("Tec")).entries.size(), 2);
+    }
+
+    // A line cut short by a crash is left out when reading and cut off
+    // before the next append; nothing before it is touched.
+    void appendCutsATornLine() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("practice.Tec");
+        QVERIFY(writeFile(name, good1 + good2.left(25)));
+        const JournalAppend a = appendJournal(folder(dir), QStringLiteral("Tec"),
+                                              entry(march3, "T1A05", 5, 0, 1, true));
+        QVERIFY(a.ok());
+        const QByteArray now = readFile(name);
+        QCOMPARE(now, good1 + journalLine(entry(march3, "T1A05", 5, 0, 1, true)));
+        // A file of one torn line only.
+        QVERIFY(writeFile(name, good1.left(10)));
+        QVERIFY(
+            appendJournal(folder(dir), QStringLiteral("Tec"), entry(march3, "T1A05", 5, 0, 1, true))
+                .ok());
+        QCOMPARE(readJournal(folder(dir), QStringLiteral("Tec")).entries.size(), 1);
+    }
+
+    void appendFaults_data() {
+        QTest::addColumn<int>("fault"); // 0 fail, 1 short
+        QTest::addColumn<int>("op");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << 0 << int(fileio::Op::Write) << ENOSPC << "Sorry--Disk full";
+        QTest::newRow("short write") << 1 << int(fileio::Op::Write) << ENOSPC << "Sorry--Disk full";
+        QTest::newRow("sync fails") << 0 << int(fileio::Op::Sync) << EIO << "Sorry--I/O error 5";
+        QTest::newRow("read-only disk")
+            << 0 << int(fileio::Op::Open) << EROFS << "Sorry--File access denied";
+    }
+    void appendFaults() {
+        QFETCH(int, fault);
+        QFETCH(int, op);
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        for (const bool exists : {true, false}) {
+            QTemporaryDir dir;
+            const QString name = dir.filePath("practice.Tec");
+            // A journal with a torn tail: on a failed append it stays as it was.
+            const QByteArray before = good1 + good2.left(7);
+            if (exists)
+                QVERIFY(writeFile(name, before));
+            if (fault == 0)
+                fileio::FaultInjector::failNth(1, error, fileio::Op(op));
+            else
+                fileio::FaultInjector::shortNth(1, fileio::Op(op));
+            const JournalAppend a = appendJournal(folder(dir), QStringLiteral("Tec"),
+                                                  entry(march3, "T1A01", 1, 0, 2, false));
+            fileio::FaultInjector::reset();
+            QCOMPARE(a.error, error);
+            QVERIFY2(a.text.startsWith(reason), qPrintable(a.text));
+            QVERIFY2(a.text.contains(name), qPrintable(a.text));
+            if (exists) {
+                // Only the torn tail may have gone; every whole line is there.
+                const QByteArray now = readFile(name);
+                QVERIFY(now == before || now == good1);
+            } else {
+                QVERIFY(!QFileInfo::exists(name));
+            }
+            // The next append goes through.
+            QVERIFY(appendJournal(folder(dir), QStringLiteral("Tec"),
+                                  entry(march3, "T1A01", 1, 0, 2, false))
+                        .ok());
+            const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+            QCOMPARE(read.entries.size(), exists ? 2 : 1);
+            QVERIFY(read.badLines.isEmpty());
+            QVERIFY(!read.files[0].tornTail);
+        }
+    }
+
+    // A fault at any one file operation of an append: the append either
+    // reports it and leaves every whole line as it was, or succeeds with the
+    // line in place; never a torn or lost line.
+    void everyFaultLeavesTheWholeLines() {
+        const JournalEntry e = entry(march3, "T1A01", 7, 0, 1, true);
+        for (const bool exists : {true, false}) {
+            for (int n = 1; n <= 16; ++n) {
+                QTemporaryDir dir;
+                const QString name = dir.filePath("practice.Tec");
+                const QByteArray before = exists ? good1 + good2 : QByteArray();
+                if (exists)
+                    QVERIFY(writeFile(name, before));
+                fileio::FaultInjector::failNth(n, EIO);
+                const JournalAppend a = appendJournal(folder(dir), QStringLiteral("Tec"), e);
+                fileio::FaultInjector::reset();
+                const QByteArray now = QFileInfo::exists(name) ? readFile(name) : QByteArray();
+                const QByteArray want = a.ok() ? before + journalLine(e) : before;
+                QVERIFY2(
+                    now == want,
+                    qPrintable(QStringLiteral("fault at operation %1: %2").arg(n).arg(a.text)));
+                QVERIFY(a.ok() || a.text.contains(name));
+            }
+        }
+    }
+
+    // Something else than a file of the learner's at the name: nothing is
+    // read, written or blocked on, and what lies there is left as it was.
+    void notAFileOfTheUsers_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("another user's link") << "other";
+        QTest::newRow("link to another user's file") << "other-target";
+        QTest::newRow("too large") << "large";
+    }
+    void notAFileOfTheUsers() {
+        QFETCH(QString, what);
+        const bool root = ::geteuid() == 0;
+        if (!root && what.startsWith(QLatin1String("other")))
+            QSKIP("only root can give a file to another user");
+        QTemporaryDir dir, elsewhere;
+        const QString name = dir.filePath("practice.Tec");
+        const QByteArray nameBytes = QFile::encodeName(name);
+        const QString outside = elsewhere.filePath("journal");
+        if (what == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(nameBytes.constData(), 0666), 0);
+        } else if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(name));
+        } else if (what == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(outside, name));
+        } else if (what == QLatin1String("large")) {
+            QVERIFY(writeFile(name, good1));
+            QCOMPARE(::truncate(nameBytes.constData(), maxJournalBytes + 1), 0);
+        } else {
+            QVERIFY(writeFile(outside, good1));
+            QVERIFY(QFile::link(outside, name));
+            if (what == QLatin1String("other"))
+                QCOMPARE(::lchown(nameBytes.constData(), 65534, 65534), 0);
+            else
+                QCOMPARE(::chown(QFile::encodeName(outside).constData(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(nameBytes.constData(), &before), 0);
+
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(read.files.size(), 1);
+        QVERIFY(read.refused());
+        QVERIFY(read.entries.isEmpty());
+        const QString problem = journalProblemText(read.files[0]);
+        QVERIFY2(problem.contains(name), qPrintable(problem));
+
+        const JournalAppend a = appendJournal(folder(dir), QStringLiteral("Tec"),
+                                              entry(march3, "T1A01", 1, 0, 2, false));
+        QVERIFY(!a.ok());
+        QVERIFY2(a.text.contains(name), qPrintable(a.text));
+        QVERIFY2(a.text.contains(what == QLatin1String("large")
+                                     ? QStringLiteral("the most")
+                                     : QStringLiteral("a file of yours")),
+                 qPrintable(a.text));
+        struct stat after {};
+        QCOMPARE(::lstat(nameBytes.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mode, before.st_mode);
+        if (what.startsWith(QLatin1String("other")))
+            QCOMPARE(readFile(outside), good1);
+        if (what == QLatin1String("dangling"))
+            QVERIFY(!QFileInfo::exists(outside));
+    }
+
+    // The learner's own link is followed, to their own file.
+    void ownLinkIsFollowed() {
+        QTemporaryDir dir, elsewhere;
+        const QString outside = elsewhere.filePath("journal");
+        QVERIFY(writeFile(outside, good1));
+        QVERIFY(QFile::link(outside, dir.filePath("practice.Tec")));
+        QCOMPARE(readJournal(folder(dir), QStringLiteral("Tec")).entries.size(), 1);
+        QVERIFY(appendJournal(folder(dir), QStringLiteral("Tec"),
+                              entry(march3, "T1A01", 1, 0, 2, false))
+                    .ok());
+        QCOMPARE(readJournal(folder(dir), QStringLiteral("Tec")).entries.size(), 2);
+        QVERIFY(QFileInfo(dir.filePath("practice.Tec")).isSymLink());
+    }
+
+    // Two journals of one pool under names that differ by case: both are
+    // read, their lines merged in time order; appends go to the first in
+    // byte order, as every name of the program's is matched.
+    void twoSpellings() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), good2 + good3));
+        QVERIFY(writeFile(dir.filePath("PRACTICE.TEC"), good1 + "bad\n"));
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("tec"));
+        QCOMPARE(read.files.size(), 2);
+        QCOMPARE(read.files[0].name, dir.filePath("PRACTICE.TEC"));
+        QCOMPARE(read.entries.size(), 3);
+        QCOMPARE(read.entries[0].id(), QStringLiteral("T1A01"));
+        QCOMPARE(read.entries[0].file, 0);
+        QCOMPARE(read.entries[1].file, 1);
+        QCOMPARE(read.badLines.size(), 1);
+        QCOMPARE(read.badLines[0].file, 0);
+        QCOMPARE(nextExamNumber(read), 2);
+        QVERIFY(
+            appendJournal(folder(dir), QStringLiteral("Tec"), entry(march3, "T1A09", 9, 2, 1, true))
+                .ok());
+        QCOMPARE(readFile(dir.filePath("practice.Tec")), good2 + good3);
+        QCOMPARE(readFile(dir.filePath("PRACTICE.TEC")),
+                 good1 + "bad\n" + journalLine(entry(march3, "T1A09", 9, 2, 1, true)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFormatJournal)
+#include "tst_format_journal.moc"

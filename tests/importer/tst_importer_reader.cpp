@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The reader process: each of its limits refuses the input with its own
+// message and writes nothing; pictures are decoded by their own format
+// only; the fuzz corpora read through it as they read in process.
+
+#include "importer/Deadline.h"
+#include "importer/Figures.h"
+#include "importer/Inputs.h"
+#include "importer/Limits.h"
+#include "importer/Pdf.h"
+#include "importer/ReaderChild.h"
+#include "importer/Sandbox.h"
+#include "ImporterFixtures.h"
+#include "support/MadeDocuments.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <QElapsedTimer>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vel::importertest;
+
+namespace {
+
+// A pool of the published text with one question naming figure T-1.
+QStringList poolWithFigure() {
+    QStringList lines = generatedText(u'T', 1, 1, 2);
+    lines[5] = QStringLiteral("What is shown in figure T-1?");
+    return lines;
+}
+
+// A text whose reading gives back about megabytes MB: questions of long texts.
+QByteArray longQuestions(int megabytes) {
+    QStringList lines;
+    const QString text = QString(19000, u'x') + u'?';
+    for (int q = 1; q <= megabytes * 60; ++q)
+        lines << block(QStringLiteral("T1A%1").arg(q % 100, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("A"), text);
+    return utf8Text(lines);
+}
+
+// A program in place of the reader, in the shell.
+QString script(const QTemporaryDir& dir, const QByteArray& body) {
+    const QString path = dir.filePath(QStringLiteral("reader.sh"));
+    writeFile(path, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+class TestImporterReader : public QObject {
+    Q_OBJECT
+private slots:
+    void sandboxShutsTheReaderOff_data();
+    void sandboxShutsTheReaderOff();
+    void eachLimitRefusesWithItsMessage_data();
+    void eachLimitRefusesWithItsMessage();
+    void refusalWritesNothing();
+    void picturesByTheirOwnFormatOnly_data();
+    void picturesByTheirOwnFormatOnly();
+    void documentBounds_data();
+    void documentBounds();
+    void imageDrawnManyTimesDecodedOnce();
+    void givenPictureReadApart();
+    void corporaReadAsInProcess_data();
+    void corporaReadAsInProcess();
+};
+
+void TestImporterReader::sandboxShutsTheReaderOff_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("opening a file to read") << QStringLiteral("open");
+    QTest::newRow("making a file") << QStringLiteral("create");
+    QTest::newRow("writing to a file opened before") << QStringLiteral("write");
+    QTest::newRow("a socket") << QStringLiteral("socket");
+    QTest::newRow("starting a program") << QStringLiteral("exec");
+}
+
+void TestImporterReader::sandboxShutsTheReaderOff() {
+    QFETCH(QString, call);
+    if (call == QLatin1String("write") && sanitizerBuild)
+        QSKIP("the sanitizer builds keep their writes");
+    QTemporaryDir dir;
+    const QByteArray readable = QFile::encodeName(dir.filePath(QStringLiteral("a.txt")));
+    writeFile(QString::fromLocal8Bit(readable), "a");
+    const QByteArray made = QFile::encodeName(dir.filePath(QStringLiteral("b.txt")));
+    const int before = ::open(made.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(before > 2);
+    const std::string which = call.toStdString();
+    // In a process of its own: the filter stays for the process's life.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QString why;
+        if (!enterSandbox(why))
+            ::_exit(2);
+        int result = 0;
+        if (which == "open")
+            result = ::open(readable.constData(), O_RDONLY);
+        else if (which == "create")
+            result = ::open((made + ".new").constData(), O_WRONLY | O_CREAT, 0600);
+        else if (which == "write")
+            result = int(::write(before, "x", 1));
+        else if (which == "socket")
+            result = ::socket(AF_INET, SOCK_STREAM, 0);
+        else
+            result = ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+        ::_exit(result < 0 && errno == EACCES ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    ::close(before);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(made + ".new")));
+    QCOMPARE(QFileInfo(QString::fromLocal8Bit(made)).size(), 0);
+}
+
+void TestImporterReader::eachLimitRefusesWithItsMessage_data() {
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("message");
+    const ReaderLimits limits = defaultReaderLimits();
+    QTest::newRow("wall clock")
+        << QStringLiteral("time")
+        << QStringLiteral("reading it took longer than %1 s").arg(limits.seconds);
+    QTest::newRow("memory") << QStringLiteral("memory")
+                            << QStringLiteral("reading it needed more than 256 MB");
+    QTest::newRow("processor time") << QStringLiteral("cpu")
+                                    << QStringLiteral("reading it took more than 1 s of "
+                                                      "processor time");
+    QTest::newRow("what it gives back")
+        << QStringLiteral("result") << QStringLiteral("its reading gives more than 1 MB");
+    QTest::newRow("reader dies") << QStringLiteral("dies")
+                                 << QStringLiteral("its reader ended with signal 11");
+    QTest::newRow("malformed answer")
+        << QStringLiteral("malformed") << QStringLiteral("its reader gave back what is no reading");
+    QTest::newRow("answer cut short") << QStringLiteral("cut short")
+                                      << QStringLiteral("its reader gave back what is no reading "
+                                                        "(it is cut short)");
+    QTest::newRow("no reader") << QStringLiteral("missing")
+                               << QStringLiteral("is not there beside the importer");
+}
+
+void TestImporterReader::eachLimitRefusesWithItsMessage() {
+    QFETCH(QString, limit);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString input = dir.filePath(QStringLiteral("pool.txt"));
+    writeFile(input, utf8Text(generatedText(u'T', 1, 1, 3)));
+    ReaderLimits limits = defaultReaderLimits();
+    // Past the limit at the first look.
+    const SteppingClock stepping(qint64(defaultReaderLimits().seconds + 1) * 1000);
+    std::optional<ClockOverride> clock;
+    std::optional<ReaderProgramOverride> program;
+    if (limit == QLatin1String("time")) {
+        clock.emplace(stepping);
+    } else if (limit == QLatin1String("memory")) {
+        limits.memoryBytes = qint64(256) << 20;
+        writeFile(input, QByteArray("T1A01 (A) x\n").repeated(5'000'000));
+    } else if (limit == QLatin1String("cpu")) {
+        limits.cpuSeconds = 1;
+        limits.seconds = 60;
+        input = dir.filePath(QStringLiteral("words.pdf"));
+        writeFile(input, vel::test::pdfOfRandomWords(30000, 7));
+    } else if (limit == QLatin1String("result")) {
+        limits.resultBytes = qint64(1) << 20;
+        writeFile(input, longQuestions(2));
+    } else if (limit == QLatin1String("dies")) {
+        program.emplace(script(dir, "kill -SEGV $$"));
+    } else if (limit == QLatin1String("malformed")) {
+        program.emplace(script(dir, "printf 'velmora-read input 1\\n\\377\\377\\377\\377'"));
+    } else if (limit == QLatin1String("cut short")) {
+        // A true reading with its last bytes left off.
+        const QString real = readerProgram();
+        program.emplace(script(dir, "\"" + QFile::encodeName(real) + "\" \"$@\" | head -c 100"));
+    } else if (limit == QLatin1String("missing")) {
+        program.emplace(dir.filePath(QStringLiteral("no-such-reader")));
+    }
+    const ReaderLimitsOverride withLimits(limits);
+    QElapsedTimer timer;
+    timer.start();
+    const InputRead read = readInputApart(input);
+    QVERIFY(read.pools.isEmpty());
+    QVERIFY2(read.error.startsWith(input + QStringLiteral(" is not read: ")),
+             qPrintable(read.error));
+    QVERIFY2(read.error.contains(message), qPrintable(read.error));
+    // A kill, not a wait: the processor-time row ends in about a second.
+    QVERIFY(timer.elapsed() < 30000);
+}
+
+void TestImporterReader::refusalWritesNothing() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(out));
+    const QString input = dir.filePath(QStringLiteral("pool.txt"));
+    writeFile(input, utf8Text(generatedText(u'T', 1, 1, 3)));
+    // Past the limit at the first look.
+    const SteppingClock stepping(qint64(defaultReaderLimits().seconds + 1) * 1000);
+    const ClockOverride clock(stepping);
+    const ImportReport report = importInto(out, {input});
+    QCOMPARE(report.exitCode, int(ExitFailed));
+    QVERIFY2(errors(report).contains(QStringLiteral("reading it took longer than")),
+             qPrintable(errors(report)));
+    QCOMPARE(entries(out), QStringList());
+}
+
+void TestImporterReader::picturesByTheirOwnFormatOnly_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("SVG named as PNG, drawing a local file") << QStringLiteral("local file");
+    QTest::newRow("SVG named as PNG, drawing a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("SVG of 3,000 dashed circles") << QStringLiteral("circles");
+    QTest::newRow("SVGZ bomb") << QStringLiteral("svgz");
+}
+
+void TestImporterReader::picturesByTheirOwnFormatOnly() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.png"));
+    QByteArray picture;
+    if (kind == QLatin1String("local file")) {
+        writeFile(secret, pictureBytes(64, 32));
+        picture = vel::test::svgWithImageHref(secret);
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(secret).constData(), 0600), 0);
+        picture = vel::test::svgWithImageHref(secret);
+    } else if (kind == QLatin1String("circles")) {
+        picture = vel::test::svgDashedCircles(3000);
+    } else {
+        picture = vel::test::svgzBomb(64);
+    }
+    // In this process as in the reader: the bytes name no format read.
+    QString error;
+    QVERIFY(decodePicture(picture, error).isNull());
+    QVERIFY2(error.contains(QStringLiteral("no PNG, JPEG, GIF or BMP picture")), qPrintable(error));
+
+    const QString docx = dir.filePath(QStringLiteral("pool.docx"));
+    QVERIFY(vel::test::writeWordDocument(docx, poolWithFigure(), {picture}));
+    const QString out = dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(out));
+    QElapsedTimer timer;
+    timer.start();
+    const ImportReport report = importInto(out, {docx});
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QVERIFY2(errors(report).contains(QStringLiteral("figure T-1: its picture word/media/image1.png "
+                                                    "cannot be read (it is no PNG, JPEG, GIF or "
+                                                    "BMP picture")),
+             qPrintable(errors(report)));
+    QVERIFY(!QFileInfo::exists(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.bmp"))));
+    // Nothing waited on the FIFO, nothing drew the circles.
+    QVERIFY(timer.elapsed() < 4000);
+}
+
+void TestImporterReader::documentBounds_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("string operand past the content bound")
+        << QStringLiteral("string")
+        << QStringLiteral("the content of page 1 decodes to more than 2 MB");
+    QTest::newRow("array operand past the content bound")
+        << QStringLiteral("array")
+        << QStringLiteral("the content of page 1 decodes to more than 2 MB");
+    QTest::newRow("Word pictures past the pixel bound")
+        << QStringLiteral("pixels")
+        << QStringLiteral("decode to more than 64 million pixels in all");
+}
+
+void TestImporterReader::documentBounds() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString input;
+    if (kind == QLatin1String("pixels")) {
+        // Five pictures of 16 million pixels, each its own member.
+        input = dir.filePath(QStringLiteral("pool.docx"));
+        const QByteArray large = vel::test::solidPng(qRgb(0, 0, 255), 4096, 4000);
+        QVERIFY(vel::test::writeWordDocument(input, poolWithFigure(),
+                                             {large, large, large, large, large}));
+    } else {
+        input = dir.filePath(QStringLiteral("pool.pdf"));
+        writeFile(input, kind == QLatin1String("string") ? vel::test::pdfStringOperandBomb(3)
+                                                         : vel::test::pdfArrayOperandBomb(3));
+    }
+    const InputRead read = readInputApart(input);
+    QVERIFY(read.pools.isEmpty());
+    QVERIFY2(read.error.contains(message), qPrintable(read.error));
+    // The PDF bounds hold in this process too, for the fuzz targets.
+    if (kind != QLatin1String("pixels")) {
+        const InputRead here = readInput(input);
+        QVERIFY2(here.error.contains(message), qPrintable(here.error));
+    }
+}
+
+void TestImporterReader::imageDrawnManyTimesDecodedOnce() {
+    // One image of 16 million pixels drawn 40 times on a page, and once on
+    // each of 60 pages: decoded once each time, well within the bounds.
+    for (const auto& [pages, draws] : {std::pair{1, 40}, std::pair{60, 1}}) {
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("pool.pdf"));
+        writeFile(input,
+                  vel::test::pdfOfOneImageDrawn(pages, draws, 4096, generatedText(u'T', 1, 1, 2)));
+        const InputRead read = readInputApart(input);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.pools.size(), 1);
+        QCOMPARE(read.pools.first().images.size(), qsizetype(pages * draws));
+        for (const DocxImage& image : read.pools.first().images)
+            QCOMPARE(image.picture.size(), QSize(320, 320));
+    }
+}
+
+void TestImporterReader::givenPictureReadApart() {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("T-1.png"));
+    writeFile(png, pictureBytes(1024, 320));
+    QString error;
+    QCOMPARE(readPictureApart(png, error).size(), QSize(512, 160));
+    QVERIFY(error.isEmpty());
+    const QString svg = dir.filePath(QStringLiteral("T-2.png"));
+    writeFile(svg, vel::test::svgWithImageHref(png));
+    QVERIFY(readPictureApart(svg, error).isNull());
+    QCOMPARE(error, QStringLiteral("cannot read the picture %1 (it is no PNG, JPEG, GIF or BMP "
+                                   "picture, the only kinds read)")
+                        .arg(svg));
+    const QString fifo = dir.filePath(QStringLiteral("T-3.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(readPictureApart(fifo, error).isNull());
+    QCOMPARE(error, QStringLiteral("%1 is no regular file").arg(fifo));
+}
+
+void TestImporterReader::corporaReadAsInProcess_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    const QDir corpus(QStringLiteral(VELMORA_FUZZ_CORPUS_DIR));
+    const QList<std::pair<QString, QString>> targets{
+        {QStringLiteral("import_text"), QStringLiteral("pool.txt")},
+        {QStringLiteral("docx"), QStringLiteral("pool.docx")},
+        {QStringLiteral("pdf"), QStringLiteral("pool.pdf")}};
+    for (const auto& [target, name] : targets) {
+        const QDir folder(corpus.filePath(target));
+        for (const QString& file : folder.entryList(QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(target + u'/' + file)) << folder.filePath(file) << name;
+    }
+}
+
+void TestImporterReader::corporaReadAsInProcess() {
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(name);
+    writeFile(input, readFile(file));
+    const InputRead apart = readInputApart(input);
+    const InputRead here = readInput(input);
+    QCOMPARE(apart.error, here.error);
+    QCOMPARE(apart.pools.size(), here.pools.size());
+    for (qsizetype i = 0; i < here.pools.size(); ++i) {
+        const PoolSource& a = apart.pools[i];
+        const PoolSource& h = here.pools[i];
+        QCOMPARE(a.source, h.source);
+        QCOMPARE(a.note, h.note);
+        QCOMPARE(a.parsed.questions.size(), h.parsed.questions.size());
+        for (qsizetype q = 0; q < h.parsed.questions.size(); ++q) {
+            QCOMPARE(a.parsed.questions[q].id, h.parsed.questions[q].id);
+            QCOMPARE(a.parsed.questions[q].text, h.parsed.questions[q].text);
+            QCOMPARE(a.parsed.questions[q].key, h.parsed.questions[q].key);
+        }
+        QCOMPARE(a.parsed.titles, h.parsed.titles);
+        QCOMPARE(a.parsed.refusals, h.parsed.refusals);
+        QCOMPARE(a.parsed.warnings, h.parsed.warnings);
+        QCOMPARE(a.parsed.endLine, h.parsed.endLine);
+        QCOMPARE(a.parsed.edition, h.parsed.edition);
+    }
+}
+
+QTEST_MAIN(TestImporterReader)
+#include "tst_importer_reader.moc"
