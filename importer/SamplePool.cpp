@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/SamplePool.h"
 
+#include "format/FileIO.h"
+#include "format/SamplePool.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace vel::importer {
 namespace {
 
-// Written by the build from resources/pools/NOVICE.TST.
-constexpr unsigned char sampleBytes[] = {
-#include "importer/SamplePoolBytes.inc"
-};
+// The sample is a few kilobytes: a larger file is not read at all.
+constexpr qint64 maxSampleSize = 1 << 20;
 
 bool entryExists(const QString& path) {
     struct stat info {};
@@ -20,19 +20,12 @@ bool entryExists(const QString& path) {
 
 } // namespace
 
-QByteArray samplePoolBytes() {
-    return QByteArray::fromRawData(reinterpret_cast<const char*>(sampleBytes),
-                                   qsizetype(sizeof sampleBytes));
-}
-
 bool isSamplePool(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile() || info.size() != qint64(sizeof sampleBytes))
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(qint64(sizeof sampleBytes) + 1) == samplePoolBytes();
+    QByteArray bytes;
+    return fileio::readRegularFile(path, maxSampleSize, bytes).ok() && isShippedSamplePool(bytes);
 }
 
 QString sampleKeptPath(const QString& samplePath) {

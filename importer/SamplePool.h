@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The sample Novice pool that came with Velmora (resources/pools/NOVICE.TST).
-// Velmora opens the lowest class present at start, so a program folder that
-// still holds the sample opens it rather than a published pool imported
-// beside it. The importer moves the sample aside then, and only the sample,
-// byte for byte: a Novice pool of the learner's own is never touched.
+// The sample Novice pool that came with Velmora (resources/pools/NOVICE.TST),
+// as the importer meets it in a program folder. Velmora opens the lowest
+// class present at start, so a program folder that still holds the sample
+// opens it rather than a published pool imported beside it. The importer
+// moves the sample aside then, and only the sample, byte for byte (the
+// file-format library's rule, format/SamplePool.h): a Novice pool of the
+// learner's own is never touched.
 
-#include <QByteArray>
 #include <QString>
 
 namespace vel::importer {
 
-// The bytes of the sample as shipped.
-QByteArray samplePoolBytes();
-
-// Whether the file at path is a regular file holding exactly those bytes.
+// Whether the entry at path is a regular file (not a symbolic link) holding
+// exactly the sample's bytes.
 bool isSamplePool(const QString& path);
 
 // Where the sample of POOLS/ is kept: "NOVICE.TST.sample" beside it, or

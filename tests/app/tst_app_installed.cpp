@@ -37,13 +37,14 @@ void TestAppInstalled::holdsThePoolsInForce() {
     const QDir folder(installed());
     QVERIFY2(folder.exists(), qPrintable(installed()));
     QCOMPARE(QDir(folder.filePath(QStringLiteral("POOLS"))).entryList(QDir::Files),
-             (QStringList{"EXTRA.TST", "GENERAL.TST", "TECH.TST"}));
+             (QStringList{"EXTRA.IDS", "EXTRA.TST", "GENERAL.TST", "TECH.TST"}));
     QStringList figures{"E5-1", "E6-1", "E6-2", "E6-3", "E7-1", "E7-2", "E7-3",
                         "E9-1", "E9-2", "E9-3", "G7-1", "T-1",  "T-2",  "T-3"};
     for (QString& f : figures)
         f += QStringLiteral(".bmp");
     QCOMPARE(QDir(folder.filePath(QStringLiteral("Bitmaps"))).entryList(QDir::Files), figures);
-    for (const char* file : {"velmora", "velmora-import", "velmora-progress", "VELMORA.HLP"})
+    for (const char* file :
+         {"velmora", "velmora-import", "velmora-import-reader", "velmora-progress", "VELMORA.HLP"})
         QVERIFY2(QFileInfo::exists(folder.filePath(QLatin1String(file))), file);
 }
 

@@ -3,7 +3,6 @@
 // it writes into a program folder that holds files already.
 
 #include "importer/CommandLine.h"
-#include "importer/SamplePool.h"
 #include "ImporterFixtures.h"
 
 #include <QProcess>
@@ -272,6 +271,11 @@ void TestImporterCli::writesIntoItsOwnFolderByDefault() {
     QVERIFY(QDir().mkpath(program));
     const QString importer = QDir(program).filePath(QStringLiteral("velmora-import"));
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_IMPORT_EXE), importer));
+    // Its reader goes with it, as the install puts it.
+    QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VELMORA_IMPORT_EXE))
+                            .dir()
+                            .filePath(QStringLiteral("velmora-import-reader")),
+                        QDir(program).filePath(QStringLiteral("velmora-import-reader"))));
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
     const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
@@ -328,7 +332,7 @@ void TestImporterCli::movesTheSamplePoolAside() {
     QFETCH(QString, kept);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("program"));
-    QByteArray bytes = samplePoolBytes();
+    QByteArray bytes = readFile(QStringLiteral(VELMORA_SOURCE_DIR "/resources/pools/NOVICE.TST"));
     QVERIFY(bytes.startsWith("SUBELEMENT "));
     if (kind == u"own")
         bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';

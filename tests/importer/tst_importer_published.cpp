@@ -671,7 +671,9 @@ void TestImporterPublished::shippedImportIsTheSameEveryTime() {
     QVERIFY2(a.exitCode == ExitWritten, qPrintable(errors(a)));
     QVERIFY2(b.exitCode == ExitWritten, qPrintable(errors(b)));
     const QStringList files = entries(first.path());
-    QCOMPARE(files.size(), 3 + 14);
+    // Three pools, the Extra pool's published ids, fourteen figures.
+    QCOMPARE(files.size(), 3 + 1 + 14);
+    QVERIFY(files.contains(QStringLiteral("POOLS/EXTRA.IDS")));
     QCOMPARE(entries(second.path()), files);
     for (const QString& f : files)
         QVERIFY2(readFile(first.filePath(f)) == readFile(second.filePath(f)), qPrintable(f));
