@@ -8,7 +8,8 @@
 #   <folder>/velmora-progress        the progress report (where it is built)
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools in force: TECH.TST,
-#                                    GENERAL.TST, EXTRA.TST
+#                                    GENERAL.TST, EXTRA.TST, with EXTRA.IDS,
+#                                    the Extra pool's published ids
 #   <folder>/Bitmaps/*.bmp           their figures
 #   <folder>/share/applications/velmora.desktop
 #   <folder>/share/metainfo/org.velmora.velmora.metainfo.xml
