@@ -6,12 +6,14 @@
 #   <folder>/velmora-import          the pool importer (where it is built)
 #   <folder>/velmora-import-reader   the process it reads each document in
 #   <folder>/velmora-progress        the progress report (where it is built)
+#   <folder>/velmora-practice        the drill and practice exam (where it is built)
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools in force: TECH.TST,
 #                                    GENERAL.TST, EXTRA.TST, with EXTRA.IDS,
 #                                    the Extra pool's published ids
 #   <folder>/Bitmaps/*.bmp           their figures
 #   <folder>/share/applications/velmora.desktop
+#   <folder>/share/applications/velmora-practice.desktop (with velmora-practice)
 #   <folder>/share/metainfo/org.velmora.velmora.metainfo.xml
 #   <folder>/share/icons/hicolor/{48x48,scalable}/apps/velmora.{png,svg}
 #   <folder>/LICENSE
@@ -33,6 +35,11 @@ endif()
 # pools and review files of the folder it lies in.
 if(TARGET velmora-progress)
     install(TARGETS velmora-progress RUNTIME DESTINATION .)
+endif()
+# So does the practice window, which reads the same files and writes the
+# practice journals beside them.
+if(TARGET velmora-practice)
+    install(TARGETS velmora-practice RUNTIME DESTINATION .)
 endif()
 
 # The help document lives in resources/ beside the pools; a tree without it
@@ -84,7 +91,10 @@ endif()
 # to ~/.local/share/applications to see Velmora in the menu).
 install(FILES "${VELMORA_RESOURCES}/velmora.png" DESTINATION share/icons/hicolor/48x48/apps)
 install(FILES "${VELMORA_RESOURCES}/velmora.svg" DESTINATION share/icons/hicolor/scalable/apps)
-install(CODE "set(VELMORA_DESKTOP_SOURCE \"${VELMORA_RESOURCES}/velmora.desktop\")")
+# Each entry names its own program; both show the program's icon.
+function(velmora_install_desktop_entry program)
+install(CODE "set(VELMORA_DESKTOP_SOURCE \"${VELMORA_RESOURCES}/${program}.desktop\")
+              set(_velmora_program \"${program}\")")
 install(CODE [[
     # Where the folder will live (without DESTDIR) and where it is written now.
     set(_velmora_prefix "${CMAKE_INSTALL_PREFIX}")
@@ -95,14 +105,14 @@ install(CODE [[
     # key also quotes its argument: inside the double quotes the characters
     # " ` $ and \ take a backslash (before the first rule is applied), and %
     # is written %%.
-    set(_velmora_exec "${_velmora_prefix}/velmora")
+    set(_velmora_exec "${_velmora_prefix}/${_velmora_program}")
     string(REPLACE "\\" "\\\\" _velmora_exec "${_velmora_exec}")
     string(REPLACE "\"" "\\\"" _velmora_exec "${_velmora_exec}")
     string(REPLACE "`" "\\`" _velmora_exec "${_velmora_exec}")
     string(REPLACE "$" "\\$" _velmora_exec "${_velmora_exec}")
     string(REPLACE "%" "%%" _velmora_exec "${_velmora_exec}")
     string(REPLACE "\\" "\\\\" _velmora_exec "${_velmora_exec}")
-    set(_velmora_try "${_velmora_prefix}/velmora")
+    set(_velmora_try "${_velmora_prefix}/${_velmora_program}")
     string(REPLACE "\\" "\\\\" _velmora_try "${_velmora_try}")
     set(_velmora_icon "${_velmora_prefix}/share/icons/hicolor/48x48/apps/velmora.png")
     string(REPLACE "\\" "\\\\" _velmora_icon "${_velmora_icon}")
@@ -114,11 +124,16 @@ install(CODE [[
            "[Desktop Entry]\nExec=\"${_velmora_exec}\"\nTryExec=${_velmora_try}\nIcon=${_velmora_icon}\n"
            _velmora_entry "${_velmora_entry}")
 
-    message(STATUS "Installing: ${_velmora_dest}/velmora.desktop")
+    message(STATUS "Installing: ${_velmora_dest}/${_velmora_program}.desktop")
     file(MAKE_DIRECTORY "${_velmora_dest}")
-    file(WRITE "${_velmora_dest}/velmora.desktop" "${_velmora_entry}")
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_velmora_dest}/velmora.desktop")
+    file(WRITE "${_velmora_dest}/${_velmora_program}.desktop" "${_velmora_entry}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_velmora_dest}/${_velmora_program}.desktop")
 ]])
+endfunction()
+velmora_install_desktop_entry(velmora)
+if(TARGET velmora-practice)
+    velmora_install_desktop_entry(velmora-practice)
+endif()
 
 # The software centres' entry (AppStream). Its screenshot is named by a web
 # address, where the project publishes docs/main-window.png.
@@ -129,10 +144,11 @@ configure_file("${VELMORA_RESOURCES}/org.velmora.velmora.metainfo.xml.in" "${VEL
                @ONLY)
 install(FILES "${VELMORA_METAINFO}" DESTINATION share/metainfo)
 
-# The two entries as the desktop's own validators see them.
+# The entries as the desktop's own validators see them.
 if(BUILD_TESTING)
     add_test(NAME desktop_entries_validate
              COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/validate-desktop.sh"
-                     "${VELMORA_RESOURCES}/velmora.desktop" "${VELMORA_METAINFO}")
+                     "${VELMORA_RESOURCES}/velmora.desktop"
+                     "${VELMORA_RESOURCES}/velmora-practice.desktop" "${VELMORA_METAINFO}")
     set_tests_properties(desktop_entries_validate PROPERTIES LABELS "desktop")
 endif()

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A folder is a library, and includes run only down: format/ at the bottom,
 # platform/ above it, app/ above that, importer/ and progress/ beside app/ on
-# format/ alone.
+# format/ alone, and practice/ beside them on format/, platform/ and app/.
 #
 # Each library's headers are reached through an include root of its own,
 # <build>/layers/<folder>/, which holds one entry: <folder>, a link to the

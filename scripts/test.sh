@@ -102,6 +102,7 @@ velmora_stage_desktop() {
     cmake --install "$VELMORA_BUILD_DIR" --prefix "$prefix" >/dev/null
     bash "$VELMORA_ROOT/scripts/validate-desktop.sh" \
         "$prefix/share/applications/velmora.desktop" \
+        "$prefix/share/applications/velmora-practice.desktop" \
         "$prefix/share/metainfo/org.velmora.velmora.metainfo.xml"
 }
 

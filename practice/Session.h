@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The two kinds of practice session, without a window: the drill (what is
+// due, then what was missed, then what is new, a missed question coming back
+// once more later in the same session) and the practice exam (one question
+// drawn from each group, graded at the end). Questions are named by their
+// place in the pool, counted from 0 in pool order.
+
+#include <optional>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <random>
+
+namespace vel::practice {
+
+// What the drill choice needs to know of one question's memory (Study.h
+// gives it from the memory model).
+struct DrillInput {
+    // The day the question is due again; none for a question never reviewed.
+    std::optional<QDate> due;
+    // The first answer in the review file was wrong, or the last review was.
+    bool missed = false;
+};
+
+// The questions of a drill of at most count questions on the day today:
+// first those due by today, the most overdue first (pool order among equals);
+// then those missed and not yet due, in pool order; then those never
+// reviewed, in pool order.
+QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count);
+
+// The questions a drill presents, in order. A presentation's first answer is
+// graded; a wrong one brings the question back once more, four questions on
+// (or at the end, when fewer follow). The second presentation is graded too,
+// and never brings the question back again.
+class Drill {
+public:
+    explicit Drill(const QList<int>& questions);
+
+    struct Presentation {
+        int question = 0;
+        bool again = false; // the second presentation of a missed question
+        int answer = 0;     // 0 until graded, then 1 to 4
+        bool right = false;
+    };
+
+    // Presentations are counted from 0; count() grows as missed questions
+    // come back.
+    int count() const { return static_cast<int>(m_presentations.size()); }
+    int current() const { return m_current; }
+    const Presentation& presentation(int k) const { return m_presentations[k]; }
+    const Presentation& shown() const { return m_presentations[m_current]; }
+    bool graded() const { return shown().answer != 0; }
+    bool atEnd() const { return m_current >= count(); }
+
+    // Records the graded first answer (1 to 4) to the shown presentation,
+    // key being its right answer. Call only once the answer is in the
+    // journal. Returns whether it was right.
+    bool grade(int answer, int key);
+    // Moves on to the next presentation (atEnd() after the last).
+    void next();
+
+    // The tallies of the graded presentations, and the questions missed at
+    // least once, in the order they were first missed.
+    int right() const;
+    int wrong() const;
+    QList<int> missed() const;
+
+private:
+    QList<Presentation> m_presentations;
+    int m_current = 0;
+};
+
+// A missed question comes back as the fourth presentation after the one it
+// was missed in (three others between), or last when fewer follow.
+constexpr int returnDistance = 4;
+
+// A group of the pool: its sub-element (from 0) and the places of its first
+// question and of the question after its last.
+struct GroupSpan {
+    int subelement = 0;
+    int first = 0;
+    int end = 0;
+};
+
+// A whole number from 0 to n - 1 (n > 0), each equally likely, from the
+// engine alone, so that a seed gives the same numbers on every system.
+quint64 uniformBelow(std::mt19937_64& random, quint64 n);
+
+// The exam: one question drawn from each group, uniformly, in pool order.
+// The same seed gives the same draw.
+QList<int> drawExam(const QList<GroupSpan>& groups, std::mt19937_64& random);
+QList<int> drawExam(const QList<GroupSpan>& groups, quint64 seed);
+
+// A practice exam under way: the drawn questions with their keys and
+// sub-elements, and the answers given so far (0 for a blank). Answers can be
+// changed and cleared until the exam is graded.
+class Exam {
+public:
+    struct Item {
+        int question = 0;
+        int key = 1;
+        int subelement = 0;
+    };
+    explicit Exam(const QList<Item>& items);
+
+    int count() const { return static_cast<int>(m_items.size()); }
+    const Item& item(int k) const { return m_items[k]; }
+    int answer(int k) const { return m_answers[k]; }
+    void setAnswer(int k, int answer); // 0 clears it
+    int blanks() const;
+
+    // The answered items, in exam order: one journal line each.
+    QList<int> answered() const;
+
+private:
+    QList<Item> m_items;
+    QList<int> m_answers;
+};
+
+// An exam graded: a blank counts as wrong.
+struct SubelementScore {
+    int subelement = 0;
+    int right = 0;
+    int questions = 0;
+};
+struct ExamGrade {
+    int score = 0;
+    int questions = 0;
+    int passMark = 0;
+    bool passed = false;
+    QList<SubelementScore> bySubelement; // in pool order, those in the exam
+    QList<int> missed;                   // exam places answered wrong or left blank
+};
+ExamGrade gradeExam(const Exam& exam);
+
+} // namespace vel::practice

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// velmora-practice: the drill and the practice exam of one pool of a
+// program folder.
+
+#include "app/PicForm.h"
+#include "format/FileNames.h"
+#include "platform/ErrorReport.h"
+#include "platform/Look.h"
+#include "platform/MessageBox.h"
+#include "practice/CommandLine.h"
+#include "practice/JournalStudy.h"
+#include "practice/PoolDeck.h"
+#include "practice/PracticeForm.h"
+
+#include <cstdio>
+#include <QDir>
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace vel::practice;
+    QStringList arguments;
+    for (int k = 1; k < argc; ++k)
+        arguments.append(QString::fromLocal8Bit(argv[k]));
+    const CommandLine command = parseCommandLine(arguments);
+    if (!command.error.isEmpty()) {
+        print(stderr, QStringLiteral("velmora-practice: ") + command.error);
+        print(stderr, QStringLiteral("Try 'velmora-practice --help' for more information."));
+        return ExitUsage;
+    }
+    if (command.help) {
+        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        return ExitDone;
+    }
+
+    vel::Application app(argc, argv);
+    QString dir = command.dir.isEmpty() ? vel::extractFilePath(vel::exeName())
+                                        : QDir(command.dir).absolutePath();
+    if (!dir.endsWith(vel::pathDelim))
+        dir += vel::pathDelim;
+
+    // Every refusal is said on the standard error and in a box, as the
+    // program says it, and ends the run.
+    auto refuse = [](const QString& text) {
+        print(stderr, QStringLiteral("velmora-practice: ") +
+                          QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        vel::messageBox(text, vel::MsgKind::Information, vel::MsgButtons::OK);
+        return ExitRefused;
+    };
+    const std::optional<int> entry = choosePool(dir, command.pool);
+    if (!entry) {
+        return refuse(command.pool.isNull()
+                          ? QStringLiteral("Sorry--can't find a question pool in %1POOLS").arg(dir)
+                          : QStringLiteral("Sorry--can't find the pool %1 in %2POOLS")
+                                .arg(command.pool)
+                                .arg(dir));
+    }
+    const DeckLoad load = loadDeck(dir, *entry);
+    if (!load.ok())
+        return refuse(load.problem);
+
+    JournalStudy study(dir, load.letters, load.deck);
+    PracticeForm form(load.deck, study, dir);
+    vel::TPicForm picForm;
+    form.setPicForm(&picForm);
+    form.setDrillCount(command.count);
+    form.setSeed(command.seed);
+    // --drill and --exam open on the session's first question, without the
+    // start page.
+    if (command.start == Start::Drill)
+        vel::runCommand([&] { form.startDrill(); });
+    else if (command.start == Start::Exam)
+        vel::runCommand([&] { form.startExam(); });
+    form.show();
+    vel::centreOnScreen(&form);
+    return app.exec();
+}

@@ -1,0 +1,622 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// velmora-practice on the files of a program folder: the pool chosen and
+// refused as the program does, the deck read from it, the lines the window
+// writes to the practice journal, its faults through the file layer's fault
+// injector, and the review file read as evidence only.
+
+#include "app/PicForm.h"
+#include "format/FigureName.h"
+#include "format/FileIO.h"
+#include "format/Journal.h"
+#include "format/PoolFile.h"
+#include "format/QuestionIdentity.h"
+#include "format/Readiness.h"
+#include "platform/MessageBox.h"
+#include "practice/JournalStudy.h"
+#include "practice/PoolDeck.h"
+#include "practice/PracticeForm.h"
+#include "support/TestSupport.h"
+
+#include <cerrno>
+#include <QScreen>
+#include <QtTest>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace vel;
+using namespace vel::practice;
+
+namespace {
+
+const QDateTime noon(QDate(2026, 12, 24), QTime(12, 0), Qt::UTC);
+
+QByteArray samplePool() {
+    return vel::test::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/resources/pools/NOVICE.TST"));
+}
+
+// The journal's lines without their times, "N1A01 <identity> drill B wrong".
+QStringList journalLines(const QString& dir, const Deck& deck) {
+    QStringList out;
+    const QByteArray bytes = vel::test::readFile(dir + QStringLiteral("practice.Nov"));
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() != 6) {
+            out << QStringLiteral("bad line: ") + QString::fromUtf8(line);
+            continue;
+        }
+        QString identity = QString::fromLatin1(f[2]);
+        for (const Deck::Question& q : deck.questions) {
+            if (identityText(q.identity) == identity)
+                identity = QStringLiteral("=") + q.id;
+        }
+        out << QStringList{QString::fromLatin1(f[1]), identity, QString::fromLatin1(f[3]),
+                           QString::fromLatin1(f[4]), QString::fromLatin1(f[5])}
+                   .join(QLatin1Char(' '));
+        if (f[0] != "2026-12-24T12:00:00Z")
+            out << QStringLiteral("bad time: ") + QString::fromLatin1(f[0]);
+    }
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        out << QStringLiteral("no LF at the end");
+    return out;
+}
+
+struct Folder {
+    vel::test::ProgramFolder folder;
+    QString dir;
+    DeckLoad load;
+    Folder() : dir(folder.path()) {
+        vel::test::recordPlatform();
+        fileio::FaultInjector::reset();
+        folder.write(QStringLiteral("POOLS/NOVICE.TST"), samplePool());
+        folder.write(
+            QStringLiteral("Bitmaps/N-1.bmp"),
+            vel::test::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/resources/bitmaps/N-1.bmp")));
+    }
+    bool open() {
+        const std::optional<int> entry = choosePool(dir, QChar());
+        if (!entry)
+            return false;
+        load = loadDeck(dir, *entry);
+        return load.ok();
+    }
+};
+
+QString keyLetter(const Deck& d, int q) {
+    return QString(QChar(u'A' + d.questions[q].key - 1));
+}
+QString wrongLetter(const Deck& d, int q) {
+    return QString(QChar(u'A' + d.questions[q].key % 4));
+}
+
+} // namespace
+
+class TestPracticeJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { fileio::FaultInjector::reset(); }
+    void choosesPool_data();
+    void choosesPool();
+    void readsDeck();
+    void refusesPoolAsTheProgram();
+    void drillWritesJournal();
+    void drillJournalFault();
+    void examWritesJournalAtFinish();
+    void examFinishFault();
+    void examClosedWritesNothing();
+    void journalThatCannotBeWritten();
+    void reviewFileIsEvidenceOnly();
+    void windowAndPracticeSideBySide();
+    void everySizeWithFigures();
+};
+
+void TestPracticeJournal::choosesPool_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<int>("entry"); // -1: none
+    QTest::newRow("sample only") << QStringList{"NOVICE.TST"} << "" << 0;
+    QTest::newRow("the sample only when no other")
+        << QStringList{"NOVICE.TST", "EXTRA.TST"} << "" << 4;
+    QTest::newRow("lowest in force")
+        << QStringList{"NOVICE.TST", "GENERAL.TST", "TECH.TST"} << "" << 1;
+    QTest::newRow("General before Extra") << QStringList{"EXTRA.TST", "general.tst"} << "" << 2;
+    QTest::newRow("Advanced before the sample")
+        << QStringList{"NOVICE.TST", "ADVANCED.TST"} << "" << 3;
+    QTest::newRow("named") << QStringList{"NOVICE.TST", "TECH.TST"} << "N" << 0;
+    QTest::newRow("named, lower case") << QStringList{"TECH.TST", "EXTRA.TST"} << "e" << 4;
+    QTest::newRow("named but missing") << QStringList{"TECH.TST"} << "G" << -1;
+    QTest::newRow("none") << QStringList{} << "" << -1;
+}
+
+void TestPracticeJournal::choosesPool() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, named);
+    QFETCH(int, entry);
+    vel::test::ProgramFolder folder;
+    folder.write(QStringLiteral("POOLS/.keep"), QByteArray());
+    for (const QString& f : files)
+        folder.write(QStringLiteral("POOLS/") + f, samplePool());
+    const std::optional<int> chosen =
+        choosePool(folder.path(), named.isEmpty() ? QChar() : named[0]);
+    QCOMPARE(chosen.value_or(-1), entry);
+}
+
+void TestPracticeJournal::readsDeck() {
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    QCOMPARE(d.title, QStringLiteral("Novice - Element 2"));
+    QCOMPARE(f.load.letters, QStringLiteral("Nov"));
+    QCOMPARE(d.questions.size(), 18);
+    QCOMPARE(d.questions[0].id, QStringLiteral("N1A01"));
+    QCOMPARE(d.questions[3].id, QStringLiteral("N1B01"));
+    QCOMPARE(d.questions[0].text,
+             QStringLiteral(
+                 "What does the Q signal QTH stand for when one station sends it to another?"));
+    QCOMPARE(d.questions[0].answers[1], QStringLiteral("My location is ..."));
+    QCOMPARE(d.questions[0].key, 2);
+    QCOMPARE(d.subelements[0].title, QStringLiteral(" Operating practice:  signals and safety"));
+    QCOMPARE(d.groups[0].title, QStringLiteral(" Q signals:  short codes used on the air"));
+    QCOMPARE(d.groups[0].first, 0);
+    QCOMPARE(d.groups[0].end, 3);
+    QCOMPARE(d.groups[1].first, 3);
+    QCOMPARE(d.questions[0].identity,
+             questionIdentity(d.questions[0].text, d.questions[0].answers, d.questions[0].key));
+    // Every group holds its questions, one after the other, to the last.
+    int next = 0;
+    for (const Deck::Group& g : d.groups) {
+        QCOMPARE(g.first, next);
+        QVERIFY(g.end > g.first);
+        next = g.end;
+    }
+    QCOMPARE(next, 18);
+}
+
+void TestPracticeJournal::refusesPoolAsTheProgram() {
+    vel::test::ProgramFolder folder;
+    QByteArray broken = samplePool();
+    broken.replace("SUBELEMENT 1 Operating practice:signals and safety\r\n2\r\n",
+                   "SUBELEMENT 1 Operating practice:signals and safety\r\n3\r\n");
+    folder.write(QStringLiteral("POOLS/TECH.TST"), broken);
+    const DeckLoad load = loadDeck(folder.path(), 1);
+    QVERIFY(!load.ok());
+    const QString path = folder.path() + QStringLiteral("POOLS/TECH.TST");
+    const std::optional<PoolProblem> problem = checkPool(loadPoolFile(path));
+    QVERIFY(problem);
+    QCOMPARE(load.problem, poolProblemText(path, *problem));
+    QVERIFY(load.deck.questions.isEmpty());
+}
+
+void TestPracticeJournal::drillWritesJournal() {
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    JournalStudy study(f.dir, f.load.letters, d);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.setDrillCount(2);
+    form.startDrill();
+    form.answer(d.questions[0].key % 4 + 1); // N1A01 wrong
+    form.goOn();
+    form.answer(d.questions[1].key); // N1A02 right
+    form.goOn();
+    form.answer(d.questions[0].key); // N1A01 again, right
+    form.goOn();
+    QCOMPARE(journalLines(f.dir, d),
+             (QStringList{"N1A01 =N1A01 drill " + wrongLetter(d, 0) + " wrong",
+                          "N1A02 =N1A02 drill " + keyLetter(d, 1) + " right",
+                          "N1A01 =N1A01 drill " + keyLetter(d, 0) + " right"}));
+    QCOMPARE(form.ScoreText->caption(), QStringLiteral("Right: 2   Wrong: 1"));
+    QVERIFY(MessageBox::records().isEmpty());
+    // A new study of the folder reads them back: N1A01 and N1A02 are no
+    // longer new, and N1A01, last answered right, is not missed.
+    JournalStudy again(f.dir, f.load.letters, d);
+    const QList<DrillInput> memory = again.memory(noon.date());
+    QVERIFY(memory[0].due);
+    QVERIFY(!memory[0].missed);
+    QVERIFY(memory[1].due);
+    QVERIFY(!memory[2].due);
+    QVERIFY(again.problems().isEmpty());
+    QCOMPARE(chooseDrill(memory, noon.date(), 2), (QList<int>{2, 3}));
+    QVERIFY(again.chanceOfPassing(noon.date()) >
+            JournalStudy(f.dir, QStringLiteral("Xyz"), d).chanceOfPassing(noon.date()));
+}
+
+void TestPracticeJournal::drillJournalFault() {
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    JournalStudy study(f.dir, f.load.letters, d);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.setDrillCount(3);
+    form.startDrill();
+    form.answer(d.questions[0].key);
+    form.goOn();
+    const QByteArray before = vel::test::readFile(f.dir + QStringLiteral("practice.Nov"));
+    // The disk is full at the next write.
+    fileio::FaultInjector::failNth(1, ENOSPC, fileio::Op::Write);
+    form.answer(d.questions[1].key % 4 + 1);
+    fileio::FaultInjector::reset();
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Sorry--Disk full")),
+             qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains(f.dir + QStringLiteral("practice.Nov")),
+             qPrintable(boxes[0].text));
+    QVERIFY(
+        boxes[0].text.endsWith(QStringLiteral("The answer is not graded; answer again to retry.")));
+    // Nothing lost, nothing shown as graded.
+    QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")), before);
+    QVERIFY(!form.drill()->graded());
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(form.answerLabel(n)->fontColor(), colors::black);
+    QVERIFY(!form.NextButton->isEnabled());
+    // A short write (the disk full at its last block) leaves no torn line.
+    fileio::FaultInjector::shortNth(1, fileio::Op::Write);
+    form.answer(d.questions[1].key % 4 + 1);
+    fileio::FaultInjector::reset();
+    QCOMPARE(MessageBox::takeRecords().size(), 1);
+    QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")), before);
+    QVERIFY(!form.drill()->graded());
+    // The next try is written and graded.
+    form.answer(d.questions[1].key % 4 + 1);
+    QVERIFY(form.drill()->graded());
+    QCOMPARE(journalLines(f.dir, d),
+             (QStringList{"N1A01 =N1A01 drill " + keyLetter(d, 0) + " right",
+                          "N1A02 =N1A02 drill " + wrongLetter(d, 1) + " wrong"}));
+}
+
+void TestPracticeJournal::examWritesJournalAtFinish() {
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    // One exam is in the journal already: this one is exam-2.
+    JournalEntry earlier;
+    earlier.time = noon.addDays(-3).toSecsSinceEpoch();
+    earlier.identity = d.questions[5].identity;
+    earlier.setId("N1B03");
+    earlier.exam = 1;
+    earlier.answer = d.questions[5].key;
+    earlier.right = true;
+    QVERIFY(appendJournal(f.dir, QStringLiteral("Nov"), earlier).ok());
+    JournalStudy study(f.dir, f.load.letters, d);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.setSeed(99);
+    form.startExam();
+    const Exam& exam = *form.exam();
+    QCOMPARE(exam.count(), d.groups.size());
+    form.answer(exam.item(0).key % 4 + 1); // wrong, then changed to right
+    form.answer(exam.item(0).key);
+    form.goOn();
+    form.answer(exam.item(1).key % 4 + 1); // wrong
+    form.goOn();
+    form.answer(exam.item(2).key); // answered, then left blank
+    form.clearAnswer();
+    for (int k = 3; k < exam.count(); ++k) {
+        form.goOn();
+        form.answer(exam.item(k).key);
+    }
+    // Nothing of this exam yet.
+    QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")).count('\n'), 1);
+    MessageBox::setNextAnswer(mrYes);
+    form.finishExam();
+    QCOMPARE(form.mode(), PracticeForm::Mode::Result);
+
+    QStringList expected{"N1B03 =N1B03 exam-1 " + keyLetter(d, 5) + " right"};
+    for (int k = 0; k < exam.count(); ++k) {
+        if (k == 2)
+            continue;
+        const int q = exam.item(k).question;
+        const QString id = d.questions[q].id;
+        expected << id + " =" + id + " exam-2 " +
+                        (k == 1 ? wrongLetter(d, q) + " wrong" : keyLetter(d, q) + " right");
+    }
+    const QStringList lines = journalLines(f.dir, d);
+    // The earlier line, with the time of its own day, then this exam's.
+    QCOMPARE(lines.mid(0, 2), (QStringList{expected[0], "bad time: 2026-12-21T12:00:00Z"}));
+    QCOMPARE(lines.mid(2), expected.mid(1));
+    const int n = static_cast<int>(exam.count());
+    QCOMPARE(form.ScoreText->caption(), QStringLiteral("Score: %1 of %2").arg(n - 2).arg(n));
+    QCOMPARE(form.PassMarkText->caption(),
+             QStringLiteral("Pass mark: %1 of %2").arg(vel::passMark(n)).arg(n));
+    QCOMPARE(form.MissedList->count(), 2);
+    QVERIFY(form.MissedList->item(0)->text().startsWith(d.questions[exam.item(1).question].id));
+    QVERIFY(form.MissedList->item(1)->text().endsWith(QStringLiteral(", blank")));
+}
+
+void TestPracticeJournal::examFinishFault() {
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    JournalStudy study(f.dir, f.load.letters, d);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.setSeed(5);
+    form.startExam();
+    const int n = form.exam()->count();
+    for (int k = 0; k < n; ++k) {
+        form.answer(form.exam()->item(k).key);
+        form.goOn();
+    }
+    // The third line finds the disk full.
+    fileio::FaultInjector::failNth(3, ENOSPC, fileio::Op::Write);
+    form.finishExam();
+    fileio::FaultInjector::reset();
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Sorry--Disk full")),
+             qPrintable(boxes[0].text));
+    QVERIFY(boxes[0].text.contains(
+        QStringLiteral("The exam is not graded: 2 of its %1 answers are in the journal.").arg(n)));
+    QCOMPARE(form.mode(), PracticeForm::Mode::Exam);
+    QVERIFY(!form.grade());
+    QCOMPARE(journalLines(f.dir, d).size(), 2);
+    // Finish again: the rest, once each, in the same exam.
+    form.finishExam();
+    QCOMPARE(form.mode(), PracticeForm::Mode::Result);
+    const QStringList lines = journalLines(f.dir, d);
+    QCOMPARE(lines.size(), n);
+    for (int k = 0; k < n; ++k) {
+        const QString id = d.questions[form.exam()->item(k).question].id;
+        QCOMPARE(lines[k], id + " =" + id + " exam-1 " +
+                               keyLetter(d, form.exam()->item(k).question) + " right");
+    }
+    QCOMPARE(form.VerdictText->caption(), QStringLiteral("Passed"));
+}
+
+void TestPracticeJournal::examClosedWritesNothing() {
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    JournalStudy study(f.dir, f.load.letters, d);
+    PracticeForm form(d, study, f.dir);
+    form.show();
+    form.startExam();
+    form.answer(1);
+    MessageBox::setNextAnswer(mrYes);
+    QVERIFY(form.close());
+    QCOMPARE(MessageBox::takeRecords().constFirst().text,
+             QStringLiteral("End this practice exam? It is not finished: nothing of it is written "
+                            "to the journal."));
+    QVERIFY(!QFileInfo::exists(f.dir + QStringLiteral("practice.Nov")));
+}
+
+void TestPracticeJournal::journalThatCannotBeWritten() {
+    // A FIFO where the journal should be: refused when read, said on the
+    // start page, and every answer refused with its reason, not graded.
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    const QString name = f.dir + QStringLiteral("practice.Nov");
+    QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    JournalStudy study(f.dir, f.load.letters, d);
+    QVERIFY(!study.problems().isEmpty());
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    QVERIFY(form.ProblemText->isVisibleTo(&form));
+    QVERIFY2(form.ProblemText->caption().contains(name), qPrintable(form.ProblemText->caption()));
+    form.startDrill();
+    form.answer(1);
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(name), qPrintable(boxes[0].text));
+    QVERIFY(!form.drill()->graded());
+    QFileInfo info(name);
+    QVERIFY(!info.isFile());
+}
+
+void TestPracticeJournal::reviewFileIsEvidenceOnly() {
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    // The window's review: question 1 right at the first try, question 2
+    // wrong (status 3), the rest unanswered; saved a week ago.
+    QByteArray statuses(18, char(255));
+    statuses[0] = 0;
+    statuses[1] = 3;
+    const QString review = f.dir + QStringLiteral("review.Nov");
+    QVERIFY(vel::test::writeFile(review, statuses));
+    QFile::setPermissions(review, QFile::ReadOwner);
+    const QDateTime weekAgo = noon.addDays(-7);
+    struct utimbuf times {
+        weekAgo.toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch()
+    };
+    QCOMPARE(::utime(QFile::encodeName(review).constData(), &times), 0);
+
+    JournalStudy study(f.dir, f.load.letters, d);
+    QVERIFY(study.problems().isEmpty());
+    QCOMPARE(study.reviewStatuses(), statuses);
+    const QList<QuestionMemory> m = study.memories();
+    QCOMPARE(m[0].reviews(), 1);
+    QCOMPARE(m[0].lastReview(), weekAgo.date());
+    QCOMPARE(m[1].reviews(), 1);
+    QVERIFY(m[1].state().stability < m[0].state().stability);
+    QCOMPARE(m[2].reviews(), 0);
+    const QList<DrillInput> memory = study.memory(noon.date());
+    QVERIFY(!memory[0].missed);
+    QVERIFY(memory[1].missed);
+    // Question 2, wrong a week ago, is due; it comes first.
+    QCOMPARE(chooseDrill(memory, noon.date(), 1), QList<int>{1});
+
+    // A drill writes the journal and leaves the review file as it was.
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.setDrillCount(1);
+    form.startDrill();
+    form.answer(d.questions[1].key);
+    QCOMPARE(vel::test::readFile(review), statuses);
+    QCOMPARE(QFileInfo(review).lastModified().toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch());
+    // Answered right in the journal, the first answer of the review still
+    // marks it missed.
+    QVERIFY(study.memory(noon.date())[1].missed);
+
+    // A review file that does not fit the pool is not used, and says so.
+    QFile::setPermissions(review, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(vel::test::writeFile(review, statuses + "x"));
+    JournalStudy misfit(f.dir, f.load.letters, d);
+    QCOMPARE(misfit.problems().size(), 1);
+    QVERIFY(misfit.reviewStatuses().isEmpty());
+}
+
+void TestPracticeJournal::windowAndPracticeSideBySide() {
+    // The program's window and a drill open at once on one pool: each writes
+    // only its own file, and each reads the other's as it is.
+    Folder f;
+    QVERIFY(f.open());
+    const Deck& d = f.load.deck;
+    vel::test::Program program(f.folder);
+    program.activate();
+    QCOMPARE(program->QuestionCount, 18);
+    JournalStudy study(f.dir, f.load.letters, d);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.setDrillCount(1);
+    form.startDrill();
+
+    // The window answers question 1 wrong and saves its review while the
+    // drill is under way.
+    program->AnswerQuestion(static_cast<int16_t>(d.questions[0].key % 4 + 1));
+    MessageBox::clear();
+    program->Save1Click();
+    const QByteArray review = f.folder.read(QStringLiteral("review.Nov"));
+    QCOMPARE(review.size(), 18);
+    QCOMPARE(static_cast<int>(static_cast<unsigned char>(review[0])), d.questions[0].key % 4 + 1);
+    // The drill answers and writes its journal, leaving the review alone.
+    form.answer(d.questions[0].key);
+    QCOMPARE(f.folder.read(QStringLiteral("review.Nov")), review);
+    QCOMPARE(journalLines(f.dir, d).size(), 1);
+    // The window saves again: the journal stays as the drill left it.
+    const QByteArray journal = f.folder.read(QStringLiteral("practice.Nov"));
+    program->Save1Click();
+    QCOMPARE(f.folder.read(QStringLiteral("practice.Nov")), journal);
+    // A new study takes the saved review as evidence: question 1, wrong at
+    // the window's first try, counts as missed.
+    JournalStudy after(f.dir, f.load.letters, d);
+    QCOMPARE(after.reviewStatuses(), review);
+    QVERIFY(after.memory(noon.date())[0].missed);
+}
+
+void TestPracticeJournal::everySizeWithFigures() {
+    // The pool of the folder (the sample, or the folder VELMORA_PRACTICE_LOOK
+    // names, to look at a real pool) on the first question with a figure and
+    // on the one with the longest texts, and a practice exam and its result,
+    // from the smallest size to maximised, grabbed to PNG: no label shorter
+    // than its text, the picture beside the question once the window is wide
+    // enough for it.
+    Folder f;
+    const QString lookDir = qEnvironmentVariable("VELMORA_PRACTICE_LOOK");
+    const QString dir = lookDir.isEmpty() ? f.dir : lookDir + QLatin1Char('/');
+    const std::optional<int> entry = choosePool(dir, QChar());
+    QVERIFY(entry);
+    const DeckLoad load = loadDeck(dir, *entry);
+    QVERIFY2(load.ok(), qPrintable(load.problem));
+    const Deck& d = load.deck;
+    QTemporaryDir journalDir;
+    const QString journals = journalDir.path() + QLatin1Char('/');
+
+    auto length = [&](int q) {
+        qsizetype n = d.questions[q].text.size();
+        for (const QString& a : d.questions[q].answers)
+            n += a.size();
+        return n;
+    };
+    int longest = 0;
+    int figured = -1;
+    for (int q = 0; q < d.questions.size(); ++q) {
+        if (length(q) > length(longest))
+            longest = q;
+        if (figured < 0 && findFigurePhrase(d.questions[q].text, d.letter).name > 0)
+            figured = q;
+    }
+    QVERIFY(figured >= 0);
+    // Both missed long ago: the drill shows them first.
+    int age = 400;
+    for (int q : {figured, longest}) {
+        JournalEntry e;
+        e.time = noon.addDays(-age--).toSecsSinceEpoch();
+        e.identity = d.questions[q].identity;
+        QVERIFY(e.setId(d.questions[q].id.toLatin1()));
+        e.answer = d.questions[q].key % 4 + 1;
+        QVERIFY(appendJournal(journals, load.letters, e).ok());
+    }
+    JournalStudy study(journals, load.letters, d);
+    PracticeForm form(d, study, dir);
+    TPicForm pic;
+    form.setPicForm(&pic);
+    form.setClock([] { return noon; });
+    form.setDrillCount(2);
+    form.setSeed(1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    const QString out = QDir::tempPath() + QStringLiteral("/velmora-practice-pool");
+    QDir().mkpath(out);
+    const QSize maximised = form.screen()->availableGeometry().size();
+    auto look = [&](const QString& page) {
+        for (const QSize& size : {QSize(PracticeForm::minimumWidth, PracticeForm::minimumHeight),
+                                  QSize(800, 600), QSize(1280, 800), maximised}) {
+            if (size == maximised) {
+                form.showMaximized();
+                QTRY_VERIFY(form.isMaximized());
+            } else {
+                form.showNormal();
+                form.resize(size);
+                QTRY_COMPARE(form.size(), size);
+            }
+            QCoreApplication::processEvents();
+            QVERIFY(form.grab().save(QStringLiteral("%1/%2-%3x%4.png")
+                                         .arg(out, page)
+                                         .arg(form.width())
+                                         .arg(form.height())));
+            for (Label* label : form.findChildren<Label*>()) {
+                if (!label->isVisibleTo(&form) || label->text().isEmpty())
+                    continue;
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(page + QLatin1Char(' ') + label->objectName()));
+            }
+            const QImage& picture = form.SideFigure->picture();
+            if (form.Pages->currentWidget() == form.QuestionPage && !picture.isNull()) {
+                // Hidden at the smallest size; beside the question at 1280
+                // for any picture the figure window holds (512 wide at most).
+                QCOMPARE(form.SideFigure->isVisible(),
+                         PracticeForm::figureFitsBeside(form.width(), picture.width()));
+                if (form.width() == PracticeForm::minimumWidth)
+                    QVERIFY(!form.SideFigure->isVisible());
+                if (form.width() >= 1280 && picture.width() <= 512)
+                    QVERIFY(form.SideFigure->isVisible());
+            }
+        }
+    };
+
+    look(QStringLiteral("start"));
+    form.startDrill();
+    QCOMPARE(form.drill()->shown().question, figured);
+    QVERIFY(form.FigButton->isVisibleTo(&form));
+    look(QStringLiteral("drill-figure"));
+    form.answer(d.questions[figured].key % 4 + 1);
+    look(QStringLiteral("drill-figure-answered"));
+    form.goOn();
+    look(QStringLiteral("drill-longest"));
+    form.answer(d.questions[longest].key);
+    form.goOn();
+    form.answer(d.questions[figured].key);
+    form.goOn();
+    look(QStringLiteral("drill-end"));
+    form.startExam();
+    look(QStringLiteral("exam-first"));
+    form.answer(2);
+    look(QStringLiteral("exam-answered"));
+    for (int k = 0; k < form.exam()->count(); ++k) {
+        form.answer(form.exam()->item(k).key % 4 + 1);
+        form.goOn();
+    }
+    form.finishExam();
+    look(QStringLiteral("exam-result"));
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+}
+
+QTEST_MAIN(TestPracticeJournal)
+#include "tst_practice_journal.moc"

@@ -1,0 +1,570 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The practice window by its controls' names: a drill answered right and
+// wrong, a practice exam answered, changed, left blank and finished, the
+// faults of the journal, the keyboard, and every size grabbed to PNG.
+
+#include "app/PicForm.h"
+#include "platform/MessageBox.h"
+#include "platform/Sound.h"
+#include "practice/PracticeForm.h"
+#include "PracticeFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace vel;
+using namespace vel::practice;
+using vel::practice::test::FakeStudy;
+
+namespace {
+
+const QDateTime noon(QDate(2026, 12, 24), QTime(12, 0), Qt::UTC);
+
+struct Window {
+    QTemporaryDir dir;
+    Deck deck = vel::practice::test::smallDeck();
+    FakeStudy study;
+    TPicForm pic;
+    std::unique_ptr<PracticeForm> form;
+
+    Window() {
+        vel::test::recordPlatform();
+        QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/bitmaps/N-1.bmp"),
+                    dir.path() + QStringLiteral("/Bitmaps/N-1.bmp"));
+        QDir(dir.path()).mkdir(QStringLiteral("Bitmaps"));
+        QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/bitmaps/N-1.bmp"),
+                    dir.path() + QStringLiteral("/Bitmaps/N-1.bmp"));
+        study.deck = &deck;
+        form = std::make_unique<PracticeForm>(deck, study, dir.path() + QLatin1Char('/'));
+        form->setClock([] { return noon; });
+        form->setPicForm(&pic);
+    }
+    PracticeForm* operator->() { return form.get(); }
+    // Shown and active, as the keys need it.
+    bool showActive() {
+        form->show();
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form.get());
+    }
+    template <typename W> W* find(const char* name) {
+        return form->findChild<W*>(QLatin1String(name));
+    }
+};
+
+QStringList colours(PracticeForm& f) {
+    QStringList out;
+    for (int n = 1; n <= 4; ++n) {
+        const QColor c = f.answerLabel(n)->fontColor();
+        out << (c == colors::red     ? QStringLiteral("red")
+                : c == colors::gray  ? QStringLiteral("gray")
+                : c == colors::black ? QStringLiteral("black")
+                                     : c.name());
+    }
+    return out;
+}
+
+QString wrongOf(int key) {
+    return QString(QChar(u'A' + key % 4));
+}
+
+} // namespace
+
+class TestPracticeWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { vel::test::recordPlatform(); }
+    void startPage();
+    void drillRightAndWrong();
+    void drillJournalFault();
+    void examAnsweredChangedBlankAndFinished();
+    void examFinishJournalFault();
+    void examClosedBeforeFinish();
+    void keyboardDoesEverything();
+    void figureWindowAndSidePicture();
+    void controlsNamedAndDescribed();
+    void everySizeGrabbed();
+};
+
+void TestPracticeWindow::startPage() {
+    Window w;
+    w.study.chance = 0.123;
+    w.study.earlier = Study::Earlier{QDate(2026, 12, 20), 0.101};
+    w.study.memories = {
+        {QDate(2026, 12, 20), false}, {QDate(2026, 12, 24), true}, {QDate(2026, 12, 25), true}};
+    w->showStart();
+    QCOMPARE(w->Pages->currentWidget(), w->StartPage);
+    QCOMPARE(w->PoolTitleText->caption(), QStringLiteral("Novice - Element 2"));
+    QCOMPARE(w->ChanceText->caption(), QStringLiteral("Chance of passing today: 12.3%"));
+    QCOMPARE(w->TrendText->caption(), QStringLiteral("Up 2.2 points since 2026-12-20 (10.1%)"));
+    QCOMPARE(w->DueText->caption(), QStringLiteral("Questions due today: 2 of 8"));
+    w->setDrillCount(5);
+    QCOMPARE(w->ChoicesText->caption(),
+             QStringLiteral("Drill: 5 questions, those due first, then those you missed, then new "
+                            "ones; each graded at once, a missed one coming back.\n"
+                            "Practice exam: one question from each group, 3 in all, graded at "
+                            "Finish; 3 right to pass.\n"
+                            "Keys: A to D or 1 to 4 answer, Enter goes on, Esc ends."));
+    w.study.earlier = Study::Earlier{QDate(2026, 12, 20), 0.2};
+    w->showStart();
+    QCOMPARE(w->TrendText->caption(), QStringLiteral("Down 7.7 points since 2026-12-20 (20.0%)"));
+    w.study.earlier = Study::Earlier{QDate(2026, 12, 23), 0.123};
+    w->showStart();
+    QCOMPARE(w->TrendText->caption(), QStringLiteral("Unchanged since 2026-12-23 (12.3%)"));
+    w.study.earlier.reset();
+    w->showStart();
+    QCOMPARE(w->TrendText->caption(), QStringLiteral("No practice recorded before today"));
+    QVERIFY(w->ProblemText->isHidden());
+
+    // The journal's problems: the first three, and how many more.
+    for (int k = 1; k <= 5; ++k)
+        w.study.problemTexts << QStringLiteral("practice.Nov line %1: not used").arg(k);
+    w->showStart();
+    QVERIFY(!w->ProblemText->isHidden());
+    QCOMPARE(w->ProblemText->caption(),
+             QStringLiteral("practice.Nov line 1: not used\npractice.Nov line 2: not used\n"
+                            "practice.Nov line 3: not used\n... and 2 more"));
+    w.study.problemTexts.clear();
+
+    // Every question known and none due: no drill, and the day of the next.
+    w.study.memories.clear();
+    for (int q = 0; q < w.deck.questions.size(); ++q)
+        w.study.memories.append({QDate(2027, 1, 30 - q), false});
+    w->startDrill();
+    QCOMPARE(w->mode(), PracticeForm::Mode::Start);
+    QCOMPARE(MessageBox::takeRecords().constFirst().text,
+             QStringLiteral("Nothing to drill today: no question is due, missed or new. The next "
+                            "is due on 2027-01-23."));
+}
+
+void TestPracticeWindow::drillRightAndWrong() {
+    Window w;
+    // Question 3 is due, 5 missed and not due, the rest new: 3, 5, 0, ...
+    w.study.memories = {
+        {}, {QDate(2026, 12, 30), false}, {QDate(2026, 12, 30), false}, {QDate(2026, 12, 1), false},
+        {}, {QDate(2026, 12, 28), true}};
+    w->setDrillCount(3);
+    w->show();
+    w->startDrill();
+    QCOMPARE(w->mode(), PracticeForm::Mode::Drill);
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B01 \u00B7 1 of 3"));
+    QCOMPARE(w->SubEleText->caption(), w.deck.subelements[0].title);
+    QCOMPARE(w->GroupText->caption(), w.deck.groups[1].title);
+    QCOMPARE(w->QText->caption(), w.deck.questions[3].text);
+    QCOMPARE(w->BText->caption(), w.deck.questions[3].answers[1]);
+    QVERIFY(!w->NextButton->isEnabled());
+
+    // The colours change only once the line is written.
+    QStringList coloursAtRecord;
+    w.study.onRecord = [&] { coloursAtRecord = colours(*w.form); };
+
+    // N1B01 (key D) answered A: wrong. A gray, D red; it comes back.
+    w->answer(1);
+    QCOMPARE(coloursAtRecord, (QStringList{"black", "black", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"gray", "black", "black", "red"}));
+    QCOMPARE(w.study.lines, QStringList{"N1B01 drill A wrong"});
+    QCOMPARE(Sound::played(), QList<unsigned>{0x30});
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B01 \u00B7 1 of 4"));
+    // A second answer to the same presentation is no answer.
+    w->answer(4);
+    QCOMPARE(w.study.lines.size(), 1);
+    QVERIFY(w->NextButton->isEnabled());
+    w->goOn();
+
+    // N2A01 (key B), right.
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N2A01 \u00B7 2 of 4"));
+    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    w->answer(2);
+    QCOMPARE(colours(*w.form), (QStringList{"black", "red", "black", "black"}));
+    w->goOn();
+    // N1A01 (key A), right.
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01 \u00B7 3 of 4"));
+    w->answer(1);
+    w->goOn();
+    // N1B01 again, now right.
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B01 \u00B7 4 of 4 (again)"));
+    w->answer(4);
+    QCOMPARE(w.study.lines, (QStringList{"N1B01 drill A wrong", "N2A01 drill B right",
+                                         "N1A01 drill A right", "N1B01 drill D right"}));
+    w->goOn();
+
+    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->Pages->currentWidget(), w->ResultPage);
+    QCOMPARE(w->ScoreText->caption(), QStringLiteral("Right: 3   Wrong: 1"));
+    QCOMPARE(w->MissedList->count(), 1);
+    QCOMPARE(w->MissedList->item(0)->text(), QStringLiteral("N1B01: right answer D"));
+    QCOMPARE(w->ChanceAfterText->caption(), QStringLiteral("Chance of passing today: 25.0%"));
+    QVERIFY(MessageBox::records().isEmpty());
+}
+
+void TestPracticeWindow::drillJournalFault() {
+    Window w;
+    w->setDrillCount(2);
+    w->show();
+    w->startDrill();
+    w->answer(1); // N1A01, right
+    w->goOn();
+    w.study.failAt = 2;
+    w->answer(3); // N1A02 (key B): the journal cannot take it
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(
+        boxes[0].text,
+        QStringLiteral(
+            "Sorry--Disk full\rpractice.Nov\rThe answer is not graded; answer again to retry."));
+    QCOMPARE(boxes[0].kind, MsgKind::Information);
+    // Not shown as graded: no colour, no sound, no way on; the line before stays.
+    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    QVERIFY(!w->NextButton->isEnabled());
+    QVERIFY(!w->drill()->graded());
+    QCOMPARE(w.study.lines, QStringList{"N1A01 drill A right"});
+    QCOMPARE(Sound::played(), QList<unsigned>{0});
+    // The next try is written and graded.
+    w->answer(3);
+    QCOMPARE(w.study.lines, (QStringList{"N1A01 drill A right", "N1A02 drill C wrong"}));
+    QCOMPARE(colours(*w.form), (QStringList{"black", "red", "gray", "black"}));
+}
+
+void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
+    Window w;
+    w.study.examNumber = 4;
+    w->setSeed(7);
+    w->show();
+    w->startExam();
+    QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
+    const Exam& exam = *w->exam();
+    QCOMPARE(exam.count(), 3);
+    const QList<int> drawn = drawExam(w.deck.spans(), 7);
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(exam.item(k).question, drawn[k]);
+    const auto id = [&](int k) { return w.deck.questions[exam.item(k).question].id; };
+    const auto key = [&](int k) { return exam.item(k).key; };
+    QCOMPARE(w->PlaceText->caption(), id(0) + QStringLiteral(" \u00B7 1 of 3"));
+    QVERIFY(!w->PrevButton->isEnabled());
+    QCOMPARE(w->StatusText->caption(), QStringLiteral("No answer yet"));
+
+    // Question 1 answered wrong, then changed to right; no colour, no sound.
+    w->answer(key(0) % 4 + 1);
+    w->answer(key(0));
+    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    QVERIFY(w->answerButton(key(0))->isChecked());
+    QVERIFY(!w->answerButton(key(0) % 4 + 1)->isChecked());
+    QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + QChar(u'A' + key(0) - 1));
+    w->goOn();
+    // Question 2 answered, then left blank.
+    w->answer(key(1));
+    w->clearAnswer();
+    QVERIFY(!w->answerButton(key(1))->isChecked());
+    w->goOn();
+    // Question 3 answered wrong; back to 2 and on again keeps it.
+    w->answer(key(2) % 4 + 1);
+    w->goBack();
+    QCOMPARE(w->PlaceText->caption(), id(1) + QStringLiteral(" \u00B7 2 of 3"));
+    w->goOn();
+    QVERIFY(w->answerButton(key(2) % 4 + 1)->isChecked());
+    QVERIFY(!w->NextButton->isEnabled());
+    QVERIFY(Sound::played().isEmpty());
+    QVERIFY(w.study.lines.isEmpty());
+
+    // Finish asks about the blank; No keeps the exam.
+    MessageBox::setNextAnswer(mrNo);
+    w->finishExam();
+    QCOMPARE(MessageBox::takeRecords().constFirst().text,
+             QStringLiteral("1 question is blank; it counts as wrong.\rFinish the exam?"));
+    QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
+    QVERIFY(w.study.lines.isEmpty());
+    MessageBox::setNextAnswer(mrYes);
+    w->finishExam();
+    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+
+    // One line per answered question, none for the blank.
+    QCOMPARE(w.study.lines, (QStringList{id(0) + QStringLiteral(" exam-4 ") +
+                                             QChar(u'A' + key(0) - 1) + QStringLiteral(" right"),
+                                         id(2) + QStringLiteral(" exam-4 ") + wrongOf(key(2)) +
+                                             QStringLiteral(" wrong")}));
+    QCOMPARE(w->ResultTitle->caption(), QStringLiteral("Practice exam 4"));
+    QCOMPARE(w->ScoreText->caption(), QStringLiteral("Score: 1 of 3"));
+    QCOMPARE(w->PassMarkText->caption(), QStringLiteral("Pass mark: 3 of 3"));
+    QCOMPARE(w->VerdictText->caption(), QStringLiteral("Not passed"));
+    QCOMPARE(w->SubelementText->caption(),
+             QStringLiteral("Operating practice: signals and safety: 1 of 2\n"
+                            "Radio waves: antennas and feed lines: 0 of 1"));
+    QCOMPARE(w->MissedList->count(), 2);
+    QCOMPARE(w->MissedList->item(0)->text(),
+             id(1) + QStringLiteral(": right answer %1, blank").arg(QChar(u'A' + key(1) - 1)));
+    QCOMPARE(w->MissedList->item(1)->text(), id(2) + QStringLiteral(": right answer %1, yours %2")
+                                                         .arg(QChar(u'A' + key(2) - 1))
+                                                         .arg(wrongOf(key(2))));
+
+    // Each missed question opens, with its right answer in red.
+    w->openMissed(1);
+    QCOMPARE(w->mode(), PracticeForm::Mode::Reviewing);
+    QCOMPARE(w->QText->caption(), w.deck.questions[exam.item(2).question].text);
+    QCOMPARE(w->answerLabel(key(2))->fontColor(), colors::red);
+    QCOMPARE(w->answerLabel(key(2) % 4 + 1)->fontColor(), colors::gray);
+    QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + wrongOf(key(2)));
+    w->returnToResult();
+    QCOMPARE(w->Pages->currentWidget(), w->ResultPage);
+    w->openMissed(0);
+    QCOMPARE(w->StatusText->caption(), QStringLiteral("Left blank"));
+    QCOMPARE(w->answerLabel(key(1))->fontColor(), colors::red);
+}
+
+void TestPracticeWindow::examFinishJournalFault() {
+    Window w;
+    w.study.examNumber = 2;
+    w->setSeed(11);
+    w->show();
+    w->startExam();
+    for (int k = 0; k < 3; ++k) {
+        w->answer(1);
+        w->goOn();
+    }
+    w.study.failAt = 2;
+    w->finishExam();
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Sorry--Disk full\rpractice.Nov\rThe exam is "
+                                                     "not graded: 1 of its 3 answers are in the "
+                                                     "journal.")),
+             qPrintable(boxes[0].text));
+    // Not graded, nothing shown; the first line stays.
+    QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
+    QVERIFY(!w->grade());
+    QCOMPARE(w.study.lines.size(), 1);
+    // Finish again writes the rest under the same number, once each.
+    w.study.examNumber = 3; // what the journal would say now
+    w->finishExam();
+    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w.study.lines.size(), 3);
+    for (const QString& line : w.study.lines)
+        QVERIFY2(line.contains(QStringLiteral(" exam-2 A ")), qPrintable(line));
+    const Exam& exam = *w->exam();
+    QCOMPARE(w.study.lines[1].section(QLatin1Char(' '), 0, 0),
+             w.deck.questions[exam.item(1).question].id);
+    QCOMPARE(w.study.lines[2].section(QLatin1Char(' '), 0, 0),
+             w.deck.questions[exam.item(2).question].id);
+}
+
+void TestPracticeWindow::examClosedBeforeFinish() {
+    Window w;
+    QVERIFY(w.showActive());
+    w->startExam();
+    w->answer(2);
+    // Esc asks and says nothing is written; No goes on with the exam.
+    MessageBox::setNextAnswer(mrNo);
+    QTest::keyClick(w.form.get(), Qt::Key_Escape);
+    QCOMPARE(MessageBox::records().size(), 1);
+    QCOMPARE(MessageBox::takeRecords().constFirst().text,
+             QStringLiteral("End this practice exam? It is not finished: nothing of it is written "
+                            "to the journal."));
+    QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
+    // Closing the window asks the same; Yes closes without a line written.
+    MessageBox::setNextAnswer(mrYes);
+    QVERIFY(w->close());
+    QCOMPARE(MessageBox::takeRecords().size(), 1);
+    QVERIFY(w.study.lines.isEmpty());
+    QCOMPARE(w.study.calls, 0);
+}
+
+void TestPracticeWindow::keyboardDoesEverything() {
+    Window w;
+    w->setDrillCount(2);
+    w->setSeed(3);
+    QVERIFY(w.showActive());
+    QWidget* f = w.form.get();
+    w->startDrill();
+    QTest::keyClick(f, Qt::Key_2); // N1A01 (key A): B, wrong
+    QCOMPARE(w.study.lines, QStringList{"N1A01 drill B wrong"});
+    QTest::keyClick(f, Qt::Key_Return);
+    QTest::keyClick(f, Qt::Key_B); // N1A02 (key B): right
+    QTest::keyClick(f, Qt::Key_Right);
+    QTest::keyClick(f, Qt::Key_A); // N1A01 again: right
+    QTest::keyClick(f, Qt::Key_Enter);
+    QCOMPARE(w.study.lines,
+             (QStringList{"N1A01 drill B wrong", "N1A02 drill B right", "N1A01 drill A right"}));
+    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QTest::keyClick(f, Qt::Key_Escape);
+    QCOMPARE(w->mode(), PracticeForm::Mode::Start);
+
+    w->startExam();
+    QTest::keyClick(f, Qt::Key_C);
+    QTest::keyClick(f, Qt::Key_Right);
+    QTest::keyClick(f, Qt::Key_4);
+    QTest::keyClick(f, Qt::Key_Left);
+    QCOMPARE(w->examShown(), 0);
+    QCOMPARE(w->exam()->answer(0), 3);
+    QTest::keyClick(f, Qt::Key_Right);
+    QTest::keyClick(f, Qt::Key_Delete);
+    QCOMPARE(w->exam()->answer(1), 0);
+    QTest::keyClick(f, Qt::Key_Right);
+    QTest::keyClick(f, Qt::Key_1);
+    // Enter on the last question finishes, asking first about the blank.
+    MessageBox::setNextAnswer(mrYes);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(MessageBox::takeRecords().size(), 1);
+    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w.study.lines.size(), 5);
+    // Enter on a missed question of the list opens it; Esc goes back.
+    w->MissedList->setFocus();
+    w->MissedList->setCurrentRow(0);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->mode(), PracticeForm::Mode::Reviewing);
+    QCOMPARE(w->QText->caption(),
+             w.deck.questions[w->exam()->item(w->grade()->missed[0]).question].text);
+    QTest::keyClick(f, Qt::Key_Escape);
+    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+
+    // A drill straight from the exam's result: its own missed list opens
+    // its own questions.
+    w->startDrill();
+    QVERIFY(!w->exam());
+    QTest::keyClick(f, Qt::Key_D); // N1A01 (key A): wrong
+    QTest::keyClick(f, Qt::Key_Return);
+    QTest::keyClick(f, Qt::Key_Escape); // end, Yes
+    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->MissedList->count(), 1);
+    w->openMissed(0);
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01"));
+    QCOMPARE(w->QText->caption(), w.deck.questions[0].text);
+    QCOMPARE(w->StatusText->caption(), QString());
+}
+
+void TestPracticeWindow::figureWindowAndSidePicture() {
+    Window w;
+    // N1B02 names Figure N-1; it is the only question due.
+    w.study.memories = {{QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 1), false}};
+    w->setDrillCount(1);
+    QVERIFY(w.showActive());
+    w->startDrill();
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B02 \u00B7 1 of 1"));
+    QVERIFY(MessageBox::records().isEmpty());
+    QVERIFY(w->FigButton->isVisible());
+    // At the smallest size the picture is behind the Figure button only.
+    QVERIFY(!w->SideFigure->isVisible());
+    QTest::keyClick(w.form.get(), Qt::Key_F);
+    QVERIFY(w.pic.isVisible());
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w.pic.picture().isNull());
+    w.pic.TextButtonClick();
+    QVERIFY(w->isVisible());
+    QVERIFY(!w.pic.isVisible());
+    // Wide enough, the picture stands beside the question too.
+    w->resize(PracticeForm::sideTextWidth + w.pic.picture().width() + 60, 600);
+    QTRY_VERIFY(w->SideFigure->isVisible());
+    QCOMPARE(w->SideFigure->picture().size(), w.pic.picture().size());
+}
+
+void TestPracticeWindow::controlsNamedAndDescribed() {
+    Window w;
+    const QList<QWidget*> widgets = w->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        // Qt's own parts of a scroll area and a list are not ours to name.
+        if (widget->objectName().startsWith(QLatin1String("qt_")) ||
+            qobject_cast<QScrollBar*>(widget) || widget->parent() == w->QuestionScroll ||
+            widget->parent() == w->ResultScroll || widget->parentWidget() == w->MissedList ||
+            widget == w->QuestionScroll->viewport() || widget == w->ResultScroll->viewport())
+            continue;
+        QVERIFY2(!widget->objectName().isEmpty(),
+                 qPrintable(
+                     QStringLiteral("a %1 without a name").arg(widget->metaObject()->className())));
+        if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
+            QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
+            QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+        }
+    }
+}
+
+void TestPracticeWindow::everySizeGrabbed() {
+    // Every page, from the smallest size to maximised: nothing cut off. A
+    // label holds its whole text when it is at least as high as its text
+    // needs at its width; everything lies inside the window, the question
+    // page's body inside its scroll area, which never scrolls sideways.
+    const QString out = QDir::tempPath() + QStringLiteral("/velmora-practice");
+    QDir().mkpath(out);
+    Window w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    const QSize maximised = w->screen()->availableGeometry().size();
+    const QList<QSize> sizes{{PracticeForm::minimumWidth, PracticeForm::minimumHeight},
+                             {800, 600},
+                             {1024, 768},
+                             maximised};
+    auto check = [&](const QString& page) {
+        for (const QSize& size : sizes) {
+            if (size == maximised) {
+                w->showMaximized();
+                QTRY_VERIFY(w->isMaximized());
+                QTRY_VERIFY(w->width() > 1024 || w->width() >= maximised.width() - 8);
+            } else {
+                w->showNormal();
+                w->resize(size);
+                QTRY_COMPARE(w->size(), size);
+            }
+            QCoreApplication::processEvents();
+            const QString name =
+                QStringLiteral("%1/%2-%3x%4.png").arg(out, page).arg(w->width()).arg(w->height());
+            QVERIFY(w->grab().save(name));
+            for (Label* label : w->findChildren<Label*>()) {
+                if (!label->isVisibleTo(w.form.get()) || label->text().isEmpty())
+                    continue;
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(QStringLiteral("%1 %2 cut off in %3: %4 of %5 high")
+                                        .arg(page, label->objectName(), name)
+                                        .arg(label->height())
+                                        .arg(label->heightForWidth(label->width()))));
+                const QRect inWindow(label->mapTo(w.form.get(), QPoint(0, 0)), label->size());
+                if (!w->QuestionScroll->isAncestorOf(label) &&
+                    !w->ResultScroll->isAncestorOf(label))
+                    QVERIFY2(w->rect().contains(inWindow),
+                             qPrintable(page + QLatin1Char(' ') + label->objectName()));
+            }
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                if (!b->isVisibleTo(w.form.get()) || w->QuestionScroll->isAncestorOf(b))
+                    continue;
+                const QRect inWindow(b->mapTo(w.form.get(), QPoint(0, 0)), b->size());
+                QVERIFY2(w->rect().contains(inWindow),
+                         qPrintable(page + QLatin1Char(' ') + b->objectName()));
+                QVERIFY2(b->width() >= b->sizeHint().width(),
+                         qPrintable(page + QLatin1Char(' ') + b->objectName()));
+            }
+            for (QScrollArea* scroll : {w->QuestionScroll, w->ResultScroll}) {
+                if (scroll->isVisibleTo(w.form.get()))
+                    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+            }
+        }
+    };
+    w->showStart();
+    check(QStringLiteral("start"));
+    // A drill on the long question.
+    w.study.memories = {{QDate(2026, 12, 30), false}, {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false}, {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false}, {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 1), false}};
+    w->setDrillCount(1);
+    w->startDrill();
+    check(QStringLiteral("drill"));
+    w->answer(1);
+    check(QStringLiteral("drill-answered"));
+    w->goOn();
+    w->answer(2);
+    w->goOn();
+    check(QStringLiteral("drill-end"));
+    w->setSeed(5);
+    w->startExam();
+    w->goOn();
+    w->goOn();
+    check(QStringLiteral("exam"));
+    MessageBox::setNextAnswer(mrYes);
+    w->finishExam();
+    check(QStringLiteral("exam-result"));
+}
+
+QTEST_MAIN(TestPracticeWindow)
+#include "tst_practice_window.moc"
