@@ -2,10 +2,12 @@
 #include "format/FileIO.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <QByteArray>
 #include <QFile>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +58,7 @@ struct PlannedFault {
 
 struct Plan {
     int operations = 0;
+    int killAt = 0;
     std::vector<PlannedFault> faults;
 };
 
@@ -93,6 +96,11 @@ void FaultInjector::alsoShortNth(int n, Op kind) {
     plan().faults.push_back(PlannedFault{n, 0, kind, true});
 }
 
+void FaultInjector::killAtNth(int n) {
+    const std::lock_guard lock(planMutex());
+    plan().killAt = plan().operations + n;
+}
+
 void FaultInjector::reset() {
     const std::lock_guard lock(planMutex());
     plan() = Plan{};
@@ -107,6 +115,8 @@ FaultInjector::Fault FaultInjector::next(Op op, int& err) {
     const std::lock_guard lock(planMutex());
     Plan& p = plan();
     ++p.operations;
+    if (p.operations == p.killAt)
+        ::kill(::getpid(), SIGKILL);
     Fault result = Fault::None;
     for (PlannedFault& fault : p.faults) {
         if (fault.struck || fault.failAt <= 0 || (fault.kind && *fault.kind != op))
@@ -195,7 +205,40 @@ int rename(const QString& from, const QString& to) {
 
 int unlink(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    return ::unlink(name.constData());
+    return guarded(Op::Remove, [&] { return ::unlink(name.constData()); });
+}
+
+int link(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    return guarded(Op::Link, [&] { return ::link(a.constData(), b.constData()); });
+}
+
+int mkdir(const QString& path, mode_t mode) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::MakeFolder, [&] { return ::mkdir(name.constData(), mode); });
+}
+
+int rmdir(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Remove, [&] { return ::rmdir(name.constData()); });
+}
+
+int lockFolder(int fd) {
+    return guarded(Op::Lock, [&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+}
+
+int lockFile(int fd) {
+    return guarded(Op::Lock, [&] {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        return ::fcntl(fd, F_SETLK, &lock);
+    });
+}
+
+int statFile(const QString& path, struct ::stat* result) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Stat, [&] { return ::stat(name.constData(), result); });
 }
 
 int lstatFile(const QString& path, struct ::stat* result) {

@@ -23,7 +23,7 @@ QString ioErrorText(int error);
 
 namespace fileio {
 
-enum class Op { Open, Read, Write, Sync, Close, Rename, Stat };
+enum class Op { Open, Read, Write, Sync, Close, Rename, Stat, Link, Remove, MakeFolder, Lock };
 
 int open(const QString& path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buffer, size_t size);
@@ -33,6 +33,16 @@ int close(int fd);
 int rename(const QString& from, const QString& to);
 int unlink(const QString& path);
 int lstatFile(const QString& path, struct ::stat* result);
+// stat: through a link, to what it leads to.
+int statFile(const QString& path, struct ::stat* result);
+int link(const QString& from, const QString& to);
+int mkdir(const QString& path, mode_t mode = 0777);
+int rmdir(const QString& path);
+// fcntl(F_SETLK) on a whole file: a write lock, taken without waiting.
+int lockFile(int fd);
+// flock(LOCK_EX | LOCK_NB): an exclusive lock on an open folder or file,
+// taken without waiting (EWOULDBLOCK while another holds it).
+int lockFolder(int fd);
 
 // Why a file could not be read whole by readRegularFile.
 enum class ReadFailure {
@@ -70,6 +80,10 @@ public:
     static void shortNth(int n, Op kind);
     static void alsoFailNth(int n, int err, std::optional<Op> kind = std::nullopt);
     static void alsoShortNth(int n, Op kind);
+    // Ends the process with SIGKILL at the nth operation from now, before it
+    // is carried out: a kill at that moment, for tests of what the next run
+    // finds (run it in a child process).
+    static void killAtNth(int n);
     static void reset();
     // The operations carried out since the last reset.
     static int operations();

@@ -3,8 +3,8 @@
 
 #include "format/FileIO.h"
 #include "format/FileNames.h"
+#include "format/FileSet.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -20,83 +20,10 @@ QString relativeName(const QString& letters) {
     return QStringLiteral("review.") + letters;
 }
 
-// Writes all of bytes, going on after a short write; a write that moves
-// nothing counts as a full disk.
-int writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            fileio::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        done += n;
-    }
-    return 0;
-}
-
-// A fresh name beside the review file for the new bytes.
-QString temporaryName(const QString& target) {
-    static std::atomic<unsigned> serial{0};
-    return target + QStringLiteral(".new-%1-%2").arg(::getpid()).arg(serial++);
-}
-
-// Creates the file for the new bytes beside the review file. A name left
-// behind by an earlier run that was cut short is passed over.
-int createTemporary(const QString& target, QString& fresh) {
-    for (int attempt = 0;; ++attempt) {
-        fresh = temporaryName(target);
-        const int fd = fileio::open(fresh, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0 || errno != EEXIST || attempt == 99)
-            return fd;
-    }
-}
-
-// The regular file that a review file's name leads to. The name may be the
-// file itself. A symbolic link there is followed only when it belongs to the
-// user running the program, and so does every link after it and the file it
-// ends at, so that a link planted by someone else leads nowhere. Anything
-// else at the name (a folder, a FIFO, a device, another user's link, a link
-// that leads to anything but a regular file or to nothing) is refused with
-// EACCES. Returns 0 with target and info set to the file; the lstat error
-// (ENOENT where nothing lies at the name) otherwise.
+// The regular file that a review file's name leads to: the file layer's
+// rule for every output (format/FileSet.h).
 int reviewTarget(const QString& name, QString& target, struct stat& info) {
-    constexpr int maxLinks = 8;
-    const uid_t user = ::geteuid();
-    QString current = name;
-    for (int links = 0;; ++links) {
-        if (fileio::lstatFile(current, &info) != 0)
-            return links == 0 || errno != ENOENT ? errno : EACCES;
-        if (S_ISREG(info.st_mode)) {
-            if (links > 0 && info.st_uid != user)
-                return EACCES;
-            target = current;
-            return 0;
-        }
-        if (!S_ISLNK(info.st_mode) || info.st_uid != user || links == maxLinks)
-            return EACCES;
-        char buffer[PATH_MAX];
-        const ssize_t length =
-            ::readlink(QFile::encodeName(current).constData(), buffer, sizeof buffer);
-        if (length < 0)
-            return errno;
-        if (length == 0 || size_t(length) >= sizeof buffer)
-            return EACCES;
-        const QString next = QFile::decodeName(QByteArray(buffer, length));
-        current = next.startsWith(pathDelim) ? next : extractFilePath(current) + next;
-    }
-}
-
-void syncFolder(const QString& folder) {
-    const int fd = fileio::open(folder, O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fileio::fsync(fd);
-        fileio::close(fd);
-    }
+    return fileio::outputTarget(name, target, info);
 }
 
 } // namespace
@@ -120,64 +47,49 @@ bool reviewFileExists(const QString& dir, const QString& letters) {
     return fileExists(dir, relativeName(letters));
 }
 
-int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses) {
+int reviewFileState(const QString& dir, const QString& letters) {
+    QString target;
+    struct stat found {};
+    return reviewTarget(matchCase(dir, relativeName(letters)), target, found);
+}
+
+int reviewSaveTarget(const QString& dir, const QString& letters, QString& target,
+                     std::optional<struct stat>& found) {
     // The file that lies there under any spelling is the one replaced; a
     // link there only where it is the user's own and leads to a file of
     // theirs.
-    QString target;
     struct stat old {};
-    const int found = reviewTarget(matchCase(dir, relativeName(letters)), target, old);
-    const bool replacing = found == 0;
-    if (found == ENOENT)
-        target = matchCase(dir, relativeName(letters));
-    else if (found != 0)
-        return found;
+    const QString name = matchCase(dir, relativeName(letters));
+    const int result = reviewTarget(name, target, old);
+    found.reset();
+    if (result == ENOENT) {
+        target = name;
+        return 0;
+    }
+    if (result != 0)
+        return result;
     // A file that may not be written is refused, as rewriting it in place
     // would be.
-    if (replacing && ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK,
-                                 AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK,
+                    AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
+    found = old;
+    return 0;
+}
 
-    QString fresh;
-    const int fd = createTemporary(target, fresh);
-    if (fd < 0)
-        return errno;
-    int error = writeAll(fd, statuses);
-    // The new file keeps the old one's owner where the program may set it
-    // (as root; a user may at least keep a group of theirs), and its mode.
-    // Where neither is allowed the file becomes the user's own, as a new one
-    // would.
-    if (!error && replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        const bool kept =
-            ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
-        static_cast<void>(kept);
-    }
-    if (!error && replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
-        error = errno;
-    if (!error && fileio::fsync(fd) != 0)
-        error = errno;
-    if (fileio::close(fd) != 0 && !error)
-        error = errno;
-    // What lies at the name is still what was checked: the same file, or
-    // still nothing. (The rename replaces the name itself and never writes
-    // through a link put there since.)
-    if (!error) {
-        struct stat now {};
-        const int gone = fileio::lstatFile(target, &now) == 0 ? 0 : errno;
-        if (gone != 0 && gone != ENOENT)
-            error = gone;
-        else if (replacing ? gone != 0 || !sameFile(old, now) : gone == 0)
-            error = EACCES;
-    }
-    if (!error && fileio::rename(fresh, target) != 0)
-        error = errno;
-    if (error) {
-        fileio::unlink(fresh);
+int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses) {
+    QString target;
+    std::optional<struct stat> found;
+    if (const int error = reviewSaveTarget(dir, letters, target, found))
         return error;
-    }
-    // The new file is in place; a folder that cannot be synced changes
-    // nothing of that, so it is not reported.
-    syncFolder(extractFilePath(target));
+    // The new file replaces the one found, and only that one: what lies at
+    // the name when it is renamed must still be that file, or still
+    // nothing. (The rename replaces the name itself and never writes
+    // through a link put there since.)
+    fileio::FileSet set(reviewTemporaryTag);
+    set.write(target, statuses, {found, true, true});
+    if (!set.prepare() || !set.commit())
+        return set.failure().error;
     return 0;
 }
 

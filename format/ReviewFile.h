@@ -6,6 +6,7 @@
 // regard to case, so review.Nov, review.NOV and REVIEW.NOV are one file.
 
 #include <cstdint>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <sys/stat.h>
@@ -32,6 +33,25 @@ bool reviewFileExists(const QString& dir, const QString& letters);
 // with EACCES, and nothing is written anywhere. Returns 0, or the error (a
 // host error number) that stopped the save.
 int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses);
+
+// What lies at the review file's name, as a load finds it: 0 for a review
+// file (a regular file, or one a link of the user's leads to), ENOENT for
+// nothing at all, and EACCES (or the error of the look) for anything else:
+// a FIFO, a device, a folder, a link of another user's or one that leads to
+// no regular file. The program itself offers no review for any of those;
+// the tools refuse them rather than take them for no review.
+int reviewFileState(const QString& dir, const QString& letters);
+
+// The file a save replaces or makes: the one at the name under any
+// spelling, or that a link of the user's leads to, with what lies there
+// (nothing where there is no file yet). Returns 0, or the error the save
+// would return for it.
+int reviewSaveTarget(const QString& dir, const QString& letters, QString& target,
+                     std::optional<struct stat>& found);
+
+// The mark of the names a save writes under before it replaces the file:
+// ".review.Nov.new-<pid>-<n>".
+inline const QString reviewTemporaryTag = QStringLiteral("new");
 
 // Reads the first count bytes of the review file for the letters, opened for
 // reading and writing without blocking; a longer file's further bytes are

@@ -18,6 +18,26 @@ int PoolReport::figureCount() const {
     return n;
 }
 
+namespace {
+
+// What becomes of the review files is read before anything is replaced.
+// The shipped sample Novice pool goes aside once the pools are in place.
+void planAndCommit(const ImportOptions& options, FolderSession& session, ImportReport& report) {
+    report.folder = QDir::cleanPath(QDir(options.outputDir).absolutePath());
+    for (PoolReport& pool : report.pools)
+        planReview(session.programDir, pool, report);
+    planSample(session.programDir, report);
+    report.checkOnly = options.checkOnly;
+    if (!report.errors.isEmpty() || options.checkOnly)
+        return;
+    WritePlan plan = planWrite(options.outputDir, session.programDir, report);
+    commitPlan(plan, session, report);
+    if (report.errors.isEmpty() && !report.samplePath.isEmpty())
+        moveSampleAside(report);
+}
+
+} // namespace
+
 // A run reads its inputs, checks every pool, plans what becomes of the
 // program folder and only then commits that plan; each step stops the run
 // where it finds an error or a refusal.
@@ -38,22 +58,16 @@ ImportReport runImport(const ImportOptions& options) {
     if (report.exitCode != ExitWritten)
         return report;
 
-    // What becomes of the review files is read before anything is replaced.
-    const QString programDir = QDir::cleanPath(options.outputDir) + u'/';
-    report.folder = QDir::cleanPath(QDir(options.outputDir).absolutePath());
-    for (PoolReport& pool : report.pools)
-        planReview(programDir, pool, report);
-    planSample(programDir, report);
-    report.checkOnly = options.checkOnly;
-    if (!report.errors.isEmpty())
+    // The folder is locked, and an import cut short there finished, before
+    // anything of it is read.
+    FolderSession session;
+    if (!openFolder(options, session, report)) {
+        closeFolder(session, report);
         report.exitCode = ExitFailed;
-    if (report.exitCode != ExitWritten || options.checkOnly)
         return report;
-
-    WritePlan plan = planWrite(options.outputDir, programDir, report);
-    commitPlan(plan, report);
-    if (report.errors.isEmpty() && !report.samplePath.isEmpty())
-        moveSampleAside(report);
+    }
+    planAndCommit(options, session, report);
+    closeFolder(session, report);
     if (!report.errors.isEmpty())
         report.exitCode = ExitFailed;
     return report;

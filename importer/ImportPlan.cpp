@@ -6,6 +6,7 @@
 // Nothing is written here.
 #include "format/FileIO.h"
 #include "format/FileNames.h"
+#include "format/FileSet.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionHistory.h"
@@ -15,6 +16,8 @@
 #include "importer/ImportSteps.h"
 #include "importer/SamplePool.h"
 
+#include <cerrno>
+#include <cstring>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -28,11 +31,12 @@ namespace {
 // A pool the program could open is far smaller; anything larger is no pool.
 constexpr qint64 maxOldPoolSize = 16 << 20;
 
+// A file that cannot be read is written again.
 bool sameBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(bytes.size() + 1) == bytes;
+    fileio::EntryKind kind = fileio::EntryKind::Nothing;
+    QByteArray now;
+    return fileio::entryKind(path, kind) == 0 && kind == fileio::EntryKind::Regular &&
+           fileio::readRegularFile(path, bytes.size(), now).ok() && now == bytes;
 }
 
 // The statuses of the earlier review, carried to the new edition's
@@ -46,20 +50,24 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
     };
     const QString poolRelative = QStringLiteral("POOLS/") + pool.fileName();
     const QString oldPoolPath = matchCase(programDir, poolRelative);
-    QFile oldPool(oldPoolPath);
-    if (!QFileInfo(oldPoolPath).isFile())
+    QByteArray oldBytes;
+    const fileio::ReadResult read = fileio::readRegularFile(oldPoolPath, maxOldPoolSize, oldBytes);
+    if (read.failure == fileio::ReadFailure::TooLarge)
+        return setAside(QStringLiteral("%1 is larger than any pool").arg(poolRelative));
+    if (read.failure == fileio::ReadFailure::NotRegular ||
+        (read.failure == fileio::ReadFailure::CannotOpen && read.error == ENOENT))
         return setAside(QStringLiteral("there is no %1 to tell which question each status "
                                        "belongs to")
                             .arg(poolRelative));
-    if (!oldPool.open(QIODevice::ReadOnly))
-        return setAside(
-            QStringLiteral("%1 cannot be read (%2)").arg(poolRelative, oldPool.errorString()));
-    const QByteArray oldBytes = oldPool.read(maxOldPoolSize + 1);
-    if (oldPool.error() != QFileDevice::NoError)
-        return setAside(
-            QStringLiteral("%1 cannot be read (%2)").arg(poolRelative, oldPool.errorString()));
-    if (oldBytes.size() > maxOldPoolSize)
-        return setAside(QStringLiteral("%1 is larger than any pool").arg(poolRelative));
+    // A pool that is there but cannot be read now is an error of the run:
+    // the statuses are neither carried nor set aside on a passing fault.
+    if (!read.ok()) {
+        report.errors.append(QStringLiteral("cannot read %1 (%2)")
+                                 .arg(QDir::toNativeSeparators(oldPoolPath),
+                                      QString::fromLocal8Bit(std::strerror(read.error))));
+        carry.kind = ReviewCarry::Kind::None;
+        return;
+    }
     const StringList oldLines = vel::poolLines(oldBytes);
     if (const auto problem = vel::checkPool(oldLines))
         return setAside(QStringLiteral("%1 does not follow the pool layout (%2)")
@@ -100,8 +108,7 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
     QList<FigureOutput> bitmaps;
     for (const PoolReport& pool : std::as_const(report.pools)) {
         plan.files.append({QStringLiteral("POOLS/") + pool.fileName(),
-                           matchCase(poolsFolder, pool.fileName()), QString(), pool.bytes,
-                           QString(), false});
+                           matchCase(poolsFolder, pool.fileName()), pool.bytes});
         // The Extra pool's question lines carry no id: the published ids go
         // beside it, one a line in pool order, for the practice journal.
         if (pool.pool.letter == u'E') {
@@ -112,7 +119,7 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
                         ids.append(q.id);
             const QString idsName = recordedIdsFileName(pool.fileName());
             plan.files.append({QStringLiteral("POOLS/") + idsName, matchCase(poolsFolder, idsName),
-                               QString(), recordedIdsBytes(ids), QString(), false});
+                               recordedIdsBytes(ids)});
         }
         bitmaps += pool.figures;
     }
@@ -127,8 +134,8 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
             continue;
         }
         names.insert(file.toUpper());
-        plan.files.append({QStringLiteral("Bitmaps/") + file, matchCase(bitmapsFolder, file),
-                           QString(), f.bmp, QString(), false});
+        plan.files.append(
+            {QStringLiteral("Bitmaps/") + file, matchCase(bitmapsFolder, file), f.bmp});
     }
     if (!bitmaps.isEmpty())
         plan.folders.append(bitmapsFolder);
@@ -146,8 +153,8 @@ QString keptName(const QString& reviewName, int n) {
 }
 
 bool entryExists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    fileio::EntryKind kind = fileio::EntryKind::Nothing;
+    return fileio::entryKind(path, kind) != 0 || kind != fileio::EntryKind::Nothing;
 }
 
 // A review file that exists but cannot be read is an error of the run.
@@ -165,18 +172,42 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
         pool.withHistory = questionsWithHistory(identities, journal.entries);
     }
     const QString relative = QStringLiteral("review.") + carry.letters;
-    if (!fileExists(programDir, relative))
+    // Something at the review file's name that the program cannot read as
+    // one (a FIFO, a device, a folder) is no review the import may pass
+    // over: it would then write a pool the learner's statuses no longer fit.
+    if (!fileExists(programDir, relative)) {
+        const int state = reviewFileState(programDir, carry.letters);
+        const QString path = QDir::toNativeSeparators(matchCase(programDir, relative));
+        if (state == EACCES)
+            report.errors.append(QStringLiteral("%1 is no review file the program can read (it "
+                                                "is not a regular file): it is left as it is")
+                                     .arg(path));
+        else if (state != ENOENT)
+            report.errors.append(QStringLiteral("cannot look at the review file %1 (%2)")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(state))));
         return;
+    }
     carry.reviewPath = matchCase(programDir, relative);
     carry.reviewName = QFileInfo(carry.reviewPath).fileName();
-    carry.keptPath = QDir(programDir).filePath(keptName(carry.reviewName, 1));
-    for (int n = 2; entryExists(carry.keptPath) && n <= maxKeptNames; ++n)
+    for (int n = 1; n <= maxKeptNames; ++n) {
         carry.keptPath = QDir(programDir).filePath(keptName(carry.reviewName, n));
+        fileio::EntryKind kind = fileio::EntryKind::Nothing;
+        if (const int error = fileio::entryKind(carry.keptPath, kind)) {
+            report.errors.append(QStringLiteral("cannot look for a name to keep the review file "
+                                                "under (%1: %2)")
+                                     .arg(QDir::toNativeSeparators(carry.keptPath),
+                                          QString::fromLocal8Bit(std::strerror(error))));
+            return;
+        }
+        if (kind == fileio::EntryKind::Nothing)
+            break;
+    }
     carryOver(programDir, pool, report);
 }
 
 WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report) {
     WritePlan plan;
+    plan.journal = programDir + importJournalName;
     planPoolsAndFigures(outputDir, report, plan);
     // A file that already holds its bytes is left as it is.
     for (qsizetype i = plan.files.size() - 1; i >= 0; --i) {
@@ -187,12 +218,12 @@ WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportR
         ReviewCarry& carry = pool.review;
         if (carry.kind != ReviewCarry::Kind::Carried && carry.kind != ReviewCarry::Kind::SetAside)
             continue;
-        // The earlier review's bytes are kept: a symbolic link at the name is
-        // followed where a new review replaces the file it leads to.
-        const QString original = carry.kind == ReviewCarry::Kind::Carried
-                                     ? QFileInfo(carry.reviewPath).canonicalFilePath()
-                                     : carry.reviewPath;
-        plan.reviews.append({&carry, programDir, original, false, false});
+        // The earlier review's bytes are kept, not a second link to them: a
+        // symbolic link at the name is followed, where a new review replaces
+        // the file it leads to, and where the name is set aside (the link
+        // itself goes then).
+        const QString original = QFileInfo(carry.reviewPath).canonicalFilePath();
+        plan.reviews.append({&carry, programDir, original});
     }
     return plan;
 }

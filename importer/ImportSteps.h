@@ -7,6 +7,7 @@
 // (ImportCommit.cpp). runImport (Import.cpp) runs them in turn; only the
 // last one writes.
 
+#include "format/FileSet.h"
 #include "importer/Import.h"
 #include "importer/Inputs.h"
 
@@ -56,29 +57,34 @@ void decideChecked(const ImportOptions& options, ImportReport& report);
 // How many kept review files of one day may lie beside the program.
 constexpr int maxKeptNames = 100;
 
+// The mark of the importer's temporary names, ".TECH.TST.velmora-import-<pid>-<n>",
+// and the journal of a commit in the program folder.
+inline const QString importTemporaryTag = QStringLiteral("velmora-import");
+inline const QString importJournalName = QStringLiteral(".velmora-import.journal");
+// The lock file of the program folder, and how long a run waits for another
+// to finish before it refuses.
+inline const QString importLockName = QStringLiteral(".velmora-import.lock");
+constexpr int importLockWaitMs = 5000;
+
 // A file the commit writes.
 struct PendingFile {
     QString relative; // for the report: "POOLS/TECH.TST"
     QString target;
-    QString temporary;
     QByteArray bytes;
-    QString backup;      // the file it replaces, kept until all are in place
-    bool placed = false; // renamed into place
 };
 
-// The review files of the run, as they are put aside and replaced.
+// A review file that is kept under its kept name, and replaced or set aside.
 struct PendingReview {
     ReviewCarry* carry = nullptr;
     QString dir;      // the program folder, ending with its separator
     QString original; // the file the earlier review's bytes are in
-    bool kept = false;
-    bool replaced = false; // the review name now holds the new review, or nothing
 };
 
 struct WritePlan {
     QList<PendingFile> files;
     QStringList folders; // to be made where they are missing
     QList<PendingReview> reviews;
+    QString journal; // where the commit records what it is about to rename
 };
 
 // Reads the pool a new edition replaces and the review file of its class,
@@ -102,11 +108,33 @@ QString keptName(const QString& reviewName, int n);
 // Whether anything (a file, a folder, a link) lies at the name.
 bool entryExists(const QString& path);
 
+// ---- the folder ----
+
+// The program folder while a run holds it.
+struct FolderSession {
+    QString programDir;  // ending with its separator
+    QStringList created; // folders made for the run
+    fileio::FolderLock lock;
+    QList<fileio::FileSet::Problem> problems; // what the commit left, to be tried again
+};
+
+// Makes the program folder where it is missing and locks it against a
+// second import; then completes or undoes an import cut short there, and
+// removes the temporary names that killed runs left. A check of a folder
+// that is not there does none of it. Returns false with the error reported
+// where the run cannot go on.
+bool openFolder(const ImportOptions& options, FolderSession& session, ImportReport& report);
+
+// Tries once more what the commit could not tidy, reports what is still
+// left, and releases the lock; a folder made for a run that wrote nothing
+// is removed.
+void closeFolder(FolderSession& session, ImportReport& report);
+
 // ---- commit ----
 
 // Writes the plan's files, keeping the earlier review files; on a failure
 // everything is as it was.
-void commitPlan(WritePlan& plan, ImportReport& report);
+void commitPlan(WritePlan& plan, FolderSession& session, ImportReport& report);
 
 // Once the pools are written, moves the sample aside under its kept name,
 // never replacing a file there; a failure is an error of the run.

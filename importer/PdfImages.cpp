@@ -34,11 +34,14 @@ private:
 };
 
 // A bound in bytes as a message gives it: in MB from 1 MB on, in KB below
-// (a picture's data is bounded by its size, often under a megabyte).
+// (a picture's data is bounded by its size, often under a megabyte), in
+// bytes below 1 KB; always rounded down, so that "more than" stays true.
 QString sizeText(qint64 bytes) {
     if (bytes >= 1024 * 1024)
         return QStringLiteral("%1 MB").arg(bytes >> 20);
-    return QStringLiteral("%1 KB").arg((bytes + 1023) >> 10);
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KB").arg(bytes >> 10);
+    return QStringLiteral("%1 bytes").arg(bytes);
 }
 
 QString qs(const std::string& s) {

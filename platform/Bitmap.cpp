@@ -51,10 +51,18 @@ qint64 decoderAllocation(qint64 width, qint64 rows, int depth) {
 
 // Walks run-length data as the decoder does, from the bottom row up: the
 // data must reach its end-of-picture mark, or the end of its last row,
-// before the file ends. Where runs and jumps go does not matter here: the
-// decoder keeps them inside the picture, and pixels they miss are cleared.
-BitmapProblem checkRunLength(QByteArrayView bytes, qsizetype pos, bool fourBit, int height) {
+// before the file ends. Every run and every jump must stay inside the
+// picture: data that runs past the end of its row or jumps out of the
+// picture is no picture the decoder draws, only blocks of colour 0, and is
+// refused as other mangled files are. (A run may fill the row up to its
+// padding to four bytes, as some programs write them.) Pixels the data
+// leaves out (a jump, a row or the picture ended early) are cleared.
+BitmapProblem checkRunLength(QByteArrayView bytes, qsizetype pos, bool fourBit, int pictureWidth,
+                             int height) {
     const qsizetype size = bytes.size();
+    const int bits = fourBit ? 4 : 8;
+    const qint64 width = (qint64(pictureWidth) * bits + 31) / 32 * 4 * 8 / bits;
+    qint64 x = 0;
     qint64 y = 0;
     auto next = [&](quint32& value) {
         if (pos >= size)
@@ -67,10 +75,15 @@ BitmapProblem checkRunLength(QByteArrayView bytes, qsizetype pos, bool fourBit, 
         quint32 value = 0;
         if (!next(count) || !next(value))
             return BitmapProblem::Truncated;
-        if (count != 0) // a run of count pixels of one colour (or two)
+        if (count != 0) { // a run of count pixels of one colour (or two)
+            x += count;
+            if (x > width)
+                return BitmapProblem::BadRunLength;
             continue;
+        }
         switch (value) {
         case 0: // end of the row
+            x = 0;
             ++y;
             break;
         case 1: // end of the picture
@@ -80,10 +93,16 @@ BitmapProblem checkRunLength(QByteArrayView bytes, qsizetype pos, bool fourBit, 
             quint32 dy = 0;
             if (!next(dx) || !next(dy))
                 return BitmapProblem::Truncated;
+            x += dx;
             y += dy;
+            if (x > width || y > height)
+                return BitmapProblem::BadRunLength;
             break;
         }
         default: { // value pixels as they stand, padded to an even number of bytes
+            x += value;
+            if (x > width)
+                return BitmapProblem::BadRunLength;
             qint64 dataBytes = fourBit ? (value + 1) / 2 : value;
             dataBytes += dataBytes & 1;
             if (dataBytes > size - pos)
@@ -213,8 +232,8 @@ BitmapLayout checkBitmap(QByteArrayView bytes) {
     pos = qMax<qint64>(pos, dataOffset);
 
     if (comp == biRle8 || comp == biRle4) {
-        layout.problem =
-            checkRunLength(bytes, qsizetype(qMin<qint64>(pos, size)), comp == biRle4, int(rows));
+        layout.problem = checkRunLength(bytes, qsizetype(qMin<qint64>(pos, size)), comp == biRle4,
+                                        layout.width, int(rows));
         return layout;
     }
     const qint64 rowBytes = (qint64(layout.width) * bits + 31) / 32 * 4;

@@ -27,11 +27,12 @@ QString invalidBitmapText();                     // "Bitmap image is not valid"
 // Why bytes are not a bitmap that can be decoded whole.
 enum class BitmapProblem {
     None,
-    NotBitmap,   // no "BM" file header, or too short for one
-    BadHeader,   // an info header, bit depth, compression or colour table the decoder cannot use
-    TooLarge,    // a side beyond bitmapMaxSide or decoded pixels beyond the limit
-    Truncated,   // the file ends inside a header, the colour table or the pixel data
-    DecodeFailed // the decoder refused what the checks let through
+    NotBitmap,    // no "BM" file header, or too short for one
+    BadHeader,    // an info header, bit depth, compression or colour table the decoder cannot use
+    TooLarge,     // a side beyond bitmapMaxSide or decoded pixels beyond the limit
+    Truncated,    // the file ends inside a header, the colour table or the pixel data
+    BadRunLength, // run-length data that runs past the end of a row or jumps out of the picture
+    DecodeFailed  // the decoder refused what the checks let through
 };
 
 // What the header of a bitmap announces, as far as the checks need it.

@@ -13,6 +13,7 @@
 #include "format/ReviewState.h"
 #include "format/SamplePool.h"
 
+#include <cerrno>
 #include <cmath>
 #include <future>
 #include <QDateTime>
@@ -93,8 +94,18 @@ ReviewRead readReview(const QString& dir, const QString& existLetters, const QSt
                       int questionCount) {
     ReviewRead r;
     r.statuses = QByteArray(questionCount, static_cast<char>(stUnanswered));
-    if (!reviewFileExists(dir, existLetters))
+    if (!reviewFileExists(dir, existLetters)) {
+        // Something at the name that is no review file (a FIFO, a device, a
+        // folder) is told, not taken for no review.
+        if (const int state = reviewFileState(dir, loadLetters); state != 0 && state != ENOENT) {
+            r.present = true;
+            r.unreadable = true;
+            r.name = matchCase(dir, QStringLiteral("review.") + loadLetters);
+            r.problem =
+                state == EACCES ? QStringLiteral("it is not a regular file") : ioErrorText(state);
+        }
         return r;
+    }
     r.present = true;
     r.name = matchCase(dir, QStringLiteral("review.") + loadLetters);
     QByteArray statuses;
@@ -138,12 +149,14 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
         out.problem = QStringLiteral("Cannot open file %1: not a regular file").arg(out.path);
         return out;
     }
-    if (info.size() > maxPoolFileSize) {
+    // The program's own bound (format/PoolLimits.h), told as such rather than
+    // as the bare "Cannot open file" of the pool reader.
+    if (info.size() > maxPoolFileBytes) {
         out.state = PoolState::Unreadable;
         out.problem = QStringLiteral("%1 holds %2 bytes, more than any question pool (at most %3)")
                           .arg(out.path)
                           .arg(info.size())
-                          .arg(maxPoolFileSize);
+                          .arg(maxPoolFileBytes);
         return out;
     }
     StringList lines;
@@ -237,7 +250,7 @@ bool isSample(const QString& dir, const PoolEntry& e) {
     const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
     QByteArray bytes;
     return fileio::readRegularFile(matchCase(dir, QStringLiteral("POOLS/") + pool.fileName),
-                                   maxPoolFileSize, bytes)
+                                   maxPoolFileBytes, bytes)
                .ok() &&
            isShippedSamplePool(bytes);
 }

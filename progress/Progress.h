@@ -69,11 +69,12 @@ ExamOdds examOdds(const QList<ExamGroup>& groups);
 
 // The review file of a pool, as the program finds and reads it.
 struct ReviewRead {
-    bool present = false; // a review file for the pool exists
-    bool used = false;    // it fits the pool and was read whole
-    QString name;         // its full name as it lies on disk
-    QString problem;      // why it was not used
-    QByteArray statuses;  // one byte per question; all 255 when not used
+    bool present = false;    // a review file for the pool exists
+    bool used = false;       // it fits the pool and was read whole
+    bool unreadable = false; // something at its name is no file the program reads
+    QString name;            // its full name as it lies on disk
+    QString problem;         // why it was not used
+    QByteArray statuses;     // one byte per question; all 255 when not used
 };
 ReviewRead readReview(const QString& dir, const QString& existLetters, const QString& loadLetters,
                       int questionCount);
@@ -137,11 +138,6 @@ struct ReadOptions {
 
 // Today's date in UTC.
 QDate todayUtc();
-
-// The largest pool file read: far above the biggest pool the program holds
-// (700 questions of 255-character lines), so that only a file that is no
-// pool is refused by its size.
-constexpr qint64 maxPoolFileSize = 64 * 1024 * 1024;
 
 // The progress in the pool of the catalogue entry, found in dir (which ends
 // with its separator) as the program finds it.

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/ProgressPicture.h"
 
+#include "format/FileSet.h"
 #include "progress/ProgressText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -12,7 +16,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace vel::progress {
@@ -289,43 +292,44 @@ QImage progressImage(const QList<PoolProgress>& pools) {
     return image;
 }
 
+namespace {
+
+// The picture's bytes go to the file by the rule of every output.
+QString writeOutput(const QString& path, const QByteArray& bytes) {
+    QString what;
+    if (const int error = fileio::writeOutputFile(path, bytes, what))
+        return what.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : what;
+    return {};
+}
+
+} // namespace
+
 QString writePng(const QString& path, const QList<PoolProgress>& pools) {
     const QImage image = progressImage(pools);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return file.error() != QFileDevice::NoError ? file.errorString()
-                                                    : QStringLiteral("the picture was not written");
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return QStringLiteral("the picture was not written");
+    return writeOutput(path, buffer.data());
 }
 
 QString writeSvg(const QString& path, const QList<PoolProgress>& pools) {
     const PictureLayout layout = layoutPicture(pools);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(layout.size);
         svg.setViewBox(QRect(QPoint(0, 0), layout.size));
         svg.setTitle(QStringLiteral("Velmora progress"));
         QPainter painter;
-        if (!painter.begin(&svg)) {
-            file.cancelWriting();
+        if (!painter.begin(&svg))
             return QStringLiteral("the picture could not be drawn");
-        }
         paintProgress(painter, pools, layout);
         painter.end();
     }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return writeOutput(path, buffer.data());
 }
 
 } // namespace vel::progress

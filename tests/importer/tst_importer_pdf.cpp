@@ -504,6 +504,14 @@ void TestImporterPdf::imageObjectsRefused_data() {
                                            << QStringLiteral("/DeviceN");
     QTest::newRow("JPEG 2000") << one("/Width 4 /Height 4 /Filter /JPXDecode", std::string(32, 'x'))
                                << QStringLiteral("JPXDecode");
+    // 16 bytes of picture whose data inflates to 100 KB: the bound is told
+    // in kilobytes, not as "0 MB".
+    const QByteArray inflated = qCompress(QByteArray(100 * 1024, '\0'), 9).mid(4);
+    QTest::newRow("data that decodes to far more than the picture needs")
+        << one("/Width 4 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter "
+               "/FlateDecode",
+               inflated.toStdString())
+        << QStringLiteral("its data decodes to more than 4 KB");
     QTest::newRow("three bits a sample")
         << one("/Width 4 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 3",
                std::string(32, '\0'))

@@ -282,6 +282,21 @@ void TestImporterReview::reviewBehindASymbolicLink() {
     QCOMPARE(readFile(saved), carriedReview);
     QVERIFY(!QFileInfo(s.path(keptName())).isSymLink());
     QCOMPARE(readFile(s.path(keptName())), firstReview);
+
+    // A review behind a link that fits no pool is set aside: the link goes,
+    // the kept file holds its bytes, and the file it led to stays.
+    Studied t(firstReview.chopped(2));
+    const QString other =
+        writeFile(t.dir.path(), QStringLiteral("saved/tec.bin"), firstReview.chopped(2));
+    QVERIFY(QFile::remove(t.path(QStringLiteral("review.Tec"))));
+    QVERIFY(QFile::link(other, t.path(QStringLiteral("review.Tec"))));
+    const ImportReport setAside = importInto(t.program, t.second);
+    QVERIFY2(setAside.exitCode == ExitWritten, qPrintable(errors(setAside)));
+    QVERIFY(!QFileInfo(t.path(QStringLiteral("review.Tec"))).isSymLink());
+    QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("review.Tec"))));
+    QVERIFY(!QFileInfo(t.path(keptName())).isSymLink());
+    QCOMPARE(readFile(t.path(keptName())), firstReview.chopped(2));
+    QCOMPARE(readFile(other), firstReview.chopped(2));
 }
 
 void TestImporterReview::checkReportsAndWritesNothing() {

@@ -71,18 +71,26 @@ struct Fixture {
 
 const QStringList runFiles{QStringLiteral("POOLS/GENERAL.TST"), QStringLiteral("POOLS/TECH.TST"),
                            QStringLiteral("Bitmaps/T-1.bmp")};
+// The names a run works on besides the files it writes: the folders, the
+// lock file, the journal of its renames and the review files it looks at.
+const QStringList runNames{QStringLiteral("POOLS ("), QStringLiteral("Bitmaps ("),
+                           QStringLiteral(".velmora-import.lock"),
+                           QStringLiteral(".velmora-import.journal"), QStringLiteral("review.")};
 
 // A failed run: its exit code, the folder as it was, a message naming one
-// of the run's files and the reason, and nothing reported written.
+// of the run's files (or a name it works on, the program folder itself
+// among them) and the reason, and nothing reported written.
 void checkFailed(const ImportReport& report, const Fixture& f, const QString& reason) {
     const QString text = errors(report);
     QCOMPARE(report.exitCode, int(ExitFailed));
     QVERIFY2(report.written.isEmpty(), qPrintable(report.written.join(u", ")));
     QVERIFY2(text.contains(reason), qPrintable(text));
-    QVERIFY2(std::any_of(runFiles.begin(), runFiles.end(),
+    const QStringList names = runFiles + runNames;
+    QVERIFY2(std::any_of(names.begin(), names.end(),
                          [&](const QString& file) {
                              return text.contains(QDir(f.program).filePath(file));
-                         }),
+                         }) ||
+                 text.contains(f.program + QStringLiteral(" (")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("nothing was written")), qPrintable(text));
     QCOMPARE(snapshot(f.program), f.before);
@@ -100,6 +108,10 @@ private slots:
     void folderThatMayNotBeWritten();
     void whatLiesAtAPoolFile_data();
     void whatLiesAtAPoolFile();
+    void foldersOnTheWay_data();
+    void foldersOnTheWay();
+    void whatLiesAtTheReviewFile_data();
+    void whatLiesAtTheReviewFile();
 };
 
 void TestImporterWriteFaults::everyOperationFailing_data() {
@@ -250,6 +262,86 @@ void TestImporterWriteFaults::whatLiesAtAPoolFile() {
     QVERIFY(errors(report).contains(general));
     QCOMPARE(readFile(QDir(f.dir.path()).filePath("elsewhere.tst")), elsewhereBefore);
     QCOMPARE(QFileInfo(general).isSymLink(), link);
+}
+
+void TestImporterWriteFaults::foldersOnTheWay_data() {
+    QTest::addColumn<QString>("folder"); // made a link to a folder elsewhere
+    QTest::addColumn<bool>("another");   // the link is another user's
+    QTest::newRow("POOLS, another user's link") << "POOLS" << true;
+    QTest::newRow("Bitmaps, another user's link") << "Bitmaps" << true;
+    QTest::newRow("the program folder, another user's link") << "" << true;
+    QTest::newRow("POOLS, the user's own link") << "POOLS" << false;
+}
+
+// A folder on the way that is a link someone else could have planted
+// refuses the run before anything is written, there or where it leads; the
+// user's own link is followed.
+void TestImporterWriteFaults::foldersOnTheWay() {
+    QFETCH(QString, folder);
+    QFETCH(bool, another);
+    if (another && ::geteuid() != 0)
+        QSKIP("giving a link to another user needs root");
+    Fixture f;
+    const QString elsewhere = QDir(f.dir.path()).filePath(QStringLiteral("elsewhere"));
+    const QString moved = folder.isEmpty() ? f.program : QDir(f.program).filePath(folder);
+    QVERIFY(QDir().rename(moved, elsewhere));
+    QString link = moved;
+    if (folder.isEmpty()) {
+        link = QDir(f.dir.path()).filePath(QStringLiteral("via"));
+        f.options.outputDir = link;
+    }
+    QVERIFY(QFile::link(elsewhere, link));
+    if (another)
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
+    const QMap<QString, QByteArray> before = snapshot(elsewhere);
+    const ImportReport report = runImport(f.options);
+    if (!another) {
+        QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(snapshot(elsewhere).contains(QStringLiteral("GENERAL.TST")));
+        return;
+    }
+    QCOMPARE(report.exitCode, int(ExitFailed));
+    QVERIFY2(errors(report).contains(QStringLiteral("cannot write into the folder %1 (it is a "
+                                                    "symbolic link of another user's)")
+                                         .arg(link)),
+             qPrintable(errors(report)));
+    QCOMPARE(snapshot(elsewhere), before);
+    if (!folder.isEmpty()) {
+        QFile::remove(link);
+        QVERIFY(QDir().rename(elsewhere, moved));
+        QCOMPARE(snapshot(f.program), f.before);
+    }
+}
+
+void TestImporterWriteFaults::whatLiesAtTheReviewFile_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("a FIFO") << true;
+    QTest::newRow("a folder") << false;
+}
+
+// Something at the review file's name that the program cannot read is not
+// taken for no review: the run refuses, without waiting on it, and writes
+// nothing.
+void TestImporterWriteFaults::whatLiesAtTheReviewFile() {
+    QFETCH(bool, fifo);
+    Fixture f;
+    const QString review = QDir(f.program).filePath(QStringLiteral("review.tec"));
+    QVERIFY(QFile::remove(review));
+    const QByteArray name = QFile::encodeName(review);
+    QVERIFY(fifo ? ::mkfifo(name.constData(), 0644) == 0 : ::mkdir(name.constData(), 0755) == 0);
+    f.before = snapshot(f.program);
+    const ImportReport report = runImport(f.options);
+    QCOMPARE(report.exitCode, int(ExitFailed));
+    QVERIFY2(errors(report).contains(QStringLiteral("%1 is no review file the program can read "
+                                                    "(it is not a regular file)")
+                                         .arg(review)),
+             qPrintable(errors(report)));
+    QVERIFY(errors(report).contains(QStringLiteral("nothing was written")));
+    QCOMPARE(snapshot(f.program), f.before);
+    struct stat info {};
+    QVERIFY(::lstat(name.constData(), &info) == 0);
+    QVERIFY(fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
 }
 
 QTEST_GUILESS_MAIN(TestImporterWriteFaults)

@@ -263,6 +263,25 @@ void TestBitmap::refusesBytesThatAreNoWholeBitmap_data() {
         << BitmapProblem::Truncated;
     QTest::newRow("run-length data cut inside a run")
         << bmpBytes(rle8Spec(4, 3, QByteArray("\x04", 1))) << BitmapProblem::Truncated;
+    // Data that does not fit its picture would be drawn as blocks of colour
+    // 0: refused like every other mangled file. (A row is 4 pixels with its
+    // padding.)
+    QTest::newRow("run-length run past the end of its row")
+        << bmpBytes(rle8Spec(4, 3, rle8Rows({{{3, 1}, {2, 2}}}))) << BitmapProblem::BadRunLength;
+    QTest::newRow("run-length run of 255 in a row of 4")
+        << bmpBytes(rle8Spec(4, 3, rle8Rows({{{255, 1}}}))) << BitmapProblem::BadRunLength;
+    QTest::newRow("run-length absolute run past the end of its row")
+        << bmpBytes(rle8Spec(4, 3, QByteArray("\x00\x06\x01\x02\x01\x02\x01\x02\x00\x01", 10)))
+        << BitmapProblem::BadRunLength;
+    QTest::newRow("run-length jump out of the side")
+        << bmpBytes(rle8Spec(4, 3, QByteArray("\x00\x02\x05\x00\x00\x01", 6)))
+        << BitmapProblem::BadRunLength;
+    QTest::newRow("run-length jump out of the top")
+        << bmpBytes(rle8Spec(4, 3, QByteArray("\x00\x02\x00\x09\x00\x01", 6)))
+        << BitmapProblem::BadRunLength;
+    QTest::newRow("4-bit run-length run past its row of 8")
+        << bmpBytes(rleSpec(5, 2, 4, QByteArray("\x09\x12\x00\x00\x00\x01", 6)))
+        << BitmapProblem::BadRunLength;
     // Announced sizes far beyond what a figure can be, in files of a few
     // bytes: refused for their size before anything is allocated.
     BmpLayout huge;
