@@ -132,15 +132,20 @@ void commitPlan(WritePlan& plan, FolderSession& session, ImportReport& report) {
 }
 
 void moveSampleAside(ImportReport& report) {
+    // A second name first, which never replaces a file there; where the file
+    // system has no links, a rename to the name found free.
     QString error;
-    const int result = secondName(report.samplePath, report.sampleKept, error);
-    if (result == 0 && fileio::unlink(report.samplePath) == 0)
-        return;
-    if (result == 0) {
-        error = errnoText();
-        QFile::remove(report.sampleKept);
-    } else if (error.isEmpty()) {
+    if (fileio::link(report.samplePath, report.sampleKept) == 0) {
+        if (fileio::unlink(report.samplePath) == 0)
+            return;
+        error = errorText(errno);
+        fileio::unlink(report.sampleKept);
+    } else if (errno == EEXIST) {
         error = QStringLiteral("the name %1 is taken").arg(report.sampleKept);
+    } else if (fileio::rename(report.samplePath, report.sampleKept) == 0) {
+        return;
+    } else {
+        error = errorText(errno);
     }
     report.errors.append(QStringLiteral("cannot move the sample pool %1 aside (%2); the program "
                                         "will open it at start")
