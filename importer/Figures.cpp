@@ -266,6 +266,13 @@ FigureBitmap pictureBitmap(QImage image) {
     out.original = image.size();
     image = fittedPicture(std::move(image));
     out.size = image.size();
+    // The resolution in the file's header is the same whatever program
+    // writes it (a picture read apart carries none, and Qt's default depends
+    // on the kind of application): 100 dots per inch, as velmora-import has
+    // always written it. Nothing reads it; the bytes stay the same.
+    constexpr int dotsPerMetre = 3937;
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
     QBuffer bmp(&out.bmp);
     bmp.open(QIODevice::WriteOnly);
     if (!image.save(&bmp, "BMP")) {

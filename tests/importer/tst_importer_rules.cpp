@@ -3,10 +3,14 @@
 // the output folder as it was; every warning names its question and the
 // pool is written.
 
+#include "importer/Figures.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
 #include "ImporterFixtures.h"
 #include "platform/Bitmap.h"
+
+#include <QImage>
+#include <QtEndian>
 
 using namespace vel::importertest;
 
@@ -40,6 +44,8 @@ QString words(int length) {
 class TestImporterRules : public QObject {
     Q_OBJECT
 private slots:
+    void bitmapHeaderResolution_data();
+    void bitmapHeaderResolution();
     void refusals_data();
     void refusals();
     void twoInputsOfOnePool();
@@ -421,6 +427,32 @@ void TestImporterRules::longTitlesAreShortenedWithAWarning() {
     }
     QVERIFY(lines[0].startsWith(QStringLiteral("SUBELEMENT 1 word word")));
     QVERIFY(lines[2].startsWith(QStringLiteral("GROUP 1A word word")));
+}
+
+// A figure's BMP bytes do not depend on the resolution its picture carries or
+// on the kind of program that writes it: the header always says 100 dots per
+// inch (3937 per metre).
+void TestImporterRules::bitmapHeaderResolution_data() {
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::newRow("none given") << 0;
+    QTest::newRow("96 dpi") << 3780;
+    QTest::newRow("300 dpi") << 11811;
+}
+
+void TestImporterRules::bitmapHeaderResolution() {
+    QFETCH(int, dotsPerMetre);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (dotsPerMetre > 0) {
+        picture.setDotsPerMeterX(dotsPerMetre);
+        picture.setDotsPerMeterY(dotsPerMetre);
+    }
+    const vel::importer::FigureBitmap bitmap = vel::importer::pictureBitmap(picture);
+    QVERIFY(bitmap.error.isEmpty());
+    QVERIFY(bitmap.bmp.size() > 46);
+    auto word = [&](int at) { return qFromLittleEndian<qint32>(bitmap.bmp.constData() + at); };
+    QCOMPARE(word(38), 3937);
+    QCOMPARE(word(42), 3937);
 }
 
 QTEST_GUILESS_MAIN(TestImporterRules)
