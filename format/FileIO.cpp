@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <QByteArray>
@@ -287,6 +289,54 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& byt
     }
     read.truncate(filled);
     bytes = std::move(read);
+    return {};
+}
+
+ReadResult readRegularFileInParts(const QString& path, qint64 maxBytes, qsizetype partBytes,
+                                  const std::function<qsizetype(QByteArrayView, bool)>& use) {
+    const int fd = fileio::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {ReadFailure::CannotOpen, errno};
+    struct CloseFile {
+        int fd;
+        ~CloseFile() { fileio::close(fd); }
+    } closer{fd};
+
+    struct ::stat info {};
+    if (::fstat(fd, &info) != 0)
+        return {ReadFailure::CannotOpen, errno};
+    if (!S_ISREG(info.st_mode))
+        return {ReadFailure::NotRegular, EACCES};
+    if (info.st_size > maxBytes)
+        return {ReadFailure::TooLarge, EFBIG};
+
+    // The bytes not used yet stay at the start of the buffer, which grows
+    // only when none of a full one could be used.
+    std::vector<char> buffer(size_t(std::max<qsizetype>(partBytes, 1)));
+    qsizetype kept = 0;
+    qint64 total = 0;
+    for (;;) {
+        if (kept == qsizetype(buffer.size()))
+            buffer.resize(buffer.size() * 2);
+        const auto wanted =
+            size_t(std::min<qint64>(qint64(buffer.size()) - kept, maxBytes + 1 - total));
+        const ssize_t got = fileio::read(fd, buffer.data() + kept, wanted);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return {ReadFailure::ReadFailed, errno};
+        }
+        if (got == 0)
+            break;
+        total += got;
+        if (total > maxBytes)
+            return {ReadFailure::TooLarge, EFBIG};
+        kept += got;
+        const qsizetype used = use(QByteArrayView(buffer.data(), kept), false);
+        std::memmove(buffer.data(), buffer.data() + used, size_t(kept - used));
+        kept -= used;
+    }
+    use(QByteArrayView(buffer.data(), kept), true);
     return {};
 }
 

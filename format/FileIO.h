@@ -6,8 +6,10 @@
 
 #include "format/Exceptions.h"
 
+#include <functional>
 #include <optional>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -65,6 +67,16 @@ struct ReadResult {
 // maxBytes + 1 bytes are ever read, so that a file that grows meanwhile is
 // refused too. bytes is set only when the whole file was read.
 ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+
+// The same checks and bound, the file read in parts of about partBytes bytes
+// without holding it whole: use is given the bytes read and not yet used
+// (atEnd false), and gives how many of them, from the start, it has used;
+// the rest comes again, with more, in the next call. At the end of the
+// file it is called once more with what is left (atEnd true). On a failure
+// the caller drops whatever it made of the parts.
+ReadResult
+readRegularFileInParts(const QString& path, qint64 maxBytes, qsizetype partBytes,
+                       const std::function<qsizetype(QByteArrayView bytes, bool atEnd)>& use);
 
 // Makes the nth operation from now (counting from 1) fail with the host
 // error number err, or only the nth operation of one kind when kind is given.

@@ -3,6 +3,7 @@
 
 #include "format/FileIO.h"
 #include "format/FileNames.h"
+#include "format/HexDigits.h"
 #include "format/Readiness.h"
 #include "format/ReviewFile.h"
 
@@ -217,9 +218,15 @@ namespace {
 std::optional<qint64> clockTime(QByteArrayView t, qint64 dayStart) {
     if (t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z')
         return std::nullopt;
-    int h, mi, s;
-    if (!digits(t, 11, 2, h) || !digits(t, 14, 2, mi) || !digits(t, 17, 2, s) || h > 23 ||
-        mi > 59 || s > 59)
+    // Two digits at a time: a byte below '0' wraps round to a large value.
+    auto two = [&t](qsizetype at, unsigned& value) {
+        const unsigned high = unsigned(static_cast<unsigned char>(t[at])) - '0';
+        const unsigned low = unsigned(static_cast<unsigned char>(t[at + 1])) - '0';
+        value = high * 10 + low;
+        return high < 10 && low < 10;
+    };
+    unsigned h, mi, s;
+    if (!two(11, h) || !two(14, mi) || !two(17, s) || h > 23 || mi > 59 || s > 59)
         return std::nullopt;
     return dayStart + h * 3600 + mi * 60 + s;
 }
@@ -273,23 +280,128 @@ bool JournalRead::refused() const {
     return std::any_of(files.begin(), files.end(), [](const JournalFile& f) { return !f.used; });
 }
 
-void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
+namespace {
+
+// The most bytes a line read in place may take, its LF included: the time,
+// the longest id, the identity, "exam-" and nine digits, the answer, the
+// grade and five TABs.
+constexpr qsizetype longestLine = 20 + maxJournalIdLength + 16 + 14 + 1 + 5 + 6;
+
+// The fewest bytes a good line takes: a one-character id and "drill".
+constexpr qsizetype shortestLine = 20 + 1 + 16 + 5 + 1 + 5 + 6;
+
+// The usual line, read in place where at least longestLine bytes are left: a
+// time on the day of the line before (whose date was read and checked), and
+// every field as parseJournal's checks would take it. Fills e but for its
+// line and file, and gives the line's length with its LF; false for any
+// other line, which is then read field by field.
+bool readUsualLine(const char* p, const char* date, qint64 dayStart, JournalEntry& e,
+                   qsizetype& length) {
+    if (std::memcmp(p, date, 10) != 0 || p[20] != '\t')
+        return false;
+    const std::optional<qint64> time = clockTime(QByteArrayView(p, 20), dayStart);
+    if (!time)
+        return false;
+    const char* q = p + 21;
+    const void* tab = std::memchr(q, '\t', maxJournalIdLength + 1);
+    if (!tab || !e.setId(QByteArrayView(q, static_cast<const char*>(tab) - q)))
+        return false;
+    q = static_cast<const char*>(tab) + 1;
+    quint32 high = 0;
+    quint32 low = 0;
+    if (!hexDigits::eight(q, high) || !hexDigits::eight(q + 8, low) || q[16] != '\t')
+        return false;
+    const QuestionIdentity identity = (QuestionIdentity(high) << 32) | low;
+    q += 17;
+    int exam = 0;
+    if (std::memcmp(q, "drill\t", 6) == 0) {
+        q += 6;
+    } else if (std::memcmp(q, "exam-", 5) == 0 && q[5] != '0') {
+        q += 5;
+        int count = 0;
+        for (; count < 9 && q[count] >= '0' && q[count] <= '9'; ++count)
+            exam = exam * 10 + (q[count] - '0');
+        if (count == 0 || q[count] != '\t')
+            return false;
+        q += count + 1;
+    } else {
+        return false;
+    }
+    if (q[0] < 'A' || q[0] > 'D' || q[1] != '\t')
+        return false;
+    const char answer = q[0];
+    q += 2;
+    if ((std::memcmp(q, "right\n", 6) != 0 && std::memcmp(q, "wrong\n", 6) != 0))
+        return false;
+    e.time = *time;
+    e.day = QDate::fromJulianDay((dayStart / secondsPerDay) + unixEpochJulianDay);
+    e.identity = identity;
+    e.exam = exam;
+    e.answer = answer - 'A' + 1;
+    e.right = q[0] == 'r';
+    length = q + 6 - p;
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// The lines of one journal file, given in parts as they are read: each part
+// is read up to its last LF, and the caller keeps the rest for the next one.
+class LineReader {
+public:
+    LineReader(int file, JournalRead& read) : file(file), read(read) {}
+    // Reads the whole lines at the start of bytes and gives the bytes they
+    // take; at the end of the file, the rest is a torn last line.
+    qsizetype parse(QByteArrayView bytes, bool atEnd);
+
+private:
+    int file;
+    JournalRead& read;
+    int lineNo = 0;
+    // The date of the line before as written (lastDateSize 10 once there
+    // is one) and the time its day began.
+    char lastDate[10] = {};
+    qsizetype lastDateSize = 0;
+    qint64 lastDayStart = 0;
+};
+
+qsizetype LineReader::parse(QByteArrayView bytes, bool atEnd) {
     const char* const begin = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype pos = 0;
-    int lineNo = 0;
-    QByteArrayView lastDate;
-    qint64 lastDayStart = 0;
-    read.entries.reserve(read.entries.size() + size / 56);
+    // Room for as many good lines as the bytes up to the last LF can hold,
+    // written in place, and the rest cut off at the end (a long part
+    // without an LF, kept for the next call, makes no room again and again).
+    qsizetype whole = size;
+    while (whole > 0 && begin[whole - 1] != '\n')
+        --whole;
+    const qsizetype first = read.entries.size();
+    read.entries.resize(first + whole / shortestLine + 1);
+    JournalEntry* const out = read.entries.data() + first;
+    qsizetype good = 0;
     auto bad = [&](QString reason) {
         ++read.badLineCount;
         if (read.badLines.size() < maxReportedBadLines)
             read.badLines.append({file, lineNo, std::move(reason)});
     };
     while (pos < size) {
+        if (lastDateSize == 10 && size - pos >= longestLine) {
+            JournalEntry& e = out[good];
+            qsizetype length = 0;
+            if (readUsualLine(begin + pos, lastDate, lastDayStart, e, length)) {
+                pos += length;
+                e.line = ++lineNo;
+                e.file = file;
+                ++good;
+                continue;
+            }
+        }
         const void* found = std::memchr(begin + pos, '\n', size_t(size - pos));
         if (!found) {
-            read.files[file].tornTail = true;
+            if (atEnd)
+                read.files[file].tornTail = true;
             break;
         }
         const qsizetype end = static_cast<const char*>(found) - begin;
@@ -322,13 +434,14 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
         // The lines of one day follow each other: the date of the line
         // before is taken again where it is the same.
         std::optional<qint64> time;
-        if (fields[0].size() == 20 && lastDate.size() == 10 &&
-            std::memcmp(fields[0].data(), lastDate.data(), 10) == 0)
+        if (fields[0].size() == 20 && lastDateSize == 10 &&
+            std::memcmp(fields[0].data(), lastDate, 10) == 0)
             time = clockTime(fields[0], lastDayStart);
         else
             time = parseJournalTime(fields[0]);
         if (time && fields[0].size() == 20) {
-            lastDate = fields[0].first(10);
+            std::memcpy(lastDate, fields[0].data(), 10);
+            lastDateSize = 10;
             lastDayStart =
                 *time - *time % secondsPerDay - (*time % secondsPerDay < 0 ? secondsPerDay : 0);
         }
@@ -367,8 +480,16 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
         e.right = fields[5][0] == 'r';
         e.line = lineNo;
         e.file = file;
-        read.entries.append(e);
+        out[good++] = e;
     }
+    read.entries.resize(first + good);
+    return pos;
+}
+
+} // namespace
+
+void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
+    LineReader(file, read).parse(bytes, true);
 }
 
 JournalRead readJournal(const QString& dir, const QString& letters) {
@@ -386,14 +507,25 @@ JournalRead readJournal(const QString& dir, const QString& letters) {
                                : ioErrorText(error);
             continue;
         }
-        QByteArray bytes;
-        const fileio::ReadResult result = fileio::readRegularFile(target, maxJournalBytes, bytes);
+        // Read in parts, a journal being far larger than its entries need
+        // at once; a file refused midway leaves nothing of it behind.
+        const qsizetype entriesBefore = read.entries.size();
+        const qsizetype badLinesBefore = read.badLines.size();
+        const int badLineCountBefore = read.badLineCount;
+        read.entries.reserve(entriesBefore + qsizetype(info.st_size) / shortestLine + 1);
+        LineReader lines(index, read);
+        const fileio::ReadResult result = fileio::readRegularFileInParts(
+            target, maxJournalBytes, 128 * 1024,
+            [&lines](QByteArrayView bytes, bool atEnd) { return lines.parse(bytes, atEnd); });
         if (!result.ok()) {
-            file.problem = readProblem(result.failure, result.error);
+            read.entries.resize(entriesBefore);
+            read.badLines.resize(badLinesBefore);
+            read.badLineCount = badLineCountBefore;
+            read.files[index].tornTail = false;
+            read.files[index].problem = readProblem(result.failure, result.error);
             continue;
         }
-        file.used = true;
-        parseJournal(bytes, index, read);
+        read.files[index].used = true;
     }
     // Lines are appended in time order; a clock set back, or two files,
     // may break it. The sort keeps the order of the lines of one time.

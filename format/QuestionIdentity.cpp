@@ -2,6 +2,7 @@
 #include "format/QuestionIdentity.h"
 
 #include "format/Ansi.h"
+#include "format/HexDigits.h"
 
 #include <algorithm>
 #include <QCryptographicHash>
@@ -14,18 +15,23 @@ namespace {
 // Appends the field with its runs of blanks and tabs made one blank and its
 // ends trimmed.
 void appendField(QByteArray& out, QByteArrayView bytes) {
+    // Written in place: the field never grows.
     const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    char* const field = out.data() + start;
+    qsizetype length = 0;
     bool blank = false;
     for (const char c : bytes) {
         if (c == ' ' || c == '\t') {
             blank = true;
             continue;
         }
-        if (blank && out.size() > start)
-            out += ' ';
+        if (blank && length > 0)
+            field[length++] = ' ';
         blank = false;
-        out += c;
+        field[length++] = c;
     }
+    out.truncate(start + length);
 }
 
 } // namespace
@@ -74,26 +80,13 @@ QString identityText(QuestionIdentity identity) {
 std::optional<QuestionIdentity> parseIdentity(QByteArrayView hex) {
     if (hex.size() != 16)
         return std::nullopt;
-    // A journal holds one identity a line: a table, not a test per digit.
-    static constexpr auto table = [] {
-        std::array<signed char, 256> t{};
-        t.fill(-1);
-        for (int c = '0'; c <= '9'; ++c)
-            t[size_t(c)] = static_cast<signed char>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c)
-            t[size_t(c)] = static_cast<signed char>(c - 'a' + 10);
-        return t;
-    }();
-    QuestionIdentity value = 0;
-    int bad = 0;
-    for (const char c : hex) {
-        const signed char digit = table[static_cast<unsigned char>(c)];
-        bad |= digit;
-        value = (value << 4) | static_cast<QuestionIdentity>(digit & 0x0f);
-    }
-    if (bad < 0)
+    // A journal holds one identity a line: eight digits at a time, not a
+    // test per digit.
+    quint32 high = 0;
+    quint32 low = 0;
+    if (!hexDigits::eight(hex.data(), high) || !hexDigits::eight(hex.data() + 8, low))
         return std::nullopt;
-    return value;
+    return (QuestionIdentity(high) << 32) | low;
 }
 
 bool isPublishedId(QStringView text) {

@@ -159,6 +159,20 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
                           .arg(maxPoolFileBytes);
         return out;
     }
+    // The journal does not depend on the pool: it is read, and its lines
+    // replayed by identity, on a thread of its own while the pool is read
+    // and its questions' identities worked out.
+    const QDate day = options.day.isValid() ? options.day : todayUtc();
+    struct Journal {
+        JournalRead read;
+        JournalMemories memories;
+    };
+    std::future<Journal> journal =
+        std::async(std::launch::async, [&dir, letters = pool.title.left(3), day] {
+            Journal j{readJournal(dir, letters), {}};
+            j.memories = JournalMemories(j.read.entries, day);
+            return j;
+        });
     StringList lines;
     try {
         lines = loadPoolFile(out.path);
@@ -209,12 +223,12 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
         out.questions.append(q);
     }
 
-    out.day = options.day.isValid() ? options.day : todayUtc();
-    out.journal = readJournal(dir, pool.title.left(3));
+    out.day = day;
+    Journal read = journal.get();
+    out.journal = std::move(read.read);
     const ReviewEvidence evidence{out.review.used ? out.review.statuses : QByteArray(),
                                   out.review.used ? modificationDay(out.review.name) : QDate()};
-    const QList<QuestionMemory> memories =
-        questionMemories(identities, out.journal.entries, evidence, out.day);
+    const QList<QuestionMemory> memories = questionMemories(identities, read.memories, evidence);
     for (int q = 0; q < count; ++q) {
         out.questions[q].memory = memories[q];
         if (memories[q].isDueOn(out.day))

@@ -59,6 +59,40 @@ private slots:
         QCOMPARE(identityText(0x1f), QStringLiteral("000000000000001f"));
     }
 
+    // The digits are read eight at a time: every byte at every place, against
+    // a reading of one digit after another.
+    void parsesEveryByteAtEveryPlace() {
+        auto oneByOne = [](const QByteArray& hex) -> std::optional<QuestionIdentity> {
+            QuestionIdentity value = 0;
+            for (const char c : hex) {
+                int digit = -1;
+                if (c >= '0' && c <= '9')
+                    digit = c - '0';
+                else if (c >= 'a' && c <= 'f')
+                    digit = c - 'a' + 10;
+                if (digit < 0)
+                    return std::nullopt;
+                value = value << 4 | QuestionIdentity(digit);
+            }
+            return value;
+        };
+        const QByteArray base = "0123456789abcdef";
+        int accepted = 0;
+        for (int place = 0; place < base.size(); ++place) {
+            for (int byte = 0; byte < 256; ++byte) {
+                QByteArray hex = base;
+                hex[place] = static_cast<char>(byte);
+                const auto expected = oneByOne(hex);
+                QCOMPARE(parseIdentity(hex), expected);
+                accepted += expected.has_value();
+            }
+        }
+        QCOMPARE(accepted, 16 * 16);
+        QCOMPARE(parseIdentity("fedcba9876543210"),
+                 std::optional<QuestionIdentity>(0xfedcba9876543210));
+        QCOMPARE(parseIdentity("ffffffffffffffff"), std::optional<QuestionIdentity>(~0ULL));
+    }
+
     void publishedIds_data() {
         QTest::addColumn<QString>("fromFile");
         QTest::addColumn<QByteArray>("recordedFile"); // empty: none

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -137,6 +138,150 @@ private slots:
             const QString text = journalBadLineText(read, read.badLines[0]);
             QVERIFY2(text.contains(QStringLiteral("practice.Tec, line %1").arg(badLines[0])),
                      qPrintable(text));
+        }
+        // Reading changes nothing.
+        QCOMPARE(readFile(dir.filePath("practice.Tec")), bytes);
+    }
+
+    // Most lines are read in place; every line, good or bad, must come out
+    // as it does when read alone (a line alone is read field by field).
+    void readsEveryLineAsAlone_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("mutatedPercent");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("good lines") << 3000 << 0 << 11u;
+        QTest::newRow("one in ten changed") << 6000 << 10 << 12u;
+        QTest::newRow("most changed") << 6000 << 70 << 13u;
+    }
+    void readsEveryLineAsAlone() {
+        QFETCH(int, lines);
+        QFETCH(int, mutatedPercent);
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const QByteArray noise = "\t 0123456789:-TZabcdefgABCDE drillexam-rightwrong\x7f\x80";
+        QList<QByteArray> text;
+        qint64 time = *parseJournalTime("2026-02-27T20:00:00Z");
+        for (int k = 0; k < lines; ++k) {
+            time += random.bounded(4000);
+            QByteArray id = "T1A" + QByteArray::number(random.bounded(100));
+            if (random.bounded(20) == 0)
+                id = QByteArray(1 + random.bounded(16), 'x');
+            // Up to ten digits: one more than a mode may hold.
+            const int exam = random.bounded(4) == 0    ? 0
+                             : random.bounded(20) == 0 ? int(random.bounded(1u << 31))
+                                                       : 1 + int(random.bounded(999));
+            QByteArray mode = exam == 0 ? QByteArray("drill") : "exam-" + QByteArray::number(exam);
+            if (random.bounded(30) == 0)
+                mode = "exam-0" + QByteArray::number(random.bounded(10));
+            QByteArray line = journalTime(time) + '\t' + id + '\t' +
+                              identityText(random.generate64()).toLatin1() + '\t' + mode + '\t' +
+                              char('A' + random.bounded(4)) + '\t' +
+                              (random.bounded(2) ? "right" : "wrong");
+            if (int(random.bounded(100)) < mutatedPercent) {
+                const int at = random.bounded(int(line.size()));
+                const char c = noise[random.bounded(int(noise.size()))];
+                switch (random.bounded(3)) {
+                case 0:
+                    line[at] = c;
+                    break;
+                case 1:
+                    line.remove(at, 1);
+                    break;
+                default:
+                    line.insert(at, c);
+                }
+            }
+            text.append(line + '\n');
+        }
+        JournalRead whole;
+        whole.files.append({QStringLiteral("practice.Tec"), true, QString(), false});
+        parseJournal(text.join(), 0, whole);
+        JournalRead alone;
+        alone.files = whole.files;
+        QList<QString> reasons;
+        for (int k = 0; k < lines; ++k) {
+            JournalRead one;
+            one.files = whole.files;
+            parseJournal(text[k], 0, one);
+            for (JournalEntry e : one.entries) {
+                e.line = k + 1;
+                alone.entries.append(e);
+            }
+            for (const JournalBadLine& b : one.badLines)
+                reasons.append(QString::number(k + 1) + QLatin1Char(' ') + b.reason);
+        }
+        QList<QString> got;
+        for (const JournalBadLine& b : whole.badLines)
+            got.append(QString::number(b.line) + QLatin1Char(' ') + b.reason);
+        QCOMPARE(got, reasons.mid(0, maxReportedBadLines));
+        QCOMPARE(whole.badLineCount, int(lines - alone.entries.size()));
+        QCOMPARE(whole.entries.size(), alone.entries.size());
+        for (qsizetype k = 0; k < whole.entries.size(); ++k) {
+            const JournalEntry& a = whole.entries[k];
+            const JournalEntry& b = alone.entries[k];
+            const QByteArray where = "line " + QByteArray::number(b.line);
+            QVERIFY2(a.line == b.line && a.time == b.time && a.day == b.day &&
+                         a.identity == b.identity && a.exam == b.exam && a.answer == b.answer &&
+                         a.right == b.right && a.id() == b.id() && a.file == b.file,
+                     where.constData());
+        }
+        if (mutatedPercent == 0)
+            QVERIFY(whole.entries.size() > lines * 8 / 10);
+    }
+
+    // A journal is read in parts of 128 KB: lines across the parts, a bad
+    // line and a torn tail in a later part, short reads; a read failing
+    // midway refuses the file with nothing of it used.
+    void readsALongJournalInParts_data() {
+        QTest::addColumn<int>("fault"); // 0 none, 1 a read fails, 2 a short read
+        QTest::addColumn<int>("nth");
+        QTest::newRow("whole") << 0 << 0;
+        QTest::newRow("the first read fails") << 1 << 1;
+        QTest::newRow("the third read fails") << 1 << 3;
+        QTest::newRow("a short first read") << 2 << 1;
+        QTest::newRow("a short third read") << 2 << 3;
+    }
+    void readsALongJournalInParts() {
+        QFETCH(int, fault);
+        QFETCH(int, nth);
+        QTemporaryDir dir;
+        QByteArray bytes;
+        qint64 time = *parseJournalTime("2026-03-01T10:00:00Z");
+        const int lines = 9000; // some 520 KB
+        for (int k = 1; k <= lines; ++k) {
+            JournalEntry e =
+                entry(time += 37, "T1A01", QuestionIdentity(k), k % 9, 1 + k % 4, k % 3 != 0);
+            bytes += k == 6000 ? QByteArray("not a line\n") : journalLine(e);
+        }
+        bytes += good1.left(30);
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), bytes));
+        if (fault == 1)
+            fileio::FaultInjector::failNth(nth, EIO, fileio::Op::Read);
+        else if (fault == 2)
+            fileio::FaultInjector::shortNth(nth, fileio::Op::Read);
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        fileio::FaultInjector::reset();
+        QCOMPARE(read.files.size(), 1);
+        if (fault == 1) {
+            QVERIFY(!read.files[0].used);
+            QVERIFY(read.refused());
+            QCOMPARE(read.files[0].problem, ioErrorText(EIO));
+            QCOMPARE(read.entries.size(), 0);
+            QCOMPARE(read.badLines.size(), 0);
+            QCOMPARE(read.badLineCount, 0);
+            QVERIFY(!read.files[0].tornTail);
+        } else {
+            QVERIFY(read.files[0].used);
+            QCOMPARE(read.entries.size(), lines - 1);
+            QCOMPARE(read.badLineCount, 1);
+            QCOMPARE(read.badLines[0].line, 6000);
+            QVERIFY(read.files[0].tornTail);
+            for (qsizetype k = 0; k < read.entries.size(); ++k) {
+                const int line = int(k) + (k >= 5999 ? 2 : 1);
+                QCOMPARE(read.entries[k].line, line);
+                QCOMPARE(read.entries[k].identity, QuestionIdentity(line));
+                QCOMPARE(read.entries[k].exam, line % 9);
+            }
         }
         // Reading changes nothing.
         QCOMPARE(readFile(dir.filePath("practice.Tec")), bytes);

@@ -6,9 +6,11 @@
 // hand.
 
 #include "format/Memory.h"
+#include "format/QuestionHistory.h"
 #include "format/Readiness.h"
 
 #include <cmath>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace vel;
@@ -328,6 +330,100 @@ private slots:
         odds = readinessOn(q, groups, later);
         QVERIFY(near(odds.expected, g0 + g1));
         QVERIFY(near(odds.chance, g0 * g1));
+    }
+
+    // The memories of a pool from a journal are replayed question by
+    // question, on threads for a long journal: the same figures to the last
+    // bit as one pass over the entries in time order, with questions that
+    // share an identity, lines of other pools, the review file's evidence
+    // and a day to stop at.
+    void replayOfAJournal_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("stopEarly");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("a few lines") << 40 << 12 << 10 << false << 1u;
+        QTest::newRow("many on few days") << 3000 << 30 << 20 << true << 2u;
+        QTest::newRow("a year, on threads") << 60000 << 500 << 365 << false << 3u;
+        QTest::newRow("a year, stopped halfway") << 60000 << 500 << 365 << true << 4u;
+        QTest::newRow("years apart") << 20000 << 40 << 3650 << false << 5u;
+    }
+    void replayOfAJournal() {
+        QFETCH(int, lines);
+        QFETCH(int, questions);
+        QFETCH(int, days);
+        QFETCH(bool, stopEarly);
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        QList<QuestionIdentity> identities;
+        for (int q = 0; q < questions; ++q)
+            identities.append(random.generate64());
+        // A question twice in the pool.
+        identities[questions - 1] = identities[0];
+        const QDate first(2026, 1, 1);
+        QList<JournalEntry> entries;
+        qint64 time = (first.toJulianDay() - 2440588) * 86400;
+        for (int k = 0; k < lines; ++k) {
+            time += random.bounded(qint64(days) * 86400 * 2 / lines + 1);
+            JournalEntry e;
+            e.time = time;
+            e.day = QDate::fromJulianDay(time / 86400 + 2440588);
+            // One line in fifty of another pool's question.
+            e.identity = random.bounded(50) == 0
+                             ? random.generate64()
+                             : identities[random.bounded(questions - questions / 10)];
+            e.right = random.bounded(5) != 0;
+            entries.append(e);
+        }
+        // The last tenth of the questions only in the review file.
+        ReviewEvidence review;
+        review.day = first.addDays(days / 2);
+        for (int q = 0; q < questions; ++q)
+            review.statuses.append(char(random.bounded(6) == 5 ? 255 : random.bounded(5)));
+        const QDate upTo = stopEarly ? entries[lines / 2].day : QDate();
+
+        // One pass in time order, as a question's reviews come.
+        QList<QuestionMemory> expected(questions);
+        QList<bool> has(questions, false);
+        for (const JournalEntry& e : entries)
+            for (int q = 0; q < questions; ++q)
+                has[q] = has[q] || identities[q] == e.identity;
+        if (!upTo.isValid() || review.day <= upTo)
+            for (int q = 0; q < questions; ++q)
+                if (!has[q] && quint8(review.statuses[q]) <= 4)
+                    expected[q].answer(review.day, review.statuses[q] == 0);
+        for (const JournalEntry& e : entries) {
+            if (upTo.isValid() && e.day > upTo)
+                break;
+            for (int q = 0; q < questions; ++q)
+                if (identities[q] == e.identity)
+                    expected[q].answer(e.day, e.right);
+        }
+
+        // From the entries, and from the journal's memories worked out
+        // before the pool's identities are known.
+        const QList<QuestionMemory> got = questionMemories(identities, entries, review, upTo);
+        const QList<QuestionMemory> byIdentity =
+            questionMemories(identities, JournalMemories(entries, upTo), review);
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(byIdentity.size(), expected.size());
+        int reviewed = 0;
+        for (int q = 0; q < questions; ++q) {
+            QVERIFY(byIdentity[q].reviews() == got[q].reviews() &&
+                    byIdentity[q].lastReview() == got[q].lastReview() &&
+                    byIdentity[q].state().stability == got[q].state().stability &&
+                    byIdentity[q].state().difficulty == got[q].state().difficulty);
+            const QByteArray where = "question " + QByteArray::number(q);
+            QVERIFY2(got[q].reviews() == expected[q].reviews(), where.constData());
+            QVERIFY2(got[q].lastReview() == expected[q].lastReview(), where.constData());
+            // Bit for bit, not near.
+            QVERIFY2(got[q].state().stability == expected[q].state().stability, where.constData());
+            QVERIFY2(got[q].state().difficulty == expected[q].state().difficulty,
+                     where.constData());
+            reviewed += expected[q].reviewed();
+        }
+        QVERIFY(reviewed > questions / 2);
     }
 };
 
