@@ -8,8 +8,10 @@
 #   <folder>/velmora-progress        the progress report (where it is built)
 #   <folder>/velmora-practice        the drill and practice exam (where it is built)
 #   <folder>/VELMORA.HLP             the help document
-#   <folder>/POOLS/*.TST             the question pools
-#   <folder>/Bitmaps/*.bmp           the figures
+#   <folder>/POOLS/*.TST             the question pools in force: TECH.TST,
+#                                    GENERAL.TST, EXTRA.TST, with EXTRA.IDS,
+#                                    the Extra pool's published ids
+#   <folder>/Bitmaps/*.bmp           their figures
 #   <folder>/share/applications/velmora.desktop
 #   <folder>/share/applications/velmora-practice.desktop (with velmora-practice)
 #   <folder>/share/metainfo/org.velmora.velmora.metainfo.xml
@@ -46,8 +48,42 @@ install(FILES "${VELMORA_RESOURCES}/VELMORA.HLP" DESTINATION . OPTIONAL)
 
 install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE" DESTINATION .)
 
-install(DIRECTORY "${VELMORA_RESOURCES}/pools/" DESTINATION POOLS)
-install(DIRECTORY "${VELMORA_RESOURCES}/bitmaps/" DESTINATION Bitmaps)
+# The pools in force: the publisher's documents kept in pools/ are imported
+# into the folder by the importer just built, as a learner would import them,
+# so that a review of an earlier edition follows its questions and the
+# shipped sample Novice pool of an earlier install is set aside. The import
+# reads nothing but those documents, so it writes the same bytes every time.
+# A failed import fails the install: a folder without its pools is no
+# program folder. (The sample pool of resources/ stays with the tests and the
+# pictures of the README.)
+# They are named from their folder, so that the importer's lines read the
+# same wherever the sources lie (the README shows them).
+set(VELMORA_SHIPPED_POOLS_DIR "${CMAKE_CURRENT_SOURCE_DIR}/pools")
+set(VELMORA_SHIPPED_POOLS technician-2026-2030.pdf general-2023-2027-errata6.pdf
+                          extra-2024-2028-errata4.pdf)
+if(TARGET velmora-import)
+    install(CODE "set(VELMORA_IMPORT_EXE \"$<TARGET_FILE:velmora-import>\")")
+    install(CODE "set(VELMORA_SHIPPED_POOLS_DIR \"${VELMORA_SHIPPED_POOLS_DIR}\")")
+    install(CODE "set(VELMORA_SHIPPED_POOLS \"${VELMORA_SHIPPED_POOLS}\")")
+    install(CODE [[
+        # The folder in full: the importer runs in the folder of the documents.
+        get_filename_component(_velmora_folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+        message(STATUS "Importing the pools in force into ${_velmora_folder}")
+        execute_process(COMMAND "${VELMORA_IMPORT_EXE}" -o "${_velmora_folder}"
+                                ${VELMORA_SHIPPED_POOLS}
+                        WORKING_DIRECTORY "${VELMORA_SHIPPED_POOLS_DIR}"
+                        RESULT_VARIABLE _velmora_import_result)
+        if(NOT _velmora_import_result EQUAL 0)
+            message(FATAL_ERROR "velmora-import could not import the pools in force into "
+                                "${_velmora_folder} (exit status ${_velmora_import_result}); "
+                                "the program folder has no pools")
+        endif()
+    ]])
+else()
+    install(CODE [[
+        message(FATAL_ERROR "velmora-import is not built: the program folder would have no pools")
+    ]])
+endif()
 
 # The desktop's menu entry and icon. The entry in the tree starts "velmora"
 # from the PATH; the installed one names the program and icon by their full

@@ -41,4 +41,11 @@ QString poolName(QChar letter) {
     return title.left(title.indexOf(QLatin1String(" - ")));
 }
 
+QString poolNameToday(QChar letter) {
+    const PoolEntry* entry = poolOfLetter(letter);
+    if (!entry || !entry->elementToday)
+        return poolName(letter);
+    return QStringLiteral("%1 (%2)").arg(poolName(letter), QLatin1String(entry->elementToday));
+}
+
 } // namespace vel

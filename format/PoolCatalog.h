@@ -14,15 +14,21 @@ struct PoolEntry {
     const char* caption;    // its caption, "&Novice"
     const char* argument;   // the menu argument: file name and title run together
     const char* discovered; // the name tested at start-up, below the program's folder
+    // The examination element of the class today, "Element 2", or nullptr
+    // for a class no longer examined. The window's titles keep the element
+    // numbers of their time (Technician was Element 3A); the tools beside
+    // the window name the pools by today's.
+    const char* elementToday;
 };
 
 // In menu order, the lowest licence class first.
 inline constexpr std::array<PoolEntry, 5> poolEntries{{
-    {"Novice1", "&Novice", "NOVICE.TSTNovice - Element 2", "pools/novice.tst"},
-    {"Technician1", "&Technician", "TECH.TSTTechnician - Element 3A", "pools/tech.tst"},
-    {"General1", "&General", "GENERAL.TSTGeneral - Element 3B", "pools/general.tst"},
-    {"Advanced1", "&Advanced", "ADVANCED.TSTAdvanced - Element 4A", "pools/advanced.tst"},
-    {"Extra1", "&Extra", "EXTRA.TSTExtra - Element 4B", "pools/extra.tst"},
+    {"Novice1", "&Novice", "NOVICE.TSTNovice - Element 2", "pools/novice.tst", nullptr},
+    {"Technician1", "&Technician", "TECH.TSTTechnician - Element 3A", "pools/tech.tst",
+     "Element 2"},
+    {"General1", "&General", "GENERAL.TSTGeneral - Element 3B", "pools/general.tst", "Element 3"},
+    {"Advanced1", "&Advanced", "ADVANCED.TSTAdvanced - Element 4A", "pools/advanced.tst", nullptr},
+    {"Extra1", "&Extra", "EXTRA.TSTExtra - Element 4B", "pools/extra.tst", "Element 4"},
 }};
 
 // A menu argument split at its first "TST": the pool file name up to and
@@ -49,5 +55,9 @@ const PoolEntry* poolOfLetter(QChar letter);
 // title up to the element ("Technician"); empty for another letter.
 QString poolFileName(QChar letter);
 QString poolName(QChar letter);
+// The pool's name with today's element, as the tools beside the window name
+// it: "Technician (Element 2)"; the name alone for a class no longer
+// examined ("Novice"); empty for another letter.
+QString poolNameToday(QChar letter);
 
 } // namespace vel

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The small Novice pool of Velmora's own that ships in the program folder
-// (POOLS/NOVICE.TST), known by its bytes: a Novice pool of the learner's own
-// is never taken for it.
+// The small Novice pool of Velmora's own (resources/pools/NOVICE.TST), which
+// earlier installs put into the program folder as POOLS/NOVICE.TST, known by
+// its bytes: a Novice pool of the learner's own is never taken for it.
 
 #include <QByteArrayView>
 

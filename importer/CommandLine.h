@@ -15,8 +15,10 @@ struct CommandLine {
     QString error; // a usage error; the run then ends with ExitUsage
 };
 
-// Parses the arguments after the program's name.
-CommandLine parseCommandLine(const QStringList& arguments);
+// Parses the arguments after the program's name. Without -o the pools go
+// into programFolder, the folder the importer lies in: the program folder
+// it was installed into, which velmora-progress reads by default too.
+CommandLine parseCommandLine(const QStringList& arguments, const QString& programFolder);
 
 QString helpText();
 

@@ -21,14 +21,19 @@ int PoolReport::figureCount() const {
 namespace {
 
 // What becomes of the review files is read before anything is replaced.
+// The shipped sample Novice pool goes aside once the pools are in place.
 void planAndCommit(const ImportOptions& options, FolderSession& session, ImportReport& report) {
+    report.folder = QDir::cleanPath(QDir(options.outputDir).absolutePath());
     for (PoolReport& pool : report.pools)
         planReview(session.programDir, pool, report);
+    planSample(session.programDir, report);
     report.checkOnly = options.checkOnly;
     if (!report.errors.isEmpty() || options.checkOnly)
         return;
     WritePlan plan = planWrite(options.outputDir, session.programDir, report);
     commitPlan(plan, session, report);
+    if (report.errors.isEmpty() && !report.samplePath.isEmpty())
+        moveSampleAside(report);
 }
 
 } // namespace
@@ -68,6 +73,17 @@ ImportReport runImport(const ImportOptions& options) {
     return report;
 }
 
+QString editionWords(const PoolReport& report) {
+    const QString name = poolNameToday(report.pool.letter);
+    QString words = name;
+    if (!report.edition.isEmpty())
+        words += (name.isEmpty() ? QStringLiteral("edition ") : QStringLiteral(" pool ")) +
+                 report.edition;
+    if (!report.errata.isEmpty())
+        words += (words.isEmpty() ? QString() : QStringLiteral(", ")) + report.errata;
+    return words;
+}
+
 QString journalSummaryLine(const PoolReport& report) {
     if (report.journalName.isEmpty() || report.refused())
         return QString();
@@ -85,11 +101,8 @@ QString summaryLine(const PoolReport& report) {
         line += QStringLiteral("refused (%1); ")
                     .arg(counted(report.refusals.size(), QStringLiteral("problem"),
                                  QStringLiteral("problems")));
-    if (!report.edition.isEmpty()) {
-        const QString name = poolName(p.letter);
-        line += (name.isEmpty() ? QStringLiteral("edition") : name + QStringLiteral(" pool")) +
-                u' ' + report.edition + QStringLiteral(", ");
-    }
+    if (const QString words = editionWords(report); !words.isEmpty())
+        line += words + QStringLiteral(", ");
     line +=
         QStringList{
             counted(p.questionCount(), QStringLiteral("question"), QStringLiteral("questions")),
@@ -109,12 +122,17 @@ QString summaryLine(const PoolReport& report) {
 QString reviewLine(const PoolReport& report, bool checkOnly) {
     const ReviewCarry& r = report.review;
     const QString kept = QDir::toNativeSeparators(r.keptPath);
+    // The review is named with the edition it now belongs to, in the words
+    // of the summary.
+    const QString review = report.edition.isEmpty() && report.errata.isEmpty()
+                               ? r.reviewName
+                               : r.reviewName + QStringLiteral(" for ") + editionWords(report);
     switch (r.kind) {
     case ReviewCarry::Kind::None:
         return QString();
     case ReviewCarry::Kind::Carried:
         return QStringLiteral("%1: %2 carried over, %3 unanswered; the earlier review %4 %5")
-            .arg(r.reviewName,
+            .arg(review,
                  counted(r.carried, QStringLiteral("status"), QStringLiteral("statuses")) +
                      (checkOnly ? QStringLiteral(" would be") : QString()),
                  counted(r.unanswered, QStringLiteral("question"), QStringLiteral("questions")) +
@@ -126,15 +144,26 @@ QString reviewLine(const PoolReport& report, bool checkOnly) {
     case ReviewCarry::Kind::Unchanged:
         return QStringLiteral("%1: every status stays with its question; the review file is "
                               "left as it is")
-            .arg(r.reviewName);
+            .arg(review);
     case ReviewCarry::Kind::SetAside:
         return QStringLiteral("%1: nothing carried over, as %2; the review file %3 %4")
-            .arg(r.reviewName, r.why,
+            .arg(review, r.why,
                  checkOnly ? QStringLiteral("would be set aside as")
                            : QStringLiteral("is set aside as"),
                  kept);
     }
     return QString();
+}
+
+QString sampleLine(const ImportReport& report) {
+    if (report.sampleKept.isEmpty())
+        return QString();
+    return QStringLiteral("%1: the sample Novice pool that came with Velmora %2 %3, so that "
+                          "Velmora opens the pool imported at start")
+        .arg(QFileInfo(report.samplePath).fileName(),
+             report.checkOnly ? QStringLiteral("would be moved aside as")
+                              : QStringLiteral("is moved aside as"),
+             QDir::toNativeSeparators(report.sampleKept));
 }
 
 QStringList outputLines(const ImportReport& report) {
@@ -149,11 +178,17 @@ QStringList outputLines(const ImportReport& report) {
         if (const QString journal = journalSummaryLine(pool); !journal.isEmpty())
             lines.append(journal);
     }
+    const QString folder = QDir::toNativeSeparators(report.folder);
     if (!report.written.isEmpty())
-        lines.append(QStringLiteral("Written: %1").arg(report.written.join(QStringLiteral(", "))));
+        lines.append(QStringLiteral("Written: %1 in %2")
+                         .arg(report.written.join(QStringLiteral(", ")), folder));
     if (!report.unchanged.isEmpty())
-        lines.append(
-            QStringLiteral("Unchanged: %1").arg(report.unchanged.join(QStringLiteral(", "))));
+        lines.append(QStringLiteral("Unchanged: %1 in %2")
+                         .arg(report.unchanged.join(QStringLiteral(", ")), folder));
+    const bool done =
+        report.checkOnly || (report.exitCode == ExitWritten && report.errors.isEmpty());
+    if (const QString sample = sampleLine(report); done && !sample.isEmpty())
+        lines.append(sample);
     return lines;
 }
 

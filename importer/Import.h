@@ -76,6 +76,7 @@ struct PoolReport {
     QString source;
     QString note;
     QString edition;  // as the document gives it ("2026-2030"), or empty
+    QString errata;   // the errata in force, "4th errata of February 4, 2026", or empty
     Pool pool;        // as written
     QByteArray bytes; // the pool file, as checked and as written
     QList<Finding> refusals;
@@ -101,15 +102,26 @@ struct ImportReport {
     QStringList written;           // files written, relative to the output folder
     QStringList unchanged;         // files that already held what would be written
     bool checkOnly = false;        // the run wrote nothing by request
+    QString folder;                // the program folder, in full
+    // The sample Novice pool that came with Velmora, moved aside (or in a
+    // check, to be moved) so that the program opens the published pool:
+    // where it was and where it is kept.
+    QString samplePath;
+    QString sampleKept;
     int exitCode = ExitWritten;
 };
 
 ImportReport runImport(const ImportOptions& options);
 
-// "TECH.TST from t.docx: Technician pool 2022-2026, 411 questions, 10
-// sub-elements, 35 groups, 3 figures, 1 warning", with the refusal before
-// the counts and the deleted questions after them; the edition only where
-// the document gives it.
+// The pool and its edition in words: "Extra (Element 4) pool 2024-2028, 4th
+// errata of February 4, 2026", the edition and errata only where the
+// document gives them; "Technician (Element 2)" without them.
+QString editionWords(const PoolReport& report);
+
+// "TECH.TST from t.docx: Technician (Element 2) pool 2022-2026, errata of
+// March 7, 2022, 411 questions, 10 sub-elements, 35 groups, 3 figures, 1
+// warning", with the refusal before the counts and the deleted questions
+// after them.
 QString summaryLine(const PoolReport& report);
 
 // "practice.Tec: 380 questions of the new edition have a history"; empty
@@ -117,9 +129,14 @@ QString summaryLine(const PoolReport& report);
 QString journalSummaryLine(const PoolReport& report);
 
 // "review.Tec: 120 statuses carried over, 291 questions start unanswered;
-// the earlier review is kept as <path>"; empty when the pool's class has no
-// review file. In a check, what would be done.
+// the earlier review is kept as <path>", with "for <edition words>" after
+// the file's name where the document names its edition; empty when the
+// pool's class has no review file. In a check, what would be done.
 QString reviewLine(const PoolReport& report, bool checkOnly);
+
+// "NOVICE.TST: the sample Novice pool ... is moved aside as <path>, ..."; empty
+// when no sample was (or in a check, would be) moved.
+QString sampleLine(const ImportReport& report);
 
 // The lines a run prints: summaries on standard output, and on standard
 // error the refusals, warnings and errors, each beginning "velmora-import:".

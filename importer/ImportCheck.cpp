@@ -4,6 +4,7 @@
 // figures are placed. Nothing of the program folder is read.
 #include "format/FileNames.h"
 #include "format/PoolFile.h"
+#include "importer/BareFigureNames.h"
 #include "importer/Figures.h"
 #include "importer/ImportSteps.h"
 #include "importer/PoolCheck.h"
@@ -203,6 +204,7 @@ PoolReport assembledReport(const PoolSource& source) {
     pool.source = source.source;
     pool.note = source.note;
     pool.edition = source.parsed.edition;
+    pool.errata = source.parsed.errata;
     pool.refusals = source.parsed.refusals;
     pool.warnings = source.parsed.warnings;
     pool.deleted = int(source.parsed.deleted.size());
@@ -243,6 +245,7 @@ void checkSource(const PoolSource& source, const ImportOptions& options, QList<G
     if (!options.pools.isEmpty() && !options.pools.contains(pool.pool.letter, Qt::CaseInsensitive))
         return;
     refuseClass(pool, report);
+    nameBareFigures(pool.pool, options.strict, pool.warnings);
     fitPool(pool.pool, options.strict, pool.refusals, pool.warnings);
     unmarkFalseReferences(pool.pool, pool.warnings);
     // The program's own check decides, on the bytes that will be written.

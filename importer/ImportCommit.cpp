@@ -131,4 +131,26 @@ void commitPlan(WritePlan& plan, FolderSession& session, ImportReport& report) {
         report.written.append(f.relative);
 }
 
+void moveSampleAside(ImportReport& report) {
+    // A second name first, which never replaces a file there; where the file
+    // system has no links, a rename to the name found free.
+    QString error;
+    if (fileio::link(report.samplePath, report.sampleKept) == 0) {
+        if (fileio::unlink(report.samplePath) == 0)
+            return;
+        error = errorText(errno);
+        fileio::unlink(report.sampleKept);
+    } else if (errno == EEXIST) {
+        error = QStringLiteral("the name %1 is taken").arg(report.sampleKept);
+    } else if (fileio::rename(report.samplePath, report.sampleKept) == 0) {
+        return;
+    } else {
+        error = errorText(errno);
+    }
+    report.errors.append(QStringLiteral("cannot move the sample pool %1 aside (%2); the program "
+                                        "will open it at start")
+                             .arg(QDir::toNativeSeparators(report.samplePath), error));
+    report.sampleKept.clear();
+}
+
 } // namespace vel::importer::steps

@@ -14,6 +14,7 @@
 #include "format/ReviewFile.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
+#include "importer/SamplePool.h"
 
 #include <cerrno>
 #include <cstring>
@@ -225,6 +226,26 @@ WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportR
         plan.reviews.append({&carry, programDir, original});
     }
     return plan;
+}
+
+void planSample(const QString& programDir, ImportReport& report) {
+    bool another = false;
+    for (const PoolReport& pool : std::as_const(report.pools)) {
+        if (pool.pool.letter == u'N')
+            return;
+        another = true;
+    }
+    const QString relative = QStringLiteral("POOLS/") + poolFileName(u'N');
+    if (!another || !fileExists(programDir, relative))
+        return;
+    const QString path = matchCase(programDir, relative);
+    if (!isSamplePool(path))
+        return;
+    const QString kept = sampleKeptPath(path);
+    if (kept.isEmpty())
+        return;
+    report.samplePath = path;
+    report.sampleKept = kept;
 }
 
 } // namespace vel::importer::steps

@@ -96,6 +96,12 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
 // keep or replace.
 WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report);
 
+// The sample Novice pool of the program folder (SamplePool.h), to be moved
+// aside when the run imports a pool of another class and no Novice pool of
+// its own: the program would open the sample at start rather than the pool
+// imported. Sets the report's samplePath and sampleKept.
+void planSample(const QString& programDir, ImportReport& report);
+
 // The n-th name (from 1) the earlier review file can be kept under.
 QString keptName(const QString& reviewName, int n);
 
@@ -129,5 +135,9 @@ void closeFolder(FolderSession& session, ImportReport& report);
 // Writes the plan's files, keeping the earlier review files; on a failure
 // everything is as it was.
 void commitPlan(WritePlan& plan, FolderSession& session, ImportReport& report);
+
+// Once the pools are written, moves the sample aside under its kept name,
+// never replacing a file there; a failure is an error of the run.
+void moveSampleAside(ImportReport& report);
 
 } // namespace vel::importer::steps

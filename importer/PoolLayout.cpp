@@ -81,6 +81,28 @@ QString shortenedToFit(const QString& prefix, const QString& text, int maxLength
     return kept + QStringLiteral("...");
 }
 
+TitleCut shortenedTitle(const QString& prefix, const QString& text, int maxLength) {
+    if (prefix.size() + text.size() <= maxLength)
+        return {text, QString()};
+    const qsizetype room = maxLength - prefix.size() - 3;
+    static const QRegularExpression boundary(QStringLiteral(R"( *[,;:] )"));
+    qsizetype cut = -1;
+    for (auto it = boundary.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedStart() > room)
+            break;
+        if (m.capturedStart() > 0)
+            cut = m.capturedStart();
+    }
+    // A boundary that would keep less than half the room loses more than a
+    // cut at a blank: the blank is taken then.
+    if (cut < room / 2) {
+        const QString end = shortenedToFit(prefix, text, maxLength);
+        return {end, text.mid(std::max<qsizetype>(end.size() - 3, 0)).trimmed()};
+    }
+    return {text.left(cut) + QStringLiteral("..."), text.mid(cut).trimmed()};
+}
+
 namespace {
 
 // The figure the program finds in a text: what a cut must keep.
@@ -230,10 +252,29 @@ void fitPool(Pool& pool, bool strict, QList<Finding>& refusals, QList<Finding>& 
                                  .arg(maxLineLength)
                                  .arg(how)});
     };
+    // A title is shortened at a clause boundary, also with --strict: it is
+    // only the heading the program shows above the questions.
+    auto fitTitle = [&](const QString& id, const QString& what, const QString& prefix,
+                        QString& title) {
+        const qsizetype length = prefix.size() + title.size();
+        if (length <= maxLineLength)
+            return;
+        const TitleCut cut = shortenedTitle(prefix, title);
+        title = cut.text;
+        warnings.append({id, QStringLiteral("the %1 title line is %2 characters long; the "
+                                            "program reads %3: shortened to \"...%4\", without "
+                                            "\"%5\"")
+                                 .arg(what)
+                                 .arg(length)
+                                 .arg(maxLineLength)
+                                 .arg(title.right(40), cut.left)});
+    };
     for (Subelement& sub : pool.subelements) {
-        sub.title = shortenedToFit(subelementLine({sub.id, QString(), {}}), sub.title);
+        fitTitle(sub.id, QStringLiteral("sub-element"), subelementLine({sub.id, QString(), {}}),
+                 sub.title);
         for (Group& group : sub.groups) {
-            group.title = shortenedToFit(groupLine({group.id, QString(), {}}), group.title);
+            fitTitle(group.id, QStringLiteral("group"), groupLine({group.id, QString(), {}}),
+                     group.title);
             for (Question& q : group.questions) {
                 const QString questionPrefix = questionLine(pool.letter, {q.id, 0, QString(), {}});
                 fitQuestion(q.id, questionPrefix, q.text);

@@ -43,6 +43,17 @@ QByteArray poolFileBytes(const Pool& pool);
 // fits is returned as it is.
 QString shortenedToFit(const QString& prefix, const QString& text, int maxLength = maxLineLength);
 
+// A title shortened so that prefix + text holds at most maxLength
+// characters: cut at the last clause boundary (before ", ", "; " or ": ")
+// that leaves room for "...", and ended with it; where no boundary leaves
+// room, or the last one keeps less than half of it, as shortenedToFit. Text that fits is returned
+// as it is. left is what was cut off.
+struct TitleCut {
+    QString text;
+    QString left;
+};
+TitleCut shortenedTitle(const QString& prefix, const QString& text, int maxLength = maxLineLength);
+
 // A question shortened so that prefix + text holds at most maxLength
 // characters, keeping its end, where the asked quantity stands: first
 // without one parenthetical aside ("(+40 dBm)"), the shortest that is
@@ -61,9 +72,10 @@ struct QuestionCut {
 QuestionCut shortenedQuestion(const QString& prefix, const QString& text, QChar titleLetter,
                               int maxLength = maxLineLength);
 
-// Shortens the lines that would pass maxLineLength: titles without a word;
-// question and answer lines with a warning each, or, when strict, with a
-// refusal each instead (the pool keeps its texts then).
+// Shortens the lines that would pass maxLineLength, each with a warning
+// naming its sub-element, group or question: titles at a clause boundary;
+// question and answer lines as above, or, when strict, with a refusal each
+// instead (the pool keeps its texts then).
 void fitPool(Pool& pool, bool strict, QList<Finding>& refusals, QList<Finding>& warnings);
 
 } // namespace vel::importer

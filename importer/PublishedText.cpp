@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -158,6 +160,85 @@ QString editionOf(const QStringList& lines, qsizetype bodyBegins, const QString&
     return QString();
 }
 
+// The errata of an edition as its title lines give it: titles that name
+// the pool, its years (where the edition is known) and an errata ("2024-2028
+// Extra Class Pool 4th Errata"), and the dates they were issued on ("Issued
+// February 4, 2026", "... issued on March 7, 2022"). The latest date is the
+// errata in force; its ordinal is that of the errata title nearest to it
+// (at most three lines away). Without an errata title, none.
+const QRegularExpression errataTitle(
+    QStringLiteral(R"(\b(?:(\d{1,2})(st|nd|rd|th)|(first|second|third|fourth|fifth|sixth|)"
+                   R"(seventh|eighth|ninth|tenth))?\s*errata\b)"),
+    QRegularExpression::CaseInsensitiveOption);
+// "Issued", "Revised" or "Updated", "on" or a colon optional, then a date:
+// "2/4/2026", "February 4, 2026" or "4 February 2026".
+const QRegularExpression issuedOn(
+    QStringLiteral(R"(\b(?:issued|revised|updated)\s*(?::\s*|\s+on\s+|\s+)(?:(\d{1,2})/(\d{1,2})/)"
+                   R"((\d{4})|(%1)\s+(\d{1,2}),?\s+(\d{4})|(\d{1,2})\s+(%1)\s+(\d{4}))\b)")
+        .arg(month),
+    QRegularExpression::CaseInsensitiveOption);
+
+int monthNumber(const QString& name) {
+    static const QStringList months{"jan", "feb", "mar", "apr", "may", "jun",
+                                    "jul", "aug", "sep", "oct", "nov", "dec"};
+    return int(months.indexOf(name.left(3).toLower())) + 1;
+}
+
+QDate issueDate(const QRegularExpressionMatch& m) {
+    if (!m.captured(3).isEmpty())
+        return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    if (!m.captured(6).isEmpty())
+        return QDate(m.captured(6).toInt(), monthNumber(m.captured(4)), m.captured(5).toInt());
+    return QDate(m.captured(9).toInt(), monthNumber(m.captured(8)), m.captured(7).toInt());
+}
+
+QString errataOf(const QStringList& lines, qsizetype bodyBegins, const QString& poolName,
+                 const QString& edition) {
+    if (poolName.isEmpty())
+        return QString();
+    const QRegularExpression named(
+        QStringLiteral(R"(\b%1\b)").arg(QRegularExpression::escape(poolName)),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression years(QStringLiteral(R"(\b%1\s*-{1,2}\s*%2\b)")
+                                       .arg(edition.section(u'-', 0, 0), edition.section(u'-', 1)));
+    QList<qsizetype> titles;
+    qsizetype issuedLine = -1;
+    QDate latest;
+    for (qsizetype i = 0; i < bodyBegins; ++i) {
+        const QString& line = lines[i];
+        if (errataTitle.match(line).hasMatch() && named.match(line).hasMatch() &&
+            (edition.isEmpty() || years.match(line).hasMatch()))
+            titles.append(i);
+        const auto m = issuedOn.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QDate date = issueDate(m);
+        if (date.isValid() && (!latest.isValid() || date > latest)) {
+            latest = date;
+            issuedLine = i;
+        }
+    }
+    if (titles.isEmpty())
+        return QString();
+    QString ordinal;
+    qsizetype nearest = 4;
+    for (const qsizetype t : titles) {
+        const qsizetype distance = std::abs(t - issuedLine);
+        if (issuedLine >= 0 && distance < nearest) {
+            nearest = distance;
+            const auto m = errataTitle.match(lines[t]);
+            ordinal = m.captured(1).isEmpty() ? m.captured(3).toLower()
+                                              : m.captured(1) + m.captured(2).toLower();
+        }
+    }
+    QString text =
+        ordinal.isEmpty() ? QStringLiteral("errata") : ordinal + QStringLiteral(" errata");
+    if (latest.isValid())
+        text +=
+            QStringLiteral(" of ") + QLocale::c().toString(latest, QStringLiteral("MMMM d, yyyy"));
+    return text;
+}
+
 class Parser {
 public:
     ParsedText result;
@@ -194,6 +275,7 @@ public:
         const auto sub = subelementHeader.match(lines[start]);
         const QChar letter = (sub.hasMatch() ? sub.captured(1) : lines[start]).at(0).toUpper();
         result.edition = editionOf(lines, start, poolName(letter));
+        result.errata = errataOf(lines, start, poolName(letter), result.edition);
         for (qsizetype i = start; i < lines.size(); ++i) {
             const QString& line = lines[i];
             if (line.isEmpty())

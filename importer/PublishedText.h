@@ -36,6 +36,10 @@ struct ParsedText {
     // The edition as the title lines before the body give it ("2026-2030"),
     // or empty.
     QString edition;
+    // The errata in force as the same lines give it ("4th errata of
+    // February 4, 2026"): the latest date an errata of that edition was
+    // issued, with its ordinal where its title gives one; or empty.
+    QString errata;
 };
 
 ParsedText parsePublishedText(const QStringList& lines);

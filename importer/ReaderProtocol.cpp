@@ -182,6 +182,7 @@ QByteArray encodeInputRead(const InputRead& read) {
         w.findings(p.warnings);
         w.number(p.endLine);
         w.text(p.edition);
+        w.text(p.errata);
         w.number(pool.images.size());
         for (const DocxImage& image : pool.images) {
             w.text(image.relId);
@@ -225,6 +226,7 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why) {
         p.warnings = r.findings();
         p.endLine = int(r.number(-1, maxSourceLines));
         p.edition = r.text();
+        p.errata = r.text();
         for (qsizetype i = r.count(40); r.ok() && i > 0; --i) {
             DocxImage image;
             image.relId = r.text();

@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     using namespace vel::importer;
-    const CommandLine command = parseCommandLine(QCoreApplication::arguments().mid(1));
+    const CommandLine command = parseCommandLine(QCoreApplication::arguments().mid(1),
+                                                 QCoreApplication::applicationDirPath());
     if (!command.error.isEmpty()) {
         vel::printLine(stderr, QStringLiteral("velmora-import: ") + command.error);
         vel::printLine(stderr, QStringLiteral("Try 'velmora-import --help' for more information."));

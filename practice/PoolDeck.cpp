@@ -48,8 +48,9 @@ DeckLoad loadDeck(const QString& dir, int entry) {
         return out;
     }
     Deck& d = out.deck;
-    d.title = pool.title;
     d.letter = poolTitleLetter(pool.title);
+    // Named by today's element, as the tools beside the window name pools.
+    d.title = poolNameToday(d.letter);
     // The one parse of the pool layout; its refusal is the window's.
     const PoolParse parse = parsePool(lines, d.letter);
     if (parse.problem) {

@@ -40,7 +40,7 @@ struct Deck {
         std::array<QString, 4> answers;
     };
     QChar letter;  // the pool's title letter
-    QString title; // "Technician - Element 3A"
+    QString title; // today's name, "Technician (Element 2)"
     QList<Subelement> subelements;
     QList<Group> groups;
     QList<Question> questions;

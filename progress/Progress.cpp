@@ -137,7 +137,8 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
     PoolProgress out;
     out.entry = entry;
-    out.title = pool.title;
+    // Named by today's element, as the tools beside the window name pools.
+    out.title = poolNameToday(poolTitleLetter(pool.title));
     out.path = matchCase(dir, QStringLiteral("POOLS/") + pool.fileName);
 
     // Only a regular file of a bounded size is read: a FIFO would block, a

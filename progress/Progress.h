@@ -109,7 +109,7 @@ struct GroupProgress {
 
 struct PoolProgress {
     int entry = 0; // index into the catalogue of the five pools
-    QString title; // the pool title, "Novice - Element 2"
+    QString title; // the pool's name with today's element, "Technician (Element 2)"
     QString path;  // the pool file's full name as it lies on disk
     PoolState state = PoolState::Read;
     QString problem; // for a pool refused or unreadable: the report

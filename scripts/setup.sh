@@ -25,8 +25,8 @@ VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 # libseccomp for the filter of system calls the importer's reader process
 # runs under, zlib for the Flate-packed hostile documents the tests and
 # benchmarks make, Google Benchmark, the faces the windows are drawn in (Liberation
-# Sans stands in for Arial, DejaVu for the rest), and the hamexam package
-# for its question pools (its program is never run).
+# Sans stands in for Arial, DejaVu for the rest). The pools in force come
+# with the sources (pools/) and are imported at install.
 VELMORA_RUN_PACKAGES=(
     build-essential
     cmake
@@ -42,13 +42,14 @@ VELMORA_RUN_PACKAGES=(
     libbenchmark-dev
     fonts-liberation
     fonts-dejavu-core
-    hamexam
 )
 
 # What the tests need on top: a virtual X display for the window tests and
 # screenshots, ImageMagick to look at and compare pictures, Clang with its
-# sanitizer and fuzzer runtimes, and the validators of the desktop's menu
-# entry and of the software centres' (AppStream) entry.
+# sanitizer and fuzzer runtimes, the validators of the desktop's menu
+# entry and of the software centres' (AppStream) entry, and the hamexam
+# package, whose question files the importer's tests read (its program is
+# never run; its expired pools never go into the program folder).
 # shellcheck disable=SC2034 # used by scripts/test.sh
 VELMORA_TEST_PACKAGES=(
     "${VELMORA_RUN_PACKAGES[@]}"
@@ -60,6 +61,7 @@ VELMORA_TEST_PACKAGES=(
     clang-format-14
     desktop-file-utils
     appstream
+    hamexam
 )
 
 velmora_log() {
@@ -124,48 +126,108 @@ velmora_build() {
 }
 
 # Lays out the program folder: the executable with POOLS/, Bitmaps/ and the
-# help document beside it. Files the program wrote there (review files) stay.
+# help document beside it. The install imports the pools in force into it
+# (cmake/Install.cmake) and fails when that import fails. Files the program
+# wrote there (review files) stay.
 velmora_install_layout() {
     velmora_log "Laying out the program folder $VELMORA_DIST_DIR"
     cmake --install "$VELMORA_BUILD_DIR" --prefix "$VELMORA_DIST_DIR"
     [[ -x "$VELMORA_DIST_DIR/velmora" ]] ||
         velmora_die "the install left no executable at $VELMORA_DIST_DIR/velmora"
+    [[ -f "$VELMORA_DIST_DIR/POOLS/TECH.TST" ]] ||
+        velmora_die "the install left no Technician pool at $VELMORA_DIST_DIR/POOLS/TECH.TST"
 }
 
-# Imports the Technician and General pools of Debian's hamexam package into
-# the program folder, with their figures, unless the folder has them already
-# (a learner may have imported newer pools there).
-VELMORA_HAMEXAM_DIR="${VELMORA_HAMEXAM_DIR:-/usr/share/hamexam}"
-velmora_import_hamexam() {
-    local pools="$VELMORA_DIST_DIR/POOLS"
-    if [[ -e "$pools/TECH.TST" && -e "$pools/GENERAL.TST" ]]; then
-        velmora_log "Technician and General pools: present in $pools"
-        return 0
+# The learner the program folder is for: the user who called the command
+# through sudo; nothing when it runs as that user already, or was called as
+# root itself (then root owns the folder).
+velmora_learner() {
+    if ((EUID == 0)) && [[ -n "${SUDO_USER:-}" && "$SUDO_USER" != root ]] &&
+        id -u "$SUDO_USER" >/dev/null 2>&1; then
+        printf '%s\n' "$SUDO_USER"
     fi
-    local h="$VELMORA_HAMEXAM_DIR"
-    [[ -d "$h/T" && -d "$h/G" ]] ||
-        velmora_die "the hamexam pools are not in $h (is the hamexam package installed?)"
-    velmora_log "Importing the hamexam Technician and General pools into $VELMORA_DIST_DIR"
-    "$VELMORA_DIST_DIR/velmora-import" -o "$VELMORA_DIST_DIR" --pool TG \
-        --figure "$h/Tpngs/T1.png" --figure "$h/Tpngs/T2.png" --figure "$h/Tpngs/T3.png" \
-        --figure "G7-1=$h/Gpngs/G1.png" "$h"
-    velmora_tell_pools_in_force
 }
 
-# The hamexam pools are expired editions: says so, and how to import the
-# pools in force from the publisher's PDF or Word files.
-velmora_tell_pools_in_force() {
-    velmora_log "The hamexam pools are Technician 2018-2022 and General 2019-2023: expired, useful only to try the program."
-    echo "    For the pools in force, download the publisher's PDF or Word files and import them:"
-    echo "    $VELMORA_DIST_DIR/velmora-import -o $VELMORA_DIST_DIR technician-2026-2030.pdf general-2023-2027-errata6.pdf extra-2024-2028.docx"
+# Runs a command as the learner, with the learner's home folder and the
+# set-up's settings; the display of the desktop session goes along.
+velmora_as_learner() {
+    local learner="$1"
+    shift
+    local home
+    home="$(getent passwd "$learner" | cut -d: -f6)"
+    local -a settings=(
+        "HOME=$home" "USER=$learner" "LOGNAME=$learner"
+        "PATH=$PATH"
+        "VELMORA_BUILD_DIR=$VELMORA_BUILD_DIR"
+        "VELMORA_DIST_DIR=$VELMORA_DIST_DIR"
+        "VELMORA_BUILD_TYPE=$VELMORA_BUILD_TYPE"
+        "VELMORA_JOBS=$VELMORA_JOBS"
+    )
+    local name
+    for name in DISPLAY XAUTHORITY WAYLAND_DISPLAY QT_QPA_PLATFORM LANG LC_ALL; do
+        if [[ -n "${!name:-}" ]]; then
+            settings+=("$name=${!name}")
+        fi
+    done
+    local uid
+    uid="$(id -u "$learner")"
+    if [[ -d "/run/user/$uid" ]]; then
+        settings+=("XDG_RUNTIME_DIR=/run/user/$uid")
+    fi
+    runuser -u "$learner" -- env -i "${settings[@]}" "$@"
+}
+
+# The build and program folders of an earlier run as root, where they are
+# the set-up's own folders in the project (not folders named by the
+# settings, which are left as they are): given to the learner, review files
+# and all, so that the learner can build there and the program can save.
+velmora_give_to_learner() {
+    local learner="$1" folder
+    for folder in "$VELMORA_ROOT/build" "$VELMORA_ROOT/dist"; do
+        if [[ "$VELMORA_BUILD_DIR/" != "$folder"/* && "$VELMORA_DIST_DIR/" != "$folder"/* &&
+            "$VELMORA_BUILD_DIR" != "$folder" ]]; then
+            continue
+        fi
+        if [[ -d "$folder" && ! -L "$folder" ]]; then
+            chown -R -h "$learner:" "$folder"
+        fi
+    done
+    local target
+    for target in "$VELMORA_BUILD_DIR" "$VELMORA_DIST_DIR"; do
+        local probe="$target"
+        while [[ ! -e "$probe" ]]; do probe="$(dirname "$probe")"; done
+        runuser -u "$learner" -- test -w "$probe" ||
+            velmora_die "$learner cannot write to $probe: make it $learner's, or run this command as $learner"
+    done
 }
 
 # The whole set-up: the packages of the arguments, the build, the program
-# folder with the real Technician and General pools.
+# folder with the pools in force.
 velmora_setup() {
     velmora_install_packages "$@"
     # shellcheck disable=SC2119 # the program's own build takes no options
     velmora_build
     velmora_install_layout
-    velmora_import_hamexam
+}
+
+# The same for a learner: the packages as root, the build and the program
+# folder as the learner who called the command through sudo (see
+# velmora_learner), so that the learner owns the folder and its review
+# files; as the caller otherwise.
+velmora_setup_for_learner() {
+    velmora_install_packages "$@"
+    local learner
+    learner="$(velmora_learner)"
+    if [[ -z "$learner" ]]; then
+        # shellcheck disable=SC2119 # the program's own build takes no options
+        velmora_build
+        velmora_install_layout
+        return 0
+    fi
+    velmora_log "Building and laying out the program folder as $learner"
+    velmora_give_to_learner "$learner"
+    # shellcheck disable=SC2016 # expanded by the learner's shell
+    velmora_as_learner "$learner" bash -c \
+        'source "$1/scripts/setup.sh" && velmora_build && velmora_install_layout' \
+        velmora "$VELMORA_ROOT"
 }

@@ -17,6 +17,8 @@ class TestFormatWidgetFree : public QObject {
 private slots:
     void loadsNoGuiLibrary();
     void readsAPoolWithoutAWindow();
+    void namesPoolsByTodaysElements_data();
+    void namesPoolsByTodaysElements();
 };
 
 void TestFormatWidgetFree::loadsNoGuiLibrary() {
@@ -37,6 +39,35 @@ void TestFormatWidgetFree::readsAPoolWithoutAWindow() {
              15);
     QCOMPARE(poolFileName(u'N'), QStringLiteral("NOVICE.TST"));
     QCOMPARE(toAnsi(fromAnsi("\x80\xe9")), QByteArray("\x80\xe9"));
+}
+
+void TestFormatWidgetFree::namesPoolsByTodaysElements_data() {
+    QTest::addColumn<QChar>("letter");
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<QString>("windowTitle");
+    QTest::newRow("Technician") << QChar(u'T') << "Technician (Element 2)"
+                                << "Technician - Element 3A";
+    QTest::newRow("General") << QChar(u'G') << "General (Element 3)"
+                             << "General - Element 3B";
+    QTest::newRow("Extra") << QChar(u'E') << "Extra (Element 4)"
+                           << "Extra - Element 4B";
+    QTest::newRow("Novice, examined no more") << QChar(u'N') << "Novice"
+                                              << "Novice - Element 2";
+    QTest::newRow("Advanced, examined no more") << QChar(u'A') << "Advanced"
+                                                << "Advanced - Element 4A";
+    QTest::newRow("no class") << QChar(u'X') << ""
+                              << "";
+}
+
+void TestFormatWidgetFree::namesPoolsByTodaysElements() {
+    // The tools name today's element; the window keeps the titles of its time.
+    QFETCH(QChar, letter);
+    QFETCH(QString, today);
+    QFETCH(QString, windowTitle);
+    QCOMPARE(poolNameToday(letter), today);
+    const PoolEntry* entry = poolOfLetter(letter);
+    QCOMPARE(entry ? splitPoolArgument(QLatin1String(entry->argument)).title : QString(),
+             windowTitle);
 }
 
 QTEST_GUILESS_MAIN(TestFormatWidgetFree)

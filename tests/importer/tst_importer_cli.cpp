@@ -52,6 +52,9 @@ private slots:
     void existingNamesInAnotherCase();
     void writeFailureKeepsTheOldFiles();
     void checkOnlyWritesNothing();
+    void writesIntoItsOwnFolderByDefault();
+    void movesTheSamplePoolAside_data();
+    void movesTheSamplePoolAside();
 };
 
 void TestImporterCli::parsesOptions_data() {
@@ -62,8 +65,9 @@ void TestImporterCli::parsesOptions_data() {
     QTest::addColumn<QString>("figures"); // name=path;...
     QTest::addColumn<bool>("strict");
     QTest::addColumn<bool>("check");
+    // Without -o, the folder the importer lies in.
     QTest::newRow("inputs only") << QStringList{"a.docx", "b.txt"} << QStringList{"a.docx", "b.txt"}
-                                 << "."
+                                 << "/opt/velmora"
                                  << ""
                                  << "" << false << false;
     QTest::newRow("every option")
@@ -78,11 +82,11 @@ void TestImporterCli::parsesOptions_data() {
         << "E"
         << "E7-3=e.png" << false << false;
     QTest::newRow("a path with = is no name")
-        << QStringList{"--figure", "./a=b.png", "in"} << QStringList{"in"} << "."
+        << QStringList{"--figure", "./a=b.png", "in"} << QStringList{"in"} << "/opt/velmora"
         << ""
         << "=./a=b.png" << false << false;
     QTest::newRow("-- ends the options")
-        << QStringList{"--", "--strict"} << QStringList{"--strict"} << "."
+        << QStringList{"--", "--strict"} << QStringList{"--strict"} << "/opt/velmora"
         << ""
         << "" << false << false;
 }
@@ -95,7 +99,7 @@ void TestImporterCli::parsesOptions() {
     QFETCH(QString, figures);
     QFETCH(bool, strict);
     QFETCH(bool, check);
-    const CommandLine command = parseCommandLine(arguments);
+    const CommandLine command = parseCommandLine(arguments, QStringLiteral("/opt/velmora"));
     QCOMPARE(command.error, QString());
     QCOMPARE(command.options.inputs, inputs);
     QCOMPARE(command.options.outputDir, output);
@@ -127,7 +131,7 @@ void TestImporterCli::usageErrors_data() {
 void TestImporterCli::usageErrors() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
-    const CommandLine command = parseCommandLine(arguments);
+    const CommandLine command = parseCommandLine(arguments, QStringLiteral("/opt/velmora"));
     QVERIFY2(command.error.startsWith(error), qPrintable(command.error));
     const Run run = runProgram(arguments);
     QCOMPARE(run.exitCode, int(ExitUsage));
@@ -141,9 +145,15 @@ void TestImporterCli::programHelp() {
     QCOMPARE(run.exitCode, int(ExitWritten));
     QVERIFY(run.out.startsWith(QStringLiteral("Usage: velmora-import [OPTION]... INPUT...\n")));
     QCOMPARE(run.out, helpText());
-    for (const char* topic : {"--output", "--pool", "--figure", "--strict", "--check",
-                              "Exit status", "512 x 320", "hamexam", "Windows-1252"})
+    // Every input form, and every option.
+    for (const char* topic : {"a .docx file", "Word document", "a PDF file", "a text file",
+                              "hamexam", "--figure [NAME=]FILE", "--output", "--pool", "--strict",
+                              "--check", "Exit status", "512 x 320", "Windows-1252",
+                              "folder velmora-import lies in", "Element 4", "NOVICE.TST.sample"})
         QVERIFY2(run.out.contains(QLatin1String(topic)), topic);
+    // It reads in a terminal of 80 columns.
+    for (const QString& line : run.out.split(u'\n'))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
     QVERIFY(run.err.isEmpty());
 }
 
@@ -154,14 +164,15 @@ void TestImporterCli::programExitCodes_data() {
     QTest::addColumn<QString>("err");
     QTest::newRow("written, with a warning")
         << "good" << int(ExitWritten)
-        << "TECH.TST from %1: 1 question, 1 sub-element, 1 group, 0 figures, 1 warning\n"
-           "Written: POOLS/TECH.TST\n"
+        << "TECH.TST from %1: Technician (Element 2), 1 question, 1 sub-element, 1 group, 0 "
+           "figures, 1 warning\n"
+           "Written: POOLS/TECH.TST in %2\n"
         << "velmora-import: TECH.TST: warning: T6C01: \"figure T-1\" names figure T-1, for which "
            "there is no picture: the program will not find T-1.bmp\n";
     QTest::newRow("refused")
         << "refused" << int(ExitRefused)
-        << "TECH.TST from %1: refused (1 problem); 1 question, 1 sub-element, "
-           "1 group, 0 figures, 0 warnings\n"
+        << "TECH.TST from %1: refused (1 problem); Technician (Element 2), 1 question, 1 "
+           "sub-element, 1 group, 0 figures, 0 warnings\n"
         << "velmora-import: TECH.TST: refused: T6C01: the question line is 258 "
            "characters long; the program reads 255 (without --strict it is "
            "shortened)\nvelmora-import: nothing was written\n";
@@ -188,7 +199,10 @@ void TestImporterCli::programExitCodes() {
                               : writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(text));
     const Run run = runProgram(arguments << input);
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.out, out.contains(u'%') ? out.arg(input) : out);
+    const QString program = QDir::toNativeSeparators(dir.filePath(QStringLiteral("program")));
+    QCOMPARE(run.out, out.contains(QStringLiteral("%2")) ? out.arg(input, program)
+                      : out.contains(u'%')               ? out.arg(input)
+                                                         : out);
     QCOMPARE(run.err, err.contains(u'%') ? err.arg(input) : err);
     QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("program/POOLS/TECH.TST"))),
              exitCode == ExitWritten);
@@ -246,6 +260,135 @@ void TestImporterCli::checkOnlyWritesNothing() {
     QVERIFY(run.out.startsWith(QStringLiteral("TECH.TST from ")));
     QVERIFY(!run.out.contains(QStringLiteral("Written")));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("program"))));
+}
+
+void TestImporterCli::writesIntoItsOwnFolderByDefault() {
+    // A copy of the importer in a program folder of its own, run from
+    // another folder without -o: the pool goes beside the importer, and
+    // "Written:" names that folder in full.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("velmora"));
+    QVERIFY(QDir().mkpath(program));
+    const QString importer = QDir(program).filePath(QStringLiteral("velmora-import"));
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_IMPORT_EXE), importer));
+    // Its reader goes with it, as the install puts it.
+    QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VELMORA_IMPORT_EXE))
+                            .dir()
+                            .filePath(QStringLiteral("velmora-import-reader")),
+                        QDir(program).filePath(QStringLiteral("velmora-import-reader"))));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
+    QProcess process;
+    process.setWorkingDirectory(elsewhere);
+    process.start(importer, {input});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), int(ExitWritten));
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    QVERIFY2(
+        out.contains(QStringLiteral("Written: POOLS/TECH.TST in %1\n")
+                         .arg(QDir::toNativeSeparators(QFileInfo(program).canonicalFilePath()))),
+        qPrintable(out));
+    QVERIFY(QFileInfo::exists(QDir(program).filePath(QStringLiteral("POOLS/TECH.TST"))));
+    QCOMPARE(entries(elsewhere), QStringList());
+}
+
+void TestImporterCli::movesTheSamplePoolAside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("novice"); // where the Novice pool lies
+    QTest::addColumn<QString>("kept");   // where the sample is kept, or empty
+    QTest::newRow("the shipped sample") << "sample"
+                                        << "POOLS/NOVICE.TST"
+                                        << "POOLS/NOVICE.TST.sample";
+    QTest::newRow("in another letter case") << "sample"
+                                            << "pools/novice.tst"
+                                            << "pools/novice.tst.sample";
+    QTest::newRow("the kept name taken") << "taken"
+                                         << "POOLS/NOVICE.TST"
+                                         << "POOLS/NOVICE.TST.sample-2";
+    QTest::newRow("a check only") << "check"
+                                  << "POOLS/NOVICE.TST"
+                                  << "POOLS/NOVICE.TST.sample";
+    QTest::newRow("a Novice pool of the learner's own, one byte apart") << "own"
+                                                                        << "POOLS/NOVICE.TST"
+                                                                        << "";
+    QTest::newRow("the sample with a byte more") << "longer"
+                                                 << "POOLS/NOVICE.TST"
+                                                 << "";
+    QTest::newRow("a symbolic link to the sample") << "link"
+                                                   << "POOLS/NOVICE.TST"
+                                                   << "";
+    QTest::newRow("the run imports a Novice pool") << "novice"
+                                                   << "POOLS/NOVICE.TST"
+                                                   << "";
+}
+
+void TestImporterCli::movesTheSamplePoolAside() {
+    // Velmora opens the lowest class present: the sample Novice pool that
+    // came with it is moved aside when a published pool comes in, so that
+    // the window opens that pool; any other Novice pool stays.
+    QFETCH(QString, kind);
+    QFETCH(QString, novice);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("program"));
+    QByteArray bytes = readFile(QStringLiteral(VELMORA_SOURCE_DIR "/resources/pools/NOVICE.TST"));
+    QVERIFY(bytes.startsWith("SUBELEMENT "));
+    if (kind == u"own")
+        bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+    if (kind == u"longer")
+        bytes += "\r\n";
+    if (kind == u"link") {
+        const QString target = writeFile(dir.path(), QStringLiteral("sample.tst"), bytes);
+        QVERIFY(QDir().mkpath(QDir(out).filePath(QStringLiteral("POOLS"))));
+        QVERIFY(QFile::link(target, QDir(out).filePath(novice)));
+    } else {
+        writeFile(out, novice, bytes);
+    }
+    if (kind == u"taken")
+        writeFile(out, QStringLiteral("POOLS/NOVICE.TST.sample"), "kept earlier");
+    writeFile(out, QStringLiteral("review.Nov"), "\x01\x02");
+
+    QStringList text = smallPool();
+    if (kind == u"novice")
+        text.replaceInStrings(QStringLiteral("T6"), QStringLiteral("N6"));
+    const QString input = writeFile(dir.path(), QStringLiteral("pool.txt"), utf8Text(text));
+    ImportOptions options;
+    options.checkOnly = kind == u"check";
+    const QStringList before = entries(out);
+    const ImportReport report = importInto(out, {input}, options);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    const QStringList lines = outputLines(report);
+    const QString line = sampleLine(report);
+    if (kept.isEmpty()) {
+        QCOMPARE(line, QString());
+        if (kind != u"novice")
+            QCOMPARE(QFileInfo(QDir(out).filePath(novice)).size(), qint64(bytes.size()));
+        QCOMPARE(readFile(QDir(out).filePath(novice)) == bytes, kind != u"novice");
+        QVERIFY(!QFileInfo::exists(QDir(out).filePath(novice + QStringLiteral(".sample"))));
+        return;
+    }
+    const QString keptPath = QDir::toNativeSeparators(QDir::cleanPath(QDir(out).filePath(kept)));
+    QCOMPARE(line, QStringLiteral("%1: the sample Novice pool that came with Velmora %2 %3, so "
+                                  "that Velmora opens the pool imported at start")
+                       .arg(QFileInfo(novice).fileName(),
+                            kind == u"check" ? QStringLiteral("would be moved aside as")
+                                             : QStringLiteral("is moved aside as"),
+                            keptPath));
+    QCOMPARE(lines.count(line), 1);
+    if (kind == u"check") {
+        QCOMPARE(entries(out), before);
+        return;
+    }
+    QVERIFY(!QFileInfo::exists(QDir(out).filePath(novice)));
+    QCOMPARE(readFile(QDir(out).filePath(kept)), bytes);
+    QCOMPARE(readFile(QDir(out).filePath(QStringLiteral("review.Nov"))), QByteArray("\x01\x02"));
+    if (kind == u"taken")
+        QCOMPARE(readFile(QDir(out).filePath(QStringLiteral("POOLS/NOVICE.TST.sample"))),
+                 QByteArray("kept earlier"));
+    // A second import finds no sample to move.
+    const ImportReport again = importInto(out, {input});
+    QCOMPARE(sampleLine(again), QString());
 }
 
 QTEST_GUILESS_MAIN(TestImporterCli)

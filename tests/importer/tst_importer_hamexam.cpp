@@ -89,8 +89,9 @@ void TestImporterHamexam::wholePackageIsRefusedForItsExtraPool() {
                                                         "program's tables hold at most 700 "
                                                         "questions")}));
     QVERIFY(summaryLine(extra).startsWith(QStringLiteral("EXTRA.TST from ")));
-    QVERIFY(summaryLine(extra).contains(QStringLiteral(": refused (1 problem); 701 questions, 10 "
-                                                       "sub-elements, 78 groups")));
+    QVERIFY(
+        summaryLine(extra).contains(QStringLiteral(": refused (1 problem); Extra (Element 4), "
+                                                   "701 questions, 10 sub-elements, 78 groups")));
     // Nothing of the run is written, not even the two pools that are fine.
     QVERIFY(!QFileInfo::exists(out));
 }
@@ -110,10 +111,11 @@ void TestImporterHamexam::selectedPoolsAreWritten() {
     QCOMPARE(entries(out), (QStringList{"Bitmaps/G7-1.bmp", "Bitmaps/T1.bmp", "POOLS/GENERAL.TST",
                                         "POOLS/TECH.TST"}));
     QVERIFY2(report.pools[0].warnings.isEmpty(), qPrintable(errors(report)));
-    QCOMPARE(summaryLine(report.pools[0]),
-             QStringLiteral("TECH.TST from %1: 5 questions, 3 sub-elements, 4 groups, 1 figure, 0 "
-                            "warnings")
-                 .arg(QDir::toNativeSeparators(QDir(root).filePath(QStringLiteral("T")))));
+    QCOMPARE(
+        summaryLine(report.pools[0]),
+        QStringLiteral("TECH.TST from %1: Technician (Element 2), 5 questions, 3 sub-elements, "
+                       "4 groups, 1 figure, 0 warnings")
+            .arg(QDir::toNativeSeparators(QDir(root).filePath(QStringLiteral("T")))));
     // Sorted by id with sub-element 0 last, titled by the ids.
     QCOMPARE(QString::fromLatin1(readFile(QDir(out).filePath(QStringLiteral("POOLS/TECH.TST")))),
              (QStringList{"SUBELEMENT 1 T1",

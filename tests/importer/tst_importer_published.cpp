@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The three published pools, imported from their .docx files: counted
-// exactly, spot-checked, read back with the program's own pool reader, and
-// their figures checked against the program's figure rule and BMP reader.
+// The published pools, imported from their .docx files: counted exactly,
+// spot-checked, read back with the program's own pool reader, and their
+// figures checked against the program's figure rule and BMP reader. The PDF
+// files that ship with Velmora (pools/): their summaries and warnings, as
+// the README shows them, and the same bytes from every import.
 
 #include "format/Ansi.h"
 #include "format/FigureName.h"
@@ -18,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <QRegularExpression>
 
 using namespace vel;
 using namespace vel::importertest;
@@ -32,7 +35,7 @@ struct Published {
     int groups;
     int deleted;
     QStringList figures;
-    QString edition; // the pool and edition the summary names
+    QString edition; // the pool, its element, edition and errata as the summary names them
 };
 
 QList<Published> publishedPools() {
@@ -44,7 +47,7 @@ QList<Published> publishedPools() {
          35,
          1,
          {QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")},
-         QStringLiteral("Technician pool 2022-2026")},
+         QStringLiteral("Technician (Element 2) pool 2022-2026, errata of March 7, 2022")},
         {QStringLiteral("general-2023-2027.docx"),
          QStringLiteral("GENERAL.TST"),
          427,
@@ -52,7 +55,7 @@ QList<Published> publishedPools() {
          35,
          5,
          {QStringLiteral("G7-1")},
-         QStringLiteral("General pool 2023-2027")},
+         QStringLiteral("General (Element 3) pool 2023-2027, 3rd errata of December 1, 2023")},
         {QStringLiteral("extra-2024-2028.docx"),
          QStringLiteral("EXTRA.TST"),
          603,
@@ -63,7 +66,7 @@ QList<Published> publishedPools() {
           QStringLiteral("E6-3"), QStringLiteral("E7-1"), QStringLiteral("E7-2"),
           QStringLiteral("E7-3"), QStringLiteral("E9-1"), QStringLiteral("E9-2"),
           QStringLiteral("E9-3")},
-         QStringLiteral("Extra pool 2024-2028")},
+         QStringLiteral("Extra (Element 4) pool 2024-2028")},
     };
 }
 
@@ -91,6 +94,13 @@ QString shownTitle(const QString& title) {
     return title.left(colon + 1) + QStringLiteral("  ") + title.mid(colon + 1);
 }
 
+QStringList warningIds(const PoolReport& report) {
+    QStringList ids;
+    for (const Finding& f : report.warnings)
+        ids << f.id;
+    return ids;
+}
+
 // A pool imported once for all the tests that only read the result.
 struct Imported {
     QTemporaryDir out;
@@ -102,7 +112,8 @@ struct Imported {
 class TestImporterPublished : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { SKIP_WITHOUT_SHARED_POOLS(); }
+    // The documents of ../shared are there on the developers' machines; the
+    // shipped ones always are.
     void countsExactly_data() { addPoolRows(); }
     void countsExactly();
     void fileFollowsThePoolLayout_data() { addPoolRows(); }
@@ -118,7 +129,13 @@ private slots:
     void titles_data();
     void titles();
     void warnings();
-    void cleanupTestCase() { m_imported.clear(); }
+    void shippedDocuments_data();
+    void shippedDocuments();
+    void shippedImportIsTheSameEveryTime();
+    void cleanupTestCase() {
+        m_imported.clear();
+        m_shipped.reset();
+    }
 
 private:
     const Imported& imported(int index) {
@@ -130,9 +147,11 @@ private:
         return *slot;
     }
     std::map<int, std::unique_ptr<Imported>> m_imported;
+    std::unique_ptr<Imported> m_shipped;
 };
 
 void TestImporterPublished::countsExactly() {
+    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
     const Imported& done = imported(index);
@@ -170,7 +189,9 @@ void TestImporterPublished::countsExactly() {
     }
     files.sort();
     QCOMPARE(entries(out.path()), files);
-    QCOMPARE(pool.edition, expected.edition.section(u' ', -1));
+    QCOMPARE(
+        pool.edition,
+        QRegularExpression(QStringLiteral(R"(\d{4}-\d{4})")).match(expected.edition).captured());
     QVERIFY2(summaryLine(pool).contains(QStringLiteral(": %1, %2 questions, %3 sub-elements, %4 "
                                                        "groups, %5 figure")
                                             .arg(expected.edition)
@@ -182,6 +203,7 @@ void TestImporterPublished::countsExactly() {
 }
 
 void TestImporterPublished::fileFollowsThePoolLayout() {
+    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
     const Imported& done = imported(index);
@@ -228,6 +250,7 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
 }
 
 void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
+    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
     const Imported& done = imported(index);
@@ -262,6 +285,7 @@ void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
 }
 
 void TestImporterPublished::figuresFitTheFigureWindow() {
+    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
     const Imported& done = imported(index);
@@ -333,6 +357,7 @@ void TestImporterPublished::textExportGivesTheSamePool_data() {
 }
 
 void TestImporterPublished::textExportGivesTheSamePool() {
+    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     QFETCH(QString, encoding);
     QFETCH(QString, lineEnd);
@@ -408,11 +433,18 @@ void TestImporterPublished::spotChecks_data() {
         << QStringLiteral("What is the front-to-back ratio of the radiation pattern shown in "
                           "Figure E9-2?")
         << QString() << 0;
+    // The document names the figure without the word the program looks for.
+    QTest::newRow("E7G02, Figure written before a bare name")
+        << 2 << QStringLiteral("E7G02") << 2
+        << QStringLiteral("What is the frequency response of the circuit in Figure E7-3 if a "
+                          "capacitor is added across the feedback resistor?")
+        << QString() << 0;
     QTest::newRow("E4D12, shortened to the line")
         << 2 << QStringLiteral("E4D12") << 3 << QString() << QStringLiteral("-8dB") << 1;
 }
 
 void TestImporterPublished::spotChecks() {
+    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     QFETCH(QString, id);
     QFETCH(int, key);
@@ -469,6 +501,7 @@ void TestImporterPublished::titles_data() {
 }
 
 void TestImporterPublished::titles() {
+    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     QFETCH(QString, id);
     QFETCH(QString, title);
@@ -496,6 +529,7 @@ void TestImporterPublished::titles() {
 }
 
 void TestImporterPublished::warnings() {
+    SKIP_WITHOUT_SHARED_POOLS();
     QTemporaryDir out;
     const ImportReport report =
         importInto(out.path(), {sharedPool(QStringLiteral("technician-2022-2026.docx")),
@@ -503,21 +537,23 @@ void TestImporterPublished::warnings() {
                                 sharedPool(QStringLiteral("extra-2024-2028.docx"))});
     QCOMPARE(report.exitCode, int(ExitWritten));
     QCOMPARE(report.pools.size(), 3);
-    // The one Technician question the program takes for a figure reference
-    // without a figure, and the one Extra question longer than a line.
-    QCOMPARE(report.pools[0].warnings.size(), 1);
-    QCOMPARE(report.pools[0].warnings[0].id, QStringLiteral("T6C01"));
-    QVERIFY(report.pools[0].warnings[0].text.contains(QStringLiteral("\"diagram that use\"")));
-    QVERIFY(report.pools[0].warnings[0].text.contains(QStringLiteral("no-break space")));
+    // The three Technician group titles longer than a line, the one
+    // Technician question the program takes for a figure reference without
+    // a figure; the Extra question that names E7-3 without "Figure", the
+    // Extra group title and the one Extra question longer than a line.
+    QCOMPARE(warningIds(report.pools[0]), (QStringList{"T1C", "T1D", "T8B", "T6C01"}));
+    QCOMPARE(report.pools[0].warnings[3].id, QStringLiteral("T6C01"));
+    QVERIFY(report.pools[0].warnings[3].text.contains(QStringLiteral("\"diagram that use\"")));
+    QVERIFY(report.pools[0].warnings[3].text.contains(QStringLiteral("no-break space")));
     const Question* t6c01 = findQuestion(report.pools[0].pool, QStringLiteral("T6C01"));
     QVERIFY(t6c01);
     QCOMPARE(findFigureStart(toWindows1252(t6c01->text), 'T'), 0);
     QVERIFY(t6c01->text.contains(QStringLiteral("wiring diagram\u00A0that uses")));
     QVERIFY(report.pools[1].warnings.isEmpty());
-    QCOMPARE(report.pools[2].warnings.size(), 1);
-    QCOMPARE(report.pools[2].warnings[0].id, QStringLiteral("E4D12"));
-    QVERIFY(report.pools[2].warnings[0].text.contains(QStringLiteral("258 characters")));
-    QVERIFY(report.pools[2].warnings[0].text.contains(QStringLiteral("without the aside "
+    QCOMPARE(warningIds(report.pools[2]), (QStringList{"E7G02", "E4C", "E4D12"}));
+    QCOMPARE(report.pools[2].warnings[2].id, QStringLiteral("E4D12"));
+    QVERIFY(report.pools[2].warnings[2].text.contains(QStringLiteral("258 characters")));
+    QVERIFY(report.pools[2].warnings[2].text.contains(QStringLiteral("without the aside "
                                                                      "\"(+40 dBm)\"")));
 
     // With --strict the long Extra question is refused, and nothing at all
@@ -534,6 +570,117 @@ void TestImporterPublished::warnings() {
     QCOMPARE(refused.pools[1].refusals.size(), 1);
     QCOMPARE(refused.pools[1].refusals[0].id, QStringLiteral("E4D12"));
     QVERIFY(entries(strictOut.path()).isEmpty());
+}
+
+// The three documents that ship with Velmora (pools/), imported as the
+// install imports them: from their folder, by their names.
+QStringList shippedDocuments() {
+    return {QStringLiteral("technician-2026-2030.pdf"),
+            QStringLiteral("general-2023-2027-errata6.pdf"),
+            QStringLiteral("extra-2024-2028-errata4.pdf")};
+}
+
+ImportReport importShipped(const QString& out) {
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral(VELMORA_SHIPPED_POOLS_DIR));
+    ImportOptions options;
+    options.inputs = shippedDocuments();
+    options.outputDir = out;
+    const ImportReport report = runImport(options);
+    QDir::setCurrent(current);
+    return report;
+}
+
+void TestImporterPublished::shippedDocuments_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("warnings"); // id and the start of the text
+    QTest::newRow("Technician 2026-2030")
+        << 0
+        << "TECH.TST from technician-2026-2030.pdf: Technician (Element 2) pool 2026-2030, errata "
+           "of February 19, 2026, 409 questions, 10 sub-elements, 35 groups, 3 figures, 3 warnings"
+        << QStringList{"T1C: the group title line is 262 characters long; the program reads 255: "
+                       "shortened to \"...e period, maintaining mailing address...\", without \"; "
+                       "International communications\"",
+                       "T4B: the group title line is 275 characters long; the program reads 255: "
+                       "shortened to \"...on; Digital transceiver configuration...\", without \"; "
+                       "DMR code plugs and talk groups\"",
+                       "T8B: the group title line is 290 characters long; the program reads 255: "
+                       "shortened to \"...ownlink mode definitions, spin fading...\", without \", "
+                       "definition of \"LEO\", setting uplink power\""};
+    QTest::newRow("General 2023-2027, 6th errata")
+        << 1
+        << "GENERAL.TST from general-2023-2027-errata6.pdf: General (Element 3) pool 2023-2027, "
+           "6th errata of February 4, 2026, 423 questions, 10 sub-elements, 35 groups, 1 figure, "
+           "0 warnings (9 deleted questions skipped)"
+        << QStringList{};
+    QTest::newRow("Extra 2024-2028, 4th errata")
+        << 2
+        << "EXTRA.TST from extra-2024-2028-errata4.pdf: Extra (Element 4) pool 2024-2028, 4th "
+           "errata of February 4, 2026, 599 questions, 10 sub-elements, 50 groups, 10 figures, 3 "
+           "warnings (4 deleted questions skipped)"
+        << QStringList{"E7G02: \"E7-3\" names figure E7-3 without the word \"Figure\", so the "
+                       "program would show no figure: written \"Figure E7-3\"",
+                       "E4C: the group title line is 261 characters long; the program reads 255: "
+                       "shortened to \"...ixing; selectivity; SDR non-linearity...\", without \"; "
+                       "use of attenuators at low frequencies\"",
+                       "E4D12: the question line is 257 characters long; the program reads 255: "
+                       "written without the aside \"(+40 dBm)\""};
+}
+
+void TestImporterPublished::shippedDocuments() {
+    QFETCH(int, index);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, warnings);
+    if (!m_shipped) {
+        m_shipped = std::make_unique<Imported>();
+        m_shipped->report = importShipped(m_shipped->out.path());
+    }
+    const ImportReport& report = m_shipped->report;
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QCOMPARE(report.pools.size(), 3);
+    const PoolReport& pool = report.pools[index];
+    QCOMPARE(summaryLine(pool), summary);
+    QStringList found;
+    for (const Finding& f : pool.warnings)
+        found << f.message();
+    QCOMPARE(found, warnings);
+
+    // The lines the README shows for the install's import are these.
+    QFile readme(QStringLiteral(VELMORA_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    QVERIFY2(text.contains(summary + u'\n'), qPrintable(summary));
+    for (const QString& line : errorLines(report)) {
+        if (line.startsWith(QStringLiteral("velmora-import: ") + pool.fileName()))
+            QVERIFY2(text.contains(line + u'\n'), qPrintable(line));
+    }
+    // Velmora's own reader takes the file and finds the pool's first question.
+    const QByteArray bytes =
+        readFile(m_shipped->out.filePath(QStringLiteral("POOLS/") + pool.fileName()));
+    QVERIFY(!checkPool(poolLines(bytes)).has_value());
+}
+
+void TestImporterPublished::shippedImportIsTheSameEveryTime() {
+    // Two imports into fresh folders write the same files, byte for byte;
+    // a third one into the first folder changes nothing.
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const ImportReport a = importShipped(first.path());
+    const ImportReport b = importShipped(second.path());
+    QVERIFY2(a.exitCode == ExitWritten, qPrintable(errors(a)));
+    QVERIFY2(b.exitCode == ExitWritten, qPrintable(errors(b)));
+    const QStringList files = entries(first.path());
+    // Three pools, the Extra pool's published ids, fourteen figures.
+    QCOMPARE(files.size(), 3 + 1 + 14);
+    QVERIFY(files.contains(QStringLiteral("POOLS/EXTRA.IDS")));
+    QCOMPARE(entries(second.path()), files);
+    for (const QString& f : files)
+        QVERIFY2(readFile(first.filePath(f)) == readFile(second.filePath(f)), qPrintable(f));
+    const ImportReport again = importShipped(first.path());
+    QCOMPARE(again.exitCode, int(ExitWritten));
+    QCOMPARE(again.written, QStringList());
+    QCOMPARE(again.unchanged.size(), files.size());
 }
 
 QTEST_GUILESS_MAIN(TestImporterPublished)

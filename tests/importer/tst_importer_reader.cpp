@@ -380,6 +380,7 @@ void TestImporterReader::corporaReadAsInProcess() {
         QCOMPARE(a.parsed.warnings, h.parsed.warnings);
         QCOMPARE(a.parsed.endLine, h.parsed.endLine);
         QCOMPARE(a.parsed.edition, h.parsed.edition);
+        QCOMPARE(a.parsed.errata, h.parsed.errata);
     }
 }
 

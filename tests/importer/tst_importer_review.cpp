@@ -201,7 +201,8 @@ void TestImporterReview::sameEditionChangesNothing() {
     const QStringList lines = outputLines(report);
     QCOMPARE(lines.value(1), QStringLiteral("review.Tec: every status stays with its question; "
                                             "the review file is left as it is"));
-    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST"));
+    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST in %1")
+                                 .arg(QDir::toNativeSeparators(QDir(s.program).absolutePath())));
 }
 
 void TestImporterReview::setsAsideAReviewThatFitsNoPool_data() {
@@ -486,6 +487,16 @@ void TestImporterReview::sharedDocuments() {
     QCOMPARE(carry.unanswered, int(expected.count(char(255))));
     QCOMPARE(readFile(QDir(program).filePath(QStringLiteral("review.Tec"))), expected);
     QCOMPARE(readFile(QDir(program).filePath(keptName())), review);
+    // The review's line names the edition it now follows in the summary's
+    // words (the text made from the 2022 document keeps its title lines).
+    const QString line = reviewLine(next.pools[0], false);
+    QVERIFY2(line.startsWith(second.isEmpty()
+                                 ? QStringLiteral("review.Tec for Technician (Element 2) pool "
+                                                  "2022-2026, errata of March 7, 2022: ")
+                                 : QStringLiteral("review.Tec for Technician (Element 2) pool "
+                                                  "2026-2030, errata of February 19, 2026: ")),
+             qPrintable(line));
+    QVERIFY(summaryLine(next.pools[0]).contains(editionWords(next.pools[0])));
 }
 
 // The practice journal needs no step of its own: a new edition keeps the

@@ -55,7 +55,7 @@ private slots:
     void theProgramsCheckDecides();
     void warnings_data();
     void warnings();
-    void longTitlesAreShortenedWithoutWarning();
+    void longTitlesAreShortenedWithAWarning();
 };
 
 void TestImporterRules::refusals_data() {
@@ -399,7 +399,7 @@ void TestImporterRules::warnings() {
     }
 }
 
-void TestImporterRules::longTitlesAreShortenedWithoutWarning() {
+void TestImporterRules::longTitlesAreShortenedWithAWarning() {
     QStringList text = poolWith(u'T', {plainBlock("T1A01")});
     text[0] = QStringLiteral("SUBELEMENT T1 - ") + words(300);
     text[1] = QStringLiteral("T1A - ") + words(250);
@@ -407,7 +407,18 @@ void TestImporterRules::longTitlesAreShortenedWithoutWarning() {
     const QString input = writeFile(dir.path(), QStringLiteral("pool.txt"), utf8Text(text));
     const ImportReport report = importInto(dir.filePath(QStringLiteral("out")), {input});
     QCOMPARE(report.exitCode, int(ExitWritten));
-    QVERIFY(report.pools.first().warnings.isEmpty());
+    // Each shortened title is told with its id, as a question is.
+    const QList<Finding>& warnings = report.pools.first().warnings;
+    QCOMPARE(warnings.size(), 2);
+    QCOMPARE(warnings[0].id, QStringLiteral("T1"));
+    QVERIFY2(warnings[0].text.startsWith(QStringLiteral("the sub-element title line is 313 "
+                                                        "characters long; the program reads 255: "
+                                                        "shortened to \"")),
+             qPrintable(warnings[0].text));
+    QCOMPARE(warnings[1].id, QStringLiteral("T1A"));
+    QVERIFY2(warnings[1].text.startsWith(QStringLiteral("the group title line is 259 characters "
+                                                        "long")),
+             qPrintable(warnings[1].text));
     const QStringList lines = poolLines(report.pools.first().pool);
     for (int k : {0, 2}) {
         QVERIFY(lines[k].size() <= 255);

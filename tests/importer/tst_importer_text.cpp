@@ -5,6 +5,7 @@
 
 #include "format/Ansi.h"
 #include "format/FigureName.h"
+#include "importer/BareFigureNames.h"
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 #include "importer/PublishedText.h"
@@ -24,6 +25,8 @@ private slots:
     void windows1252HoldsNoControlByte();
     void shortensAtTheLastBlank_data();
     void shortensAtTheLastBlank();
+    void shortensATitleAtAClause_data();
+    void shortensATitleAtAClause();
     void shortensAQuestionKeepingItsEnd_data();
     void shortensAQuestionKeepingItsEnd();
     void noBreakSpaceWhereNoFigureIsNamed_data();
@@ -36,6 +39,10 @@ private slots:
     void bodyIsFoundAfterErrataAndSyllabus();
     void editionFromTheTitleLines_data();
     void editionFromTheTitleLines();
+    void errataFromTheTitleLines_data();
+    void errataFromTheTitleLines();
+    void bareFigureNamesGetTheirWord_data();
+    void bareFigureNamesGetTheirWord();
 };
 
 namespace {
@@ -215,6 +222,49 @@ void TestImporterText::shortensAtTheLastBlank() {
     const QString result = shortenedToFit(prefix, text, limit);
     QCOMPARE(result, shortened);
     QVERIFY(prefix.size() + result.size() <= limit);
+}
+
+void TestImporterText::shortensATitleAtAClause_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shortened");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("fits") << QStringLiteral("Licensing; Terms") << 30
+                          << QStringLiteral("Licensing; Terms") << QString();
+    QTest::newRow("the last clause that leaves room")
+        << QStringLiteral("Licensing: classes, term, renewal; International communications") << 50
+        << QStringLiteral("Licensing: classes, term, renewal...")
+        << QStringLiteral("; International communications");
+    QTest::newRow("a comma when no semicolon fits")
+        << QStringLiteral("Controls: tuning, filters, squelch function and noise blanker") << 36
+        << QStringLiteral("Controls: tuning, filters...")
+        << QStringLiteral(", squelch function and noise blanker");
+    QTest::newRow("a colon is a boundary too")
+        << QStringLiteral("Receiver performance: phase noise and noise floor") << 40
+        << QStringLiteral("Receiver performance...")
+        << QStringLiteral(": phase noise and noise floor");
+    QTest::newRow("a boundary too early: at the last blank")
+        << QStringLiteral("Licensing: classes and terms and renewals and grace periods") << 40
+        << QStringLiteral("Licensing: classes and terms and...")
+        << QStringLiteral("renewals and grace periods");
+    QTest::newRow("no boundary: at the last blank")
+        << QStringLiteral("Amateur satellite operation and Doppler shift") << 30
+        << QStringLiteral("Amateur satellite operation...") << QStringLiteral("and Doppler shift");
+    QTest::newRow("a time of day is no boundary")
+        << QStringLiteral("Nets at 6:30 and later each day") << 20
+        << QStringLiteral("Nets at 6:30 and...") << QStringLiteral("later each day");
+}
+
+void TestImporterText::shortensATitleAtAClause() {
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(QString, shortened);
+    QFETCH(QString, left);
+    const QString prefix = QStringLiteral("GROUP 1C ");
+    const TitleCut cut = shortenedTitle(prefix, text, limit + int(prefix.size()));
+    QCOMPARE(cut.text, shortened);
+    QCOMPARE(cut.left, left);
+    QVERIFY(cut.text.size() <= limit);
 }
 
 void TestImporterText::shortensAQuestionKeepingItsEnd_data() {
@@ -685,6 +735,123 @@ void TestImporterText::editionFromTheTitleLines() {
         body.mid(afterFirst));
     QCOMPARE(later.questions.size(), 2);
     QCOMPARE(later.edition, QString());
+}
+
+void TestImporterText::errataFromTheTitleLines_data() {
+    QTest::addColumn<QStringList>("front");
+    QTest::addColumn<QString>("errata");
+    const QString title = QStringLiteral("2026-2030 Technician Class");
+    QTest::newRow("the latest of several, with its ordinal")
+        << QStringList{"2026-2030 Technician Class Pool 4th Errata", "Issued February 4, 2026",
+                       "2026-2030 Technician Class Pool 3rd Errata", "Issued September 25, 2025",
+                       title}
+        << "4th errata of February 4, 2026";
+    QTest::newRow("the latest wins wherever it stands")
+        << QStringList{"2026-2030 Technician Class Pool Errata", "Issued January 31, 2026",
+                       "2026-2030 Technician Class Question Pool 2nd Errata", "Issued 3/6/2026",
+                       title}
+        << "2nd errata of March 6, 2026";
+    QTest::newRow("an errata without an ordinal")
+        << QStringList{"2026-2030 Technician Class Pool Errata", "Issued February 19, 2026",
+                       "Released on December 18, 2025", title}
+        << "errata of February 19, 2026";
+    QTest::newRow("the date far from the title: no ordinal")
+        << QStringList{"Modification of Public Release issued on March 7, 2026",
+                       "",
+                       "a",
+                       "b",
+                       "c",
+                       "2026-2030 Technician Class Question Pool First Errata",
+                       title}
+        << "errata of March 7, 2026";
+    QTest::newRow("a colon, the day first")
+        << QStringList{"2026-2030 Technician Class Pool 3rd Errata", "Issued: 4 February 2027",
+                       title}
+        << "3rd errata of February 4, 2027";
+    QTest::newRow("revised on") << QStringList{"2026-2030 Technician Class Pool 3rd Errata",
+                                               "Revised on 2/4/2027", title}
+                                << "3rd errata of February 4, 2027";
+    QTest::newRow("an ordinal in words")
+        << QStringList{"2026-2030 Technician Class Pool Second Errata", "Issued Feb. 4, 2027",
+                       title}
+        << "second errata of February 4, 2027";
+    QTest::newRow("the errata of another edition")
+        << QStringList{"2022-2026 Technician Class Question Pool Errata", "Issued March 7, 2022",
+                       title}
+        << "";
+    QTest::newRow("the errata of another pool")
+        << QStringList{"2026-2030 General Class Question Pool Errata", "Issued March 7, 2026",
+                       title}
+        << "";
+    QTest::newRow("a release date is no errata")
+        << QStringList{title, "Released on December 18, 2025"} << "";
+    QTest::newRow("no valid date")
+        << QStringList{"2026-2030 Technician Class Pool Errata", "Issued February 30, 2026", title}
+        << "errata";
+}
+
+void TestImporterText::errataFromTheTitleLines() {
+    QFETCH(QStringList, front);
+    QFETCH(QString, errata);
+    const ParsedText parsed = parsePublishedText(front + smallBody());
+    QVERIFY(parsed.refusals.isEmpty());
+    QCOMPARE(parsed.edition, QStringLiteral("2026-2030"));
+    QCOMPARE(parsed.errata, errata);
+}
+
+void TestImporterText::bareFigureNamesGetTheirWord_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("strict");
+    const QString other = QStringLiteral("What is shown in Figure E7-3?");
+    QTest::newRow("a bare name") << "What is the response of the circuit in E7-3 with a capacitor?"
+                                 << "What is the response of the circuit in Figure E7-3 with a "
+                                    "capacitor?"
+                                 << false;
+    QTest::newRow("in another letter case") << "Which circuit is e7-3?"
+                                            << "Which circuit is Figure e7-3?" << false;
+    QTest::newRow("a name with the word already") << other << other << false;
+    QTest::newRow("Diagram is the word too") << "What does Diagram E7-3 show?"
+                                             << "What does Diagram E7-3 show?" << false;
+    QTest::newRow("part of a longer name") << "What is part E7-31?"
+                                           << "What is part E7-31?" << false;
+    QTest::newRow("inside another word") << "What is XE7-3?"
+                                         << "What is XE7-3?" << false;
+    QTest::newRow("a figure the pool has not") << "What is in E6-2?"
+                                               << "What is in E6-2?" << false;
+    const QString full = QString(240, u'x') + QStringLiteral(" in E7-3?");
+    QTest::newRow("no room on the line, shortened") << full << QString() << false;
+    QTest::newRow("no room on the line with --strict") << full << full << true;
+}
+
+void TestImporterText::bareFigureNamesGetTheirWord() {
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QFETCH(bool, strict);
+    Pool pool;
+    pool.letter = u'E';
+    Group group{QStringLiteral("E7G"), QStringLiteral("Filters"), {}};
+    group.questions.append(
+        {QStringLiteral("E7G01"), 1, QStringLiteral("What is shown in Figure E7-3?"), {}});
+    group.questions.append({QStringLiteral("E7G02"), 2, text, {}});
+    pool.subelements.append({QStringLiteral("E7"), QStringLiteral("Circuits"), {group}});
+    QList<Finding> warnings;
+    const int changed = nameBareFigures(pool, strict, warnings);
+    const QString result = pool.subelements[0].groups[0].questions[1].text;
+    if (written.isEmpty())
+        QCOMPARE(result, QStringLiteral("Figure E7-3?").prepend(text.chopped(5)));
+    else
+        QCOMPARE(result, written);
+    QCOMPARE(changed, result == text ? 0 : 1);
+    QCOMPARE(warnings.size(), changed + (strict ? 1 : 0));
+    if (!warnings.isEmpty()) {
+        QCOMPARE(warnings[0].id, QStringLiteral("E7G02"));
+        QVERIFY(warnings[0].text.contains(QStringLiteral("without the word \"Figure\"")));
+        QCOMPARE(warnings[0].text.contains(QStringLiteral("no room")), strict);
+    }
+    // The question that had the word already is as it was.
+    QCOMPARE(pool.subelements[0].groups[0].questions[0].text,
+             QStringLiteral("What is shown in Figure E7-3?"));
 }
 
 QTEST_GUILESS_MAIN(TestImporterText)

@@ -497,6 +497,14 @@ void TestHelp::shippedHelpSearchFindsWordsOfTheText_data() {
     QTest::newRow("the importer") << QStringLiteral("velmora-import")
                                   << QStringLiteral("importing");
     QTest::newRow("PDF") << QStringLiteral("pdf") << QStringLiteral("importing");
+    // Both pages say that the window's element numbers are the historical
+    // ones.
+    QTest::newRow("historical element numbers, the files")
+        << QStringLiteral("are the historical ones") << QStringLiteral("files");
+    QTest::newRow("historical element numbers, importing")
+        << QStringLiteral("the window keeps the historical ones") << QStringLiteral("importing");
+    QTest::newRow("the sample moved aside")
+        << QStringLiteral("NOVICE.TST.sample") << QStringLiteral("files");
     QTest::newRow("--check") << QStringLiteral("--check") << QStringLiteral("importing");
     QTest::newRow("--strict") << QStringLiteral("--strict") << QStringLiteral("importing");
     QTest::newRow("the licence") << QStringLiteral("General Public License")

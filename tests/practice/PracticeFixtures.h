@@ -16,7 +16,7 @@ namespace vel::practice::test {
 inline Deck smallDeck() {
     Deck d;
     d.letter = QLatin1Char('N');
-    d.title = QStringLiteral("Novice - Element 2");
+    d.title = QStringLiteral("Novice"); // as loadDeck names it
     d.subelements = {
         {QStringLiteral("1"), QStringLiteral("Operating practice:  signals and safety")},
         {QStringLiteral("2"), QStringLiteral("Radio waves:  antennas and feed lines")}};

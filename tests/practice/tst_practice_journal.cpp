@@ -99,6 +99,8 @@ private slots:
     void choosesPool_data();
     void choosesPool();
     void readsDeck();
+    void namesTheDeckByTodaysElement_data();
+    void namesTheDeckByTodaysElement();
     void refusesPoolAsTheProgram();
     void drillWritesJournal();
     void drillJournalFault();
@@ -142,11 +144,34 @@ void TestPracticeJournal::choosesPool() {
     QCOMPARE(chosen.value_or(-1), entry);
 }
 
+void TestPracticeJournal::namesTheDeckByTodaysElement_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Technician") << "TECH.TST" << 1 << "Technician (Element 2)";
+    QTest::newRow("General") << "GENERAL.TST" << 2 << "General (Element 3)";
+    QTest::newRow("Extra") << "EXTRA.TST" << 4 << "Extra (Element 4)";
+    QTest::newRow("Advanced, examined no more") << "ADVANCED.TST" << 3 << "Advanced";
+}
+
+void TestPracticeJournal::namesTheDeckByTodaysElement() {
+    // The practice program is a tool beside the window: it names the pool by
+    // the element it is examined as today, not by the window's title.
+    QFETCH(QString, file);
+    QFETCH(int, entry);
+    QFETCH(QString, title);
+    vel::test::ProgramFolder folder;
+    folder.writePool(file, vel::test::fourQuestionPool());
+    const DeckLoad load = loadDeck(folder.path(), entry);
+    QVERIFY2(load.problem.isEmpty(), qPrintable(load.problem));
+    QCOMPARE(load.deck.title, title);
+}
+
 void TestPracticeJournal::readsDeck() {
     Folder f;
     QVERIFY(f.open());
     const Deck& d = f.load.deck;
-    QCOMPARE(d.title, QStringLiteral("Novice - Element 2"));
+    QCOMPARE(d.title, QStringLiteral("Novice"));
     QCOMPARE(f.load.letters, QStringLiteral("Nov"));
     QCOMPARE(d.questions.size(), 18);
     QCOMPARE(d.questions[0].id, QStringLiteral("N1A01"));

@@ -96,7 +96,7 @@ void TestPracticeWindow::startPage() {
         {QDate(2026, 12, 20), false}, {QDate(2026, 12, 24), true}, {QDate(2026, 12, 25), true}};
     w->showStart();
     QCOMPARE(w->Pages->currentWidget(), w->StartPage);
-    QCOMPARE(w->PoolTitleText->caption(), QStringLiteral("Novice - Element 2"));
+    QCOMPARE(w->PoolTitleText->caption(), QStringLiteral("Novice"));
     QCOMPARE(w->ChanceText->caption(), QStringLiteral("Chance of passing today: 12.3%"));
     QCOMPARE(w->TrendText->caption(), QStringLiteral("Up 2.2 points since 2026-12-20 (10.1%)"));
     QCOMPARE(w->DueText->caption(), QStringLiteral("Questions due today: 2 of 8"));

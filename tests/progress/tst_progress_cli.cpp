@@ -57,10 +57,10 @@ private slots:
         QTest::newRow("sample left out") << "sample" << QStringList{"%D"} << 0
                                          << "Only the sample Novice pool that ships with Velmora";
         QTest::newRow("sample named")
-            << "sample" << QStringList{"%D", "--pool", "n"} << 0 << "Novice - Element 2\n";
+            << "sample" << QStringList{"%D", "--pool", "n"} << 0 << "Novice\nReview file: ";
         // A Novice pool of the learner's own is no sample.
         QTest::newRow("own Novice pool")
-            << "pool" << QStringList{"%D"} << 0 << "Novice - Element 2\n";
+            << "pool" << QStringList{"%D"} << 0 << "Novice\nReview file: ";
         QTest::newRow("pool not there") << "pool" << QStringList{"%D", "--pool=T"} << 1
                                         << "velmora-progress: no Technician pool in ";
         QTest::newRow("bad pool letter")
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VELMORA_PROGRESS_EXE), exe));
         const Run r = run(exe, {});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(r.out.startsWith(QStringLiteral("Extra - Element 4B\n")));
+        QVERIFY(r.out.startsWith(QStringLiteral("Extra (Element 4)\n")));
         QVERIFY(r.out.contains(QStringLiteral("\nExpected score: 0.3 of 1\nChance of passing: "
                                               "25.0%\n")));
     }

@@ -114,7 +114,7 @@ private slots:
         // Only one folder of the two spellings is reached, the first in byte
         // order ("Pools" before "pools"): as the program does.
         QCOMPARE(f.pools.size(), 1);
-        QCOMPARE(f.pools[0].title, QStringLiteral("Technician - Element 3A"));
+        QCOMPARE(f.pools[0].title, QStringLiteral("Technician (Element 2)"));
         QCOMPARE(f.pools[0].state, PoolState::Refused);
         const Report r = report(folder(dir), f);
         QCOMPARE(r.exitCode, int(ExitRefused));
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("POOLS/EXTRA.TST"), broken));
         const FolderProgress f = readFolder(folder(dir));
         QCOMPARE(f.pools.size(), 2);
-        QCOMPARE(f.pools[0].title, QStringLiteral("General - Element 3B"));
+        QCOMPARE(f.pools[0].title, QStringLiteral("General (Element 3)"));
         QCOMPARE(f.pools[0].state, PoolState::Read);
         QCOMPARE(f.pools[1].state, PoolState::Refused);
         const Report r = report(folder(dir), f);
@@ -192,7 +192,7 @@ private slots:
         const FolderProgress f = readFolder(folder(dir), options);
         const Report r = report(folder(dir), f);
         const QStringList expected{
-            QStringLiteral("Technician - Element 3A"),
+            QStringLiteral("Technician (Element 2)"),
             QStringLiteral("Review file: %1review.Tec").arg(folder(dir)),
             QStringLiteral("Practice journal: none yet."),
             QStringLiteral("Questions  Right  Wrong  To Go  Progress"),
@@ -420,7 +420,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("<svg"));
-        QVERIFY(text.contains("Novice - Element 2"));
+        QVERIFY(text.contains("Novice"));
+        QVERIFY(!text.contains("Element"));
         QVERIFY(!writePng(dir.filePath("no/such/folder/out.png"), f.pools).isEmpty());
     }
 };

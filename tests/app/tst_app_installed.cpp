@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program folder as the install lays it out (a fresh `cmake --install`
+// before this test): the pools in force with their figures and no sample
+// pool, so that the window opens the Technician pool of 2026-2030 at start,
+// and velmora-progress beside it finds all three pools.
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+
+QString installed() {
+    return QStringLiteral(VELMORA_INSTALLED_FOLDER "/");
+}
+
+} // namespace
+
+class TestAppInstalled : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { recordPlatform(); }
+    void holdsThePoolsInForce();
+    void opensTheTechnicianPoolAtStart();
+    void figureQuestionsShowTheirFigure_data();
+    void figureQuestionsShowTheirFigure();
+    void progressFindsTheThreePools();
+};
+
+void TestAppInstalled::holdsThePoolsInForce() {
+    const QDir folder(installed());
+    QVERIFY2(folder.exists(), qPrintable(installed()));
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("POOLS"))).entryList(QDir::Files),
+             (QStringList{"EXTRA.IDS", "EXTRA.TST", "GENERAL.TST", "TECH.TST"}));
+    QStringList figures{"E5-1", "E6-1", "E6-2", "E6-3", "E7-1", "E7-2", "E7-3",
+                        "E9-1", "E9-2", "E9-3", "G7-1", "T-1",  "T-2",  "T-3"};
+    for (QString& f : figures)
+        f += QStringLiteral(".bmp");
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("Bitmaps"))).entryList(QDir::Files), figures);
+    for (const char* file :
+         {"velmora", "velmora-import", "velmora-import-reader", "velmora-progress", "VELMORA.HLP"})
+        QVERIFY2(QFileInfo::exists(folder.filePath(QLatin1String(file))), file);
+}
+
+void TestAppInstalled::opensTheTechnicianPoolAtStart() {
+    Program program(installed());
+    program.activate();
+    TMainForm& f = program.form();
+    // The About box first, then the lowest class present: Technician.
+    const QStringList boxes = takeMessageTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0].startsWith(QStringLiteral("Velmora 1.0 for Windows")));
+    QCOMPARE(f.Tag, 1);
+    QCOMPARE(f.windowTitle(), QStringLiteral("Technician - Element 3A"));
+    QVERIFY(f.Technician1->checked());
+    for (MenuItem* item : {f.Technician1, f.General1, f.Extra1})
+        QVERIFY(item->isEnabled());
+    for (MenuItem* item : {f.Novice1, f.Advanced1})
+        QVERIFY(!item->isEnabled());
+    // Question T1A01 of the 2026-2030 pool, 409 questions to go.
+    QCOMPARE(f.QText->caption(), QStringLiteral("Which of the following is part of the Basis and "
+                                                "Purpose of the Amateur Radio Service?"));
+    QCOMPARE(f.DText->caption(), QStringLiteral("All these choices are correct"));
+    QCOMPARE(f.UnAnsLabel->caption(), QStringLiteral("409"));
+    QVERIFY(f.SubEleText->caption().contains(QStringLiteral("COMMISSION'S RULES")));
+    QVERIFY(f.GroupText->caption().contains(QStringLiteral("Purpose and permissible use")));
+    QVERIFY(!f.FigButton->isVisible());
+    // The window as a learner first sees it, to look at.
+    QVERIFY(f.grab().save(QStringLiteral(VELMORA_INSTALLED_FOLDER "-start.png")));
+}
+
+void TestAppInstalled::figureQuestionsShowTheirFigure_data() {
+    QTest::addColumn<QString>("pool");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("figure T-1") << "Technician1"
+                                << "What is component 1 in figure T-1?";
+    QTest::newRow("G7A09, figure G7-1")
+        << "General1"
+        << "Which symbol in figure G7-1 represents a field effect transistor?";
+    // The document names the figure without the word; the import adds it.
+    QTest::newRow("E7G02, figure E7-3 named alone in the document")
+        << "Extra1"
+        << "What is the frequency response of the circuit in Figure E7-3 if a capacitor is added "
+           "across the feedback resistor?";
+}
+
+void TestAppInstalled::figureQuestionsShowTheirFigure() {
+    QFETCH(QString, pool);
+    QFETCH(QString, question);
+    Program program(installed());
+    program.activate();
+    TMainForm& f = program.form();
+    if (pool == u"General1")
+        f.General1Click();
+    else if (pool == u"Extra1")
+        f.Extra1Click();
+    takeMessageTexts();
+    for (int step = 0; step < 700 && f.QText->caption() != question; ++step)
+        f.NextBitBtnClick();
+    QCOMPARE(f.QText->caption(), question);
+    QVERIFY(f.FigButton->isVisible());
+    QVERIFY(!program.pic().picture().isNull());
+    QVERIFY(program.pic().picture().width() <= 512 && program.pic().picture().height() <= 320);
+}
+
+void TestAppInstalled::progressFindsTheThreePools() {
+    QProcess process;
+    process.start(installed() + QStringLiteral("velmora-progress"), QStringList());
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    QStringList pools;
+    QStringList totals;
+    for (const QString& line : out.split(u'\n')) {
+        if (line.contains(QStringLiteral("(Element ")))
+            pools << line;
+        if (line.endsWith(QStringLiteral("Total")))
+            totals << line.simplified().section(u' ', 0, 0);
+    }
+    QCOMPARE(pools,
+             (QStringList{"Technician (Element 2)", "General (Element 3)", "Extra (Element 4)"}));
+    QCOMPARE(totals, (QStringList{"409", "423", "599"}));
+}
+
+QTEST_MAIN(TestAppInstalled)
+#include "tst_app_installed.moc"
