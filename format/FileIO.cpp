@@ -248,28 +248,52 @@ int lstatFile(const QString& path, struct ::stat* result) {
     return guarded(Op::Stat, [&] { return ::lstat(name.constData(), result); });
 }
 
-ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
-    const int fd = fileio::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return {ReadFailure::CannotOpen, errno};
-    struct CloseFile {
-        int fd;
-        // A file opened for reading loses nothing when its close fails.
-        ~CloseFile() { fileio::close(fd); }
-    } closer{fd};
+namespace {
 
-    struct ::stat info {};
-    if (::fstat(fd, &info) != 0)
-        return {ReadFailure::CannotOpen, errno};
-    if (!S_ISREG(info.st_mode))
-        return {ReadFailure::NotRegular, EACCES};
-    if (info.st_size > maxBytes)
-        return {ReadFailure::TooLarge, EFBIG};
+// A file opened for reading, closed when it goes; it loses nothing when its
+// close fails.
+struct OpenForReading {
+    int fd = -1;
+    qint64 size = 0;
+    ReadResult result;
+    OpenForReading(const OpenForReading&) = delete;
+    OpenForReading& operator=(const OpenForReading&) = delete;
+    ~OpenForReading() {
+        if (fd >= 0)
+            fileio::close(fd);
+    }
+
+    // Opens the file without waiting on it (a FIFO, a device) and takes it
+    // only when it is a regular file of at most maxBytes.
+    OpenForReading(const QString& path, qint64 maxBytes) {
+        fd = fileio::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            result = {ReadFailure::CannotOpen, errno};
+            return;
+        }
+        struct ::stat info {};
+        if (::fstat(fd, &info) != 0)
+            result = {ReadFailure::CannotOpen, errno};
+        else if (!S_ISREG(info.st_mode))
+            result = {ReadFailure::NotRegular, EACCES};
+        else if (info.st_size > maxBytes)
+            result = {ReadFailure::TooLarge, EFBIG};
+        size = info.st_size;
+    }
+};
+
+} // namespace
+
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+    const OpenForReading file(path, maxBytes);
+    if (!file.result.ok())
+        return file.result;
+    const int fd = file.fd;
 
     // Read to the end of the file, whatever size it has now, but never more
     // than one byte past the bound.
     QByteArray read;
-    read.resize(qsizetype(info.st_size) + 1);
+    read.resize(qsizetype(file.size) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == read.size()) {
@@ -294,21 +318,10 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& byt
 
 ReadResult readRegularFileInParts(const QString& path, qint64 maxBytes, qsizetype partBytes,
                                   const std::function<qsizetype(QByteArrayView, bool)>& use) {
-    const int fd = fileio::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return {ReadFailure::CannotOpen, errno};
-    struct CloseFile {
-        int fd;
-        ~CloseFile() { fileio::close(fd); }
-    } closer{fd};
-
-    struct ::stat info {};
-    if (::fstat(fd, &info) != 0)
-        return {ReadFailure::CannotOpen, errno};
-    if (!S_ISREG(info.st_mode))
-        return {ReadFailure::NotRegular, EACCES};
-    if (info.st_size > maxBytes)
-        return {ReadFailure::TooLarge, EFBIG};
+    const OpenForReading file(path, maxBytes);
+    if (!file.result.ok())
+        return file.result;
+    const int fd = file.fd;
 
     // The bytes not used yet stay at the start of the buffer, which grows
     // only when none of a full one could be used.
