@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/QuestionHistory.h"
 
+#include "format/BackgroundTask.h"
+
 #include <algorithm>
 #include <QDateTime>
 #include <QFileInfo>
@@ -109,12 +111,13 @@ void replay(const std::vector<std::vector<Step>>& parts, QuestionMemory* memory)
         for (const Step& step : mine)
             memory[step.unit].answer(step.day, step.right);
     };
-    std::vector<std::thread> workers;
+    std::vector<BackgroundTask> workers;
+    workers.reserve(parts.size());
     for (size_t t = 1; t < parts.size(); ++t)
-        workers.emplace_back(run, std::cref(parts[t]));
+        workers.emplace_back([&run, &parts, t] { run(parts[t]); });
     run(parts[0]);
-    for (std::thread& worker : workers)
-        worker.join();
+    for (BackgroundTask& worker : workers)
+        worker.wait();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "progress/Progress.h"
 
 #include "format/Ansi.h"
+#include "format/BackgroundTask.h"
 #include "format/Exceptions.h"
 #include "format/FileIO.h"
 #include "format/FileNames.h"
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <future>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -166,12 +166,11 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
         JournalRead read;
         JournalMemories memories;
     };
-    std::future<Journal> journal =
-        std::async(std::launch::async, [&dir, letters = pool.title.left(3), day] {
-            Journal j{readJournal(dir, letters), {}};
-            j.memories = JournalMemories(j.read.entries, day);
-            return j;
-        });
+    Journal read;
+    BackgroundTask journal([&read, &dir, letters = pool.title.left(3), day] {
+        read.read = readJournal(dir, letters);
+        read.memories = JournalMemories(read.read.entries, day);
+    });
     StringList lines;
     try {
         lines = loadPoolFile(out.path);
@@ -223,7 +222,7 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     }
 
     out.day = day;
-    Journal read = journal.get();
+    journal.wait();
     out.journal = std::move(read.read);
     const ReviewEvidence evidence{out.review.used ? out.review.statuses : QByteArray(),
                                   out.review.used ? modificationDay(out.review.name) : QDate()};
@@ -302,12 +301,17 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     ReadOptions on = options;
     if (!on.day.isValid())
         on.day = todayUtc();
-    std::vector<std::future<PoolProgress>> reads;
-    for (const int k : entries)
-        reads.push_back(std::async(std::launch::async,
-                                   [&dir, &on, k] { return readPoolProgress(dir, k, on); }));
-    for (std::future<PoolProgress>& read : reads)
-        out.pools.append(read.get());
+    std::vector<PoolProgress> pools(size_t(entries.size()));
+    std::vector<BackgroundTask> reads;
+    reads.reserve(pools.size());
+    for (qsizetype n = 0; n < entries.size(); ++n)
+        reads.emplace_back([&dir, &on, &pools, &entries, n] {
+            pools[size_t(n)] = readPoolProgress(dir, entries[n], on);
+        });
+    for (qsizetype n = 0; n < entries.size(); ++n) {
+        reads[size_t(n)].wait();
+        out.pools.append(std::move(pools[size_t(n)]));
+    }
     return out;
 }
 
