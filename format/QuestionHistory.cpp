@@ -126,9 +126,11 @@ JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo)
     // An open table on the identities' low bits, grown to stay at most half
     // full; the unit of each entry found once, in the one pass over the
     // entries that also lays out the steps of the replay: the units dealt
-    // round the threads as they first come, each unit's steps in its
-    // thread's part (the reviews of a year of practice spread over the
-    // questions about evenly). The first entry after upTo ends the replay;
+    // round the threads as they first come, in runs of 16 (the memories of
+    // one run lie side by side, and two threads writing into one cache line
+    // would slow each other down), each unit's steps in its thread's part
+    // (the reviews of a year of practice spread over the questions about
+    // evenly). The first entry after upTo ends the replay;
     // the identities of those after it are still in the table (known to
     // the journal, not yet reviewed).
     size_t size = 64;
@@ -168,7 +170,7 @@ JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo)
                 at = place(identity);
             }
             m_keys[at] = identity;
-            partOf.push_back(units % threads);
+            partOf.push_back(units / 16 % threads);
             m_owners[at] = units++;
         }
         if (replayed) {
