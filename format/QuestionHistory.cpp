@@ -74,12 +74,13 @@ void applyEvidence(QList<QuestionMemory>& memories, const QList<bool>& has,
     }
 }
 
-// The threads a replay of that many reviews takes: one below some tens of
-// thousands, where starting threads costs more than it saves.
+// The threads a replay of that many reviews takes: one below some
+// thousands, where handing work to the pool costs more than it saves; at
+// most six (a report replays three journals at once).
 int replayThreads(size_t reviews) {
-    constexpr size_t reviewsPerThread = 16384;
+    constexpr size_t reviewsPerThread = 8192;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::min<size_t>({reviews / reviewsPerThread + 1, cores, 4}));
+    return static_cast<int>(std::min<size_t>({reviews / reviewsPerThread + 1, cores, 6}));
 }
 
 } // namespace
