@@ -260,10 +260,14 @@ namespace {
 
 bool isSample(const QString& dir, const PoolEntry& e) {
     const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
+    const QString name = matchCase(dir, QStringLiteral("POOLS/") + pool.fileName);
+    // A full pool is not read (and hashed) twice only to be told apart from
+    // the sample by its size; a file changing meanwhile is read and checked.
+    const QFileInfo info(name);
+    if (info.isFile() && info.size() != shippedSamplePoolSize())
+        return false;
     QByteArray bytes;
-    return fileio::readRegularFile(matchCase(dir, QStringLiteral("POOLS/") + pool.fileName),
-                                   maxPoolFileBytes, bytes)
-               .ok() &&
+    return fileio::readRegularFile(name, maxPoolFileBytes, bytes).ok() &&
            isShippedSamplePool(bytes);
 }
 
