@@ -73,8 +73,16 @@ double sameDayStability(double s, Grade g) {
 } // namespace
 
 State firstReview(Grade g) {
-    return {clampStability(w[static_cast<size_t>(static_cast<int>(g) - 1)]),
-            clampDifficulty(initialDifficulty(g))};
+    // The four first difficulties, worked out once: a journal's first
+    // review of each question asks for one.
+    static const std::array<double, 4> difficulties{
+        clampDifficulty(initialDifficulty(Grade::Again)),
+        clampDifficulty(initialDifficulty(Grade::Hard)),
+        clampDifficulty(initialDifficulty(Grade::Good)),
+        clampDifficulty(initialDifficulty(Grade::Easy))};
+    const int k = static_cast<int>(g) - 1;
+    return {clampStability(w[static_cast<size_t>(k)]),
+            k >= 0 && k < 4 ? difficulties[size_t(k)] : clampDifficulty(initialDifficulty(g))};
 }
 
 State nextReview(const State& state, int elapsedDays, Grade g) {
@@ -101,8 +109,14 @@ int intervalDays(double stability, double retention) {
     // For the desired retention of 0.9 the modifier is 1 up to the rounding
     // of the powers; it is rounded to 8 decimals so that a stability of n.5
     // days rounds up as the reference implementations round it.
+    auto modifierFor = [](double r) {
+        return std::round((std::pow(r, -1.0 / w[20]) - 1.0) / factor() * 1e8) / 1e8;
+    };
+    // Worked out once for the desired retention, which a report asks of
+    // every question.
+    static const double desiredModifier = modifierFor(desiredRetention);
     const double modifier =
-        std::round((std::pow(retention, -1.0 / w[20]) - 1.0) / factor() * 1e8) / 1e8;
+        retention == desiredRetention ? desiredModifier : modifierFor(retention);
     const double days = std::floor(stability * modifier + 0.5);
     return static_cast<int>(std::clamp(days, 1.0, static_cast<double>(maximumInterval)));
 }

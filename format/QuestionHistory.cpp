@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/QuestionHistory.h"
 
+#include "format/BackgroundTask.h"
+
 #include <algorithm>
 #include <QDateTime>
 #include <QFileInfo>
@@ -72,12 +74,13 @@ void applyEvidence(QList<QuestionMemory>& memories, const QList<bool>& has,
     }
 }
 
-// The threads a replay of that many reviews takes: one below some tens of
-// thousands, where starting threads costs more than it saves.
+// The threads a replay of that many reviews takes: one below some
+// thousands, where handing work to the pool costs more than it saves; at
+// most six (a report replays three journals at once).
 int replayThreads(size_t reviews) {
-    constexpr size_t reviewsPerThread = 16384;
+    constexpr size_t reviewsPerThread = 8192;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::min<size_t>({reviews / reviewsPerThread + 1, cores, 4}));
+    return static_cast<int>(std::min<size_t>({reviews / reviewsPerThread + 1, cores, 6}));
 }
 
 } // namespace
@@ -91,69 +94,61 @@ QDate modificationDay(const QString& path) {
 
 namespace {
 
-// Replays the entries before used, each on its unit (one memory per
-// identity; -1 for none).
-void replay(const QList<JournalEntry>& entries, qsizetype used, const std::vector<int>& unit,
-            int units, QuestionMemory* memory) {
-    std::vector<int> reviews(size_t(units), 0);
-    for (qsizetype k = 0; k < used; ++k)
-        if (unit[size_t(k)] >= 0)
-            ++reviews[size_t(unit[size_t(k)])];
-    const size_t total = size_t(std::accumulate(reviews.begin(), reviews.end(), qint64(0)));
-    const int threads = replayThreads(total);
-    if (threads <= 1) {
+// One review of the replay: the entry's day, its unit (one memory per
+// identity) and its grade, a quarter of the entry's bytes.
+struct Step {
+    QDate day;
+    int unit = 0;
+    bool right = false;
+};
+
+// Replays each part's steps on their units. The units do not touch each
+// other, and each unit's steps are in one part in time order: a part to a
+// thread takes the same steps as one pass would.
+void replay(const std::vector<std::vector<Step>>& parts, QuestionMemory* memory) {
+    auto run = [memory](const std::vector<Step>& mine) {
         // In time order: the reviews of different questions do not wait
         // for each other, and the processor works on several at once.
-        for (qsizetype k = 0; k < used; ++k)
-            if (const int u = unit[size_t(k)]; u >= 0)
-                memory[u].answer(entries[k].day, entries[k].right);
-        return;
-    }
-    // The units do not touch each other: each thread replays the reviews of
-    // a run of units holding about as many of them, in time order, the same
-    // steps as one pass would take.
-    struct Step {
-        QDate day;
-        int unit = 0;
-        bool right = false;
-    };
-    std::vector<int> part(size_t(units), 0);
-    std::vector<std::vector<Step>> steps(static_cast<size_t>(threads));
-    qint64 before = 0;
-    for (int u = 0; u < units; ++u) {
-        part[size_t(u)] = static_cast<int>(before * threads / qint64(total + 1));
-        before += reviews[size_t(u)];
-    }
-    for (std::vector<Step>& mine : steps)
-        mine.reserve(total / size_t(threads) + 64);
-    for (qsizetype k = 0; k < used; ++k)
-        if (const int u = unit[size_t(k)]; u >= 0)
-            steps[size_t(part[size_t(u)])].push_back({entries[k].day, u, entries[k].right});
-    auto run = [memory](const std::vector<Step>& mine) {
         for (const Step& step : mine)
             memory[step.unit].answer(step.day, step.right);
     };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(run, std::cref(steps[size_t(t)]));
-    run(steps[0]);
-    for (std::thread& worker : workers)
-        worker.join();
+    std::vector<BackgroundTask> workers;
+    workers.reserve(parts.size());
+    for (size_t t = 1; t < parts.size(); ++t)
+        workers.emplace_back([&run, &parts, t] { run(parts[t]); });
+    run(parts[0]);
+    for (BackgroundTask& worker : workers)
+        worker.wait();
 }
 
 } // namespace
 
 JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo) : m_upTo(upTo) {
     // An open table on the identities' low bits, grown to stay at most half
-    // full; the unit of each entry found once.
+    // full; the unit of each entry found once, in the one pass over the
+    // entries that also lays out the steps of the replay: the units dealt
+    // round the threads as they first come, in runs of 16 (the memories of
+    // one run lie side by side, and two threads writing into one cache line
+    // would slow each other down), each unit's steps in its thread's part
+    // (the reviews of a year of practice spread over the questions about
+    // evenly). The first entry after upTo ends the replay;
+    // the identities of those after it are still in the table (known to
+    // the journal, not yet reviewed).
     size_t size = 64;
     m_keys.assign(size, 0);
     m_owners.assign(size, -1);
     m_mask = size - 1;
-    std::vector<int> unit(size_t(entries.size()), -1);
+    const int threads = replayThreads(size_t(entries.size()));
+    std::vector<std::vector<Step>> parts(static_cast<size_t>(threads));
+    for (std::vector<Step>& part : parts)
+        part.reserve(size_t(entries.size()) / size_t(threads) * 9 / 8 + 64);
+    std::vector<int> partOf; // of each unit
     int units = 0;
-    for (qsizetype k = 0; k < entries.size(); ++k) {
-        const QuestionIdentity identity = entries[k].identity;
+    bool replayed = true;
+    for (const JournalEntry& e : entries) {
+        if (replayed && upTo.isValid() && e.day > upTo)
+            replayed = false;
+        const QuestionIdentity identity = e.identity;
         size_t at = place(identity);
         if (m_owners[at] < 0) {
             if (size_t(units + 1) * 2 > size) {
@@ -176,17 +171,16 @@ JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo)
                 at = place(identity);
             }
             m_keys[at] = identity;
+            partOf.push_back(units / 16 % threads);
             m_owners[at] = units++;
         }
-        unit[size_t(k)] = m_owners[at];
+        if (replayed) {
+            const int unit = m_owners[at];
+            parts[size_t(partOf[size_t(unit)])].push_back({e.day, unit, e.right});
+        }
     }
     m_memories.resize(size_t(units));
-    qsizetype used = entries.size();
-    if (upTo.isValid())
-        used = std::find_if(entries.begin(), entries.end(),
-                            [&](const JournalEntry& e) { return e.day > upTo; }) -
-               entries.begin();
-    replay(entries, used, unit, units, m_memories.data());
+    replay(parts, m_memories.data());
 }
 
 size_t JournalMemories::place(QuestionIdentity identity) const {

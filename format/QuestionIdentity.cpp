@@ -5,7 +5,7 @@
 #include "format/HexDigits.h"
 
 #include <algorithm>
-#include <QCryptographicHash>
+#include <openssl/sha.h>
 #include <QSet>
 
 namespace vel {
@@ -57,10 +57,15 @@ QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArr
     }
     appendField(fields, key);
     fields += '\n';
-    const QByteArray digest = QCryptographicHash::hash(fields, QCryptographicHash::Sha256);
+    // OpenSSL's SHA-256 uses the processor's SHA instructions where it has
+    // them: several times faster than Qt's, and a pool holds some 1,500
+    // questions.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(fields.constData()), size_t(fields.size()),
+           digest);
     QuestionIdentity value = 0;
     for (int k = 0; k < 8; ++k)
-        value = (value << 8) | static_cast<unsigned char>(digest[k]);
+        value = (value << 8) | digest[k];
     return value;
 }
 

@@ -9,5 +9,7 @@
 namespace vel {
 
 bool isShippedSamplePool(QByteArrayView bytes);
+// Its size in bytes: a file of another size is not it, and need not be read.
+qint64 shippedSamplePoolSize();
 
 } // namespace vel

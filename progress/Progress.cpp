@@ -2,6 +2,7 @@
 #include "progress/Progress.h"
 
 #include "format/Ansi.h"
+#include "format/BackgroundTask.h"
 #include "format/Exceptions.h"
 #include "format/FileIO.h"
 #include "format/FileNames.h"
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <future>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -160,71 +160,79 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
         return out;
     }
     // The journal does not depend on the pool: it is read, and its lines
-    // replayed by identity, on a thread of its own while the pool is read
-    // and its questions' identities worked out.
+    // replayed by identity, while the pool is read and its questions'
+    // identities worked out. The journal takes longer: it is read here, at
+    // once, and the pool handed to the background.
     const QDate day = options.day.isValid() ? options.day : todayUtc();
+    const QChar letter = poolTitleLetter(pool.title);
+    QList<SubElementSpan> spans;
+    int count = 0;
+    QList<PoolQuestion> blocks;
+    QList<QuestionIdentity> identities;
+    bool poolRead = false;
+    BackgroundTask poolTask([&] {
+        StringList lines;
+        try {
+            lines = loadPoolFile(out.path);
+        } catch (const FileOpenError& error) {
+            out.state = PoolState::Unreadable;
+            out.problem = error.text();
+            return;
+        }
+        const PoolParse parse =
+            parsePool(lines, pool.title.isEmpty() ? QChar() : pool.title.front());
+        if (parse.problem) {
+            out.state = PoolState::Refused;
+            out.problem = poolProblemText(out.path, *parse.problem);
+            return;
+        }
+        spans = indexPool(parse.pool, lines);
+        count = spans.isEmpty() ? 0 : spans.constLast().groups.constLast().lastQuestion;
+        out.review = readReview(dir, pool.fileName.left(3), pool.title.left(3), count);
+
+        QList<ExamGroup> exam;
+        for (const SubElementSpan& span : spans) {
+            SubElementProgress sub;
+            sub.title = span.title;
+            sub.tally = tally(out.review.statuses, span.groups.constFirst().firstQuestion,
+                              span.groups.constLast().lastQuestion);
+            out.subElements.append(sub);
+        }
+        out.total = tally(out.review.statuses, 1, count);
+
+        // Every question: its id, identity and memory.
+        blocks = poolQuestions(parse.pool, lines);
+        if (blocks.size() != count) {
+            out.state = PoolState::Refused;
+            out.problem = QStringLiteral("%1: the question blocks do not match the pool's index")
+                              .arg(out.path);
+            return;
+        }
+        const std::optional<QStringList> recorded = recordedIds(dir, pool.fileName, count);
+        identities.reserve(count);
+        out.questions.reserve(count);
+        for (int n = 1; n <= count; ++n) {
+            const PoolQuestion& b = blocks[n - 1];
+            QuestionProgress q;
+            q.identity = b.identity;
+            q.id = publishedId(b.fileId, recorded, n, letter, b.groupDesignator, b.placeInGroup);
+            identities.append(q.identity);
+            out.questions.append(q);
+        }
+        poolRead = true;
+    });
     struct Journal {
         JournalRead read;
         JournalMemories memories;
     };
-    std::future<Journal> journal =
-        std::async(std::launch::async, [&dir, letters = pool.title.left(3), day] {
-            Journal j{readJournal(dir, letters), {}};
-            j.memories = JournalMemories(j.read.entries, day);
-            return j;
-        });
-    StringList lines;
-    try {
-        lines = loadPoolFile(out.path);
-    } catch (const FileOpenError& error) {
-        out.state = PoolState::Unreadable;
-        out.problem = error.text();
+    Journal read;
+    read.read = readJournal(dir, pool.title.left(3));
+    read.memories = JournalMemories(read.read.entries, day);
+    poolTask.wait();
+    if (!poolRead)
         return out;
-    }
-    const PoolParse parse = parsePool(lines, pool.title.isEmpty() ? QChar() : pool.title.front());
-    if (parse.problem) {
-        out.state = PoolState::Refused;
-        out.problem = poolProblemText(out.path, *parse.problem);
-        return out;
-    }
-    const QList<SubElementSpan> spans = indexPool(parse.pool, lines);
-    const int count = spans.isEmpty() ? 0 : spans.constLast().groups.constLast().lastQuestion;
-    out.review = readReview(dir, pool.fileName.left(3), pool.title.left(3), count);
-
-    QList<ExamGroup> exam;
-    for (const SubElementSpan& span : spans) {
-        SubElementProgress sub;
-        sub.title = span.title;
-        sub.tally = tally(out.review.statuses, span.groups.constFirst().firstQuestion,
-                          span.groups.constLast().lastQuestion);
-        out.subElements.append(sub);
-    }
-    out.total = tally(out.review.statuses, 1, count);
-
-    // Every question: its id, identity and memory.
-    const QChar letter = poolTitleLetter(pool.title);
-    const QList<PoolQuestion> blocks = poolQuestions(parse.pool, lines);
-    if (blocks.size() != count) {
-        out.state = PoolState::Refused;
-        out.problem =
-            QStringLiteral("%1: the question blocks do not match the pool's index").arg(out.path);
-        return out;
-    }
-    const std::optional<QStringList> recorded = recordedIds(dir, pool.fileName, count);
-    QList<QuestionIdentity> identities;
-    identities.reserve(count);
-    out.questions.reserve(count);
-    for (int n = 1; n <= count; ++n) {
-        const PoolQuestion& b = blocks[n - 1];
-        QuestionProgress q;
-        q.identity = b.identity;
-        q.id = publishedId(b.fileId, recorded, n, letter, b.groupDesignator, b.placeInGroup);
-        identities.append(q.identity);
-        out.questions.append(q);
-    }
 
     out.day = day;
-    Journal read = journal.get();
     out.journal = std::move(read.read);
     const ReviewEvidence evidence{out.review.used ? out.review.statuses : QByteArray(),
                                   out.review.used ? modificationDay(out.review.name) : QDate()};
@@ -262,10 +270,14 @@ namespace {
 
 bool isSample(const QString& dir, const PoolEntry& e) {
     const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
+    const QString name = matchCase(dir, QStringLiteral("POOLS/") + pool.fileName);
+    // A full pool is not read (and hashed) twice only to be told apart from
+    // the sample by its size; a file changing meanwhile is read and checked.
+    const QFileInfo info(name);
+    if (info.isFile() && info.size() != shippedSamplePoolSize())
+        return false;
     QByteArray bytes;
-    return fileio::readRegularFile(matchCase(dir, QStringLiteral("POOLS/") + pool.fileName),
-                                   maxPoolFileBytes, bytes)
-               .ok() &&
+    return fileio::readRegularFile(name, maxPoolFileBytes, bytes).ok() &&
            isShippedSamplePool(bytes);
 }
 
@@ -303,12 +315,17 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     ReadOptions on = options;
     if (!on.day.isValid())
         on.day = todayUtc();
-    std::vector<std::future<PoolProgress>> reads;
-    for (const int k : entries)
-        reads.push_back(std::async(std::launch::async,
-                                   [&dir, &on, k] { return readPoolProgress(dir, k, on); }));
-    for (std::future<PoolProgress>& read : reads)
-        out.pools.append(read.get());
+    std::vector<PoolProgress> pools(size_t(entries.size()));
+    std::vector<BackgroundTask> reads;
+    reads.reserve(pools.size());
+    for (qsizetype n = 0; n < entries.size(); ++n)
+        reads.emplace_back([&dir, &on, &pools, &entries, n] {
+            pools[size_t(n)] = readPoolProgress(dir, entries[n], on);
+        });
+    for (qsizetype n = 0; n < entries.size(); ++n) {
+        reads[size_t(n)].wait();
+        out.pools.append(std::move(pools[size_t(n)]));
+    }
     return out;
 }
 

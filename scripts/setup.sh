@@ -24,9 +24,11 @@ VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 # importer (Poppler's Qt 6 binding for the text, QPDF for the pictures),
 # libseccomp for the filter of system calls the importer's reader process
 # runs under, zlib for the Flate-packed hostile documents the tests and
-# benchmarks make, Google Benchmark, the faces the windows are drawn in (Liberation
-# Sans stands in for Arial, DejaVu for the rest). The pools in force come
-# with the sources (pools/) and are imported at install.
+# benchmarks make, OpenSSL's libcrypto for the SHA-256 of the questions'
+# identities (it uses the processor's SHA instructions), Google Benchmark,
+# the faces the windows are drawn in (Liberation Sans stands in for Arial,
+# DejaVu for the rest). The pools in force come with the sources (pools/) and
+# are imported at install.
 VELMORA_RUN_PACKAGES=(
     build-essential
     cmake
@@ -39,6 +41,7 @@ VELMORA_RUN_PACKAGES=(
     libqpdf-dev
     libseccomp-dev
     zlib1g-dev
+    libssl-dev
     libbenchmark-dev
     fonts-liberation
     fonts-dejavu-core

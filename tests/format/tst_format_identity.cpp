@@ -50,6 +50,24 @@ private slots:
                  id);
     }
 
+    // The digest against Qt's SHA-256 for fields of every length about the
+    // 64-byte blocks of the hash (the padding takes one block or two).
+    void agreesWithQtsHash_data() {
+        QTest::addColumn<int>("length");
+        for (const int length : {0, 1, 40, 49, 50, 55, 56, 63, 64, 65, 113, 114, 127, 128, 1000})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(length))) << length;
+    }
+    void agreesWithQtsHash() {
+        QFETCH(int, length);
+        QByteArray text;
+        for (int k = 0; k < length; ++k)
+            text += char('a' + k % 26);
+        const QByteArray fields = text + "\nA\nB\nC\nD\n1\n";
+        const QByteArray digest = QCryptographicHash::hash(fields, QCryptographicHash::Sha256);
+        QCOMPARE(identityText(questionIdentity(text, {"A", "B", "C", "D"}, "1")),
+                 QString::fromLatin1(digest.toHex().left(16)));
+    }
+
     void parsesOnlySixteenLowerCaseDigits() {
         QVERIFY(parseIdentity("0123456789abcdef"));
         QVERIFY(!parseIdentity("0123456789ABCDEF"));

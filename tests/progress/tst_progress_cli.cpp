@@ -59,6 +59,8 @@ private slots:
         QTest::newRow("sample named")
             << "sample" << QStringList{"%D", "--pool", "n"} << 0 << "Novice\nReview file: ";
         // A Novice pool of the learner's own is no sample.
+        QTest::newRow("sample changed, same size")
+            << "sample changed" << QStringList{"%D"} << 0 << "Novice\nReview file: ";
         QTest::newRow("own Novice pool")
             << "pool" << QStringList{"%D"} << 0 << "Novice\nReview file: ";
         QTest::newRow("pool not there") << "pool" << QStringList{"%D", "--pool=T"} << 1
@@ -88,6 +90,17 @@ private slots:
             QVERIFY(QDir().mkpath(dir.filePath("POOLS")));
             QVERIFY(
                 QFile::copy(QStringLiteral(VELMORA_SAMPLE_POOL), dir.filePath("POOLS/NOVICE.TST")));
+        }
+        if (setup == QLatin1String("sample changed")) {
+            // One letter of the last answer: the sample's size, not its bytes.
+            QFile sample(QStringLiteral(VELMORA_SAMPLE_POOL));
+            QVERIFY(sample.open(QIODevice::ReadOnly));
+            QByteArray bytes = sample.readAll();
+            qsizetype at = bytes.size() - 1;
+            while (at > 0 && (bytes[at] < 'a' || bytes[at] > 'z'))
+                --at;
+            bytes[at] = bytes[at] == 'a' ? 'b' : 'a';
+            QVERIFY(writeFile(dir.filePath("POOLS/NOVICE.TST"), bytes));
         }
         if (setup == QLatin1String("refused"))
             QVERIFY(writeFile(dir.filePath("POOLS/NOVICE.TST"), "SUBELEMENT 1 X\r\nx\r\n"));
