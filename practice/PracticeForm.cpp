@@ -224,7 +224,10 @@ void PracticeForm::buildQuestionPage() {
         b->setMinimumHeight(33);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         b->setAutoDefault(false);
-        auto* l = textLabel(OuterPanel, labelNames[n - 1], systemFont(n != 1));
+        // All four answers in one weight: the main window draws its first
+        // answer regular, and in a drill or an exam a weight of its own would
+        // read as a hint.
+        auto* l = textLabel(OuterPanel, labelNames[n - 1], systemFont(true));
         l->setContentsMargins(8, 2, 8, 2);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         l->setMinimumHeight(33);

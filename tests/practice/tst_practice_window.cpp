@@ -479,6 +479,13 @@ void TestPracticeWindow::controlsNamedAndDescribed() {
             QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
         }
     }
+    // No answer stands out by its weight or face.
+    const QFont first = w->findChild<QWidget*>(QStringLiteral("AText"))->font();
+    for (const char* name : {"BText", "CText", "DText"}) {
+        auto* label = w->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(label, name);
+        QCOMPARE(label->font(), first);
+    }
 }
 
 void TestPracticeWindow::everySizeGrabbed() {
