@@ -252,6 +252,36 @@ inline QByteArray pdfOfOnePage(const QByteArray& packedContent, const QByteArray
          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
+// Bytes packed with Flate as they are fed, so that a bomb of many megabytes
+// is never held unpacked: feed() its parts in order, then finish().
+class FlatePacker {
+public:
+    FlatePacker() { deflateInit(&m_z, 9); }
+    ~FlatePacker() { deflateEnd(&m_z); }
+    FlatePacker(const FlatePacker&) = delete;
+    FlatePacker& operator=(const FlatePacker&) = delete;
+    void feed(const QByteArray& bytes) { pack(bytes, Z_NO_FLUSH); }
+    QByteArray finish(const QByteArray& last) {
+        pack(last, Z_FINISH);
+        return m_packed;
+    }
+
+private:
+    void pack(const QByteArray& bytes, int flush) {
+        char buffer[65536];
+        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        m_z.avail_in = uInt(bytes.size());
+        do {
+            m_z.next_out = reinterpret_cast<Bytef*>(buffer);
+            m_z.avail_out = sizeof buffer;
+            deflate(&m_z, flush);
+            m_packed.append(buffer, qsizetype(sizeof buffer - m_z.avail_out));
+        } while (m_z.avail_out == 0);
+    }
+    z_stream m_z{};
+    QByteArray m_packed;
+};
+
 // A page of text whose one string operand decodes to megabytes MB, and one
 // whose one array operand does; the first's content packed with Flate.
 inline QByteArray stringOperandBombContent(qint64 megabytes) {
@@ -260,26 +290,11 @@ inline QByteArray stringOperandBombContent(qint64 megabytes) {
     QByteArray block(1 << 20, 'A');
     // The head and the tail are kept inside the first and last blocks.
     QByteArray first = head + block.left(block.size() - head.size());
-    QByteArray packed;
-    z_stream z{};
-    deflateInit(&z, 9);
-    char buffer[65536];
-    auto feed = [&](const QByteArray& bytes, int flush) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-        z.avail_in = uInt(bytes.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            deflate(&z, flush);
-            packed.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-        } while (z.avail_out == 0);
-    };
-    feed(first, Z_NO_FLUSH);
+    FlatePacker packer;
+    packer.feed(first);
     for (qint64 i = 1; i < megabytes; ++i)
-        feed(block, Z_NO_FLUSH);
-    feed(tail, Z_FINISH);
-    deflateEnd(&z);
-    return packed;
+        packer.feed(block);
+    return packer.finish(tail);
 }
 inline QByteArray pdfStringOperandBomb(qint64 megabytes) {
     return pdfOfOnePage(stringOperandBombContent(megabytes));
@@ -289,26 +304,11 @@ inline QByteArray pdfArrayOperandBomb(qint64 megabytes) {
     const QByteArray tail = "] TJ ET";
     // "0 " a million times a block: an array of numbers.
     const QByteArray block = QByteArray("0 ").repeated(1 << 19);
-    QByteArray packed;
-    z_stream z{};
-    deflateInit(&z, 9);
-    char buffer[65536];
-    auto feed = [&](const QByteArray& bytes, int flush) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-        z.avail_in = uInt(bytes.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            deflate(&z, flush);
-            packed.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-        } while (z.avail_out == 0);
-    };
-    feed(head, Z_NO_FLUSH);
+    FlatePacker packer;
+    packer.feed(head);
     for (qint64 i = 0; i < megabytes; ++i)
-        feed(block, Z_NO_FLUSH);
-    feed(tail, Z_FINISH);
-    deflateEnd(&z);
-    return pdfOfOnePage(packed);
+        packer.feed(block);
+    return pdfOfOnePage(packer.finish(tail));
 }
 
 // Pages of a line of text each, but page bombPage (from 1), whose content
