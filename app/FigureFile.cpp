@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FigureFile.h"
 
+#include "files/FileNames.h"
 #include "format/FigureName.h"
-#include "format/FileNames.h"
 #include "platform/Bitmap.h"
 
 namespace vel {

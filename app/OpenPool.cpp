@@ -2,8 +2,8 @@
 // Opening a question pool: the five pool commands of the File menu.
 
 #include "app/MainForm.h"
-#include "format/Exceptions.h"
-#include "format/FileNames.h"
+#include "files/Exceptions.h"
+#include "files/FileNames.h"
 #include "format/Pool.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"

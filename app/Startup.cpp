@@ -2,7 +2,7 @@
 // Start-up, pool discovery and the end of the program.
 
 #include "app/MainForm.h"
-#include "format/FileNames.h"
+#include "files/FileNames.h"
 #include "format/PoolCatalog.h"
 #include "platform/MessageBox.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainForm.h"
 #include "app/PicForm.h"
-#include "format/FileNames.h"
+#include "files/FileNames.h"
 #include "platform/ErrorReport.h"
 #include "platform/HelpViewer.h"
 

@@ -7,10 +7,10 @@
 // VELMORA_BENCH_KEEP=DIR keeps the folder made in DIR, for a look at it.
 
 #include "format/Journal.h"
-#include "format/QuestionHistory.h"
 #include "format/QuestionIdentity.h"
 #include "progress/Progress.h"
 #include "progress/ProgressText.h"
+#include "study/QuestionHistory.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

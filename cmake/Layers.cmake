@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A folder is a library, and includes run only down: format/ at the bottom,
-# platform/ above it, app/ above that, importer/ and progress/ beside app/ on
-# format/ alone, and practice/ beside them on format/, platform/ and app/.
+# A folder is a library, and includes run only down: files/ (the file layer)
+# at the bottom, format/ (the file formats) and study/ (the study model) on
+# it, platform/ (the widget stand-ins) above them, app/ (the windows) above
+# that; importer/, progress/ and session/ (the practice sessions without
+# widgets) beside app/ on the bottom three, and practice/ (the practice
+# window) on session/, platform/ and app/.
 #
 # Each library's headers are reached through an include root of its own,
 # <build>/layers/<folder>/, which holds one entry: <folder>, a link to the

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/Convert.h"
 
+#include "files/Exceptions.h"
 #include "format/Ansi.h"
-#include "format/Exceptions.h"
 
 #include <limits>
 

@@ -133,16 +133,4 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
 // above the highest "exam-N" in it.
 int nextExamNumber(const JournalRead& read);
 
-// The practice exams of a journal, oldest first: the day of each one's first
-// line, its answers and right answers, and whether it reached the pass mark
-// of a pool of groups groups.
-struct PracticeExam {
-    int number = 0;
-    QDate day;
-    int answered = 0;
-    int right = 0;
-    bool passed = false;
-};
-QList<PracticeExam> practiceExams(const JournalRead& read, int groups);
-
 } // namespace vel

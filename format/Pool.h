@@ -23,8 +23,8 @@
 // 13 characters), or after the characters the window drops where the header
 // has no id (12 of a sub-element header, 8 of a group header).
 
+#include "files/StringList.h"
 #include "format/PoolFile.h"
-#include "format/StringList.h"
 
 #include <array>
 #include <optional>

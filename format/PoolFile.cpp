@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/PoolFile.h"
 
+#include "files/Exceptions.h"
+#include "files/FileIO.h"
 #include "format/Ansi.h"
 #include "format/Convert.h"
-#include "format/Exceptions.h"
-#include "format/FileIO.h"
 
 #include <algorithm>
 #if defined(__SSE2__)

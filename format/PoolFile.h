@@ -4,8 +4,8 @@
 // character set. Lines end at CR LF, a lone CR or a lone LF; a Ctrl-Z ends
 // the text; a line keeps its first 255 bytes.
 
+#include "files/StringList.h"
 #include "format/PoolLimits.h"
-#include "format/StringList.h"
 
 #include <optional>
 #include <QByteArray>

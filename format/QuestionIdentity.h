@@ -9,8 +9,8 @@
 // change gives it a new one. Its published id ("T1A01") names it to the
 // learner.
 
+#include "files/StringList.h"
 #include "format/Pool.h"
-#include "format/StringList.h"
 
 #include <array>
 #include <optional>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/ReviewFile.h"
 
-#include "format/FileIO.h"
-#include "format/FileNames.h"
-#include "format/FileSet.h"
+#include "files/FileIO.h"
+#include "files/FileNames.h"
+#include "files/FileSet.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,7 +21,7 @@ QString relativeName(const QString& letters) {
 }
 
 // The regular file that a review file's name leads to: the file layer's
-// rule for every output (format/FileSet.h).
+// rule for every output (files/FileSet.h).
 int reviewTarget(const QString& name, QString& target, struct stat& info) {
     return fileio::outputTarget(name, target, info);
 }

@@ -6,9 +6,9 @@
 // routines that work on it take it by reference so that tests can call them
 // without a window.
 
-#include "format/BoundedArray.h"
+#include "files/BoundedArray.h"
+#include "files/StringList.h"
 #include "format/PoolLimits.h"
-#include "format/StringList.h"
 
 #include <cstdint>
 #include <QString>

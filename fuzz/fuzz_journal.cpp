@@ -4,7 +4,7 @@
 // bad line or the torn tail, and nothing else; and an append to the journal
 // keeps every whole line, cuts only a torn tail and adds one line.
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "format/Journal.h"
 #include "fuzz/FuzzCheck.h"
 

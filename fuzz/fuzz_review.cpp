@@ -7,7 +7,7 @@
 // than the pool, refused with the load report and the fresh review kept.
 // The bytes past the pool's length then drive a few clicks.
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "format/ReviewFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/MessageBox.h"

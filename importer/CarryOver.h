@@ -10,8 +10,8 @@
 // once, the first unused one in file order; every other new question starts
 // unanswered (255).
 
+#include "files/StringList.h"
 #include "format/Pool.h"
-#include "format/StringList.h"
 
 #include <array>
 #include <QByteArray>

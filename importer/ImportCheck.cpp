@@ -2,7 +2,7 @@
 // The second step of a run: each pool read is assembled, fitted to the
 // program's limits and checked on the bytes that will be written, and its
 // figures are placed. Nothing of the program folder is read.
-#include "format/FileNames.h"
+#include "files/FileNames.h"
 #include "format/PoolFile.h"
 #include "importer/BareFigureNames.h"
 #include "importer/Figures.h"

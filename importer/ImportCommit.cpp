@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The last step of a run, the only one that writes: the pools, the figures
-// and the review files are replaced as one set of files (format/FileSet.h).
+// and the review files are replaced as one set of files (files/FileSet.h).
 // Every new file is written beside its target first, the earlier review
 // files get their kept names, and only then are the files put in place; a
 // failure at any step puts everything back, so that the old pools, the old
 // review files and everything else stay as they were.
-#include "format/FileIO.h"
-#include "format/FileSet.h"
+#include "files/FileIO.h"
+#include "files/FileSet.h"
 #include "format/ReviewFile.h"
 #include "importer/ImportSteps.h"
 

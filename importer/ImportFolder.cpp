@@ -2,8 +2,8 @@
 // The program folder while a run reads and writes it: locked against a
 // second import, an import cut short completed or undone before anything
 // else, and the run's own leftovers removed before the lock goes.
-#include "format/FileIO.h"
-#include "format/FileNames.h"
+#include "files/FileIO.h"
+#include "files/FileNames.h"
 #include "format/ReviewFile.h"
 #include "importer/ImportSteps.h"
 

@@ -4,17 +4,17 @@
 // carried over to the new edition, left as it is or set aside; the files to
 // write are listed, and those that already hold their bytes are left out.
 // Nothing is written here.
-#include "format/FileIO.h"
-#include "format/FileNames.h"
-#include "format/FileSet.h"
+#include "files/FileIO.h"
+#include "files/FileNames.h"
+#include "files/FileSet.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
-#include "format/QuestionHistory.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
 #include "importer/SamplePool.h"
+#include "study/QuestionHistory.h"
 
 #include <cerrno>
 #include <cstring>
@@ -98,7 +98,7 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
 // The pool files and the BMP files of every figure, each once.
 void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePlan& plan) {
     // A folder or file below the output folder is matched without regard to
-    // case as the program matches it (format/FileNames.h): an existing
+    // case as the program matches it (files/FileNames.h): an existing
     // "pools" is used rather than adding "POOLS", and an existing file of
     // the same name in another letter case is replaced, so that the program
     // does not find the old one beside the new one.

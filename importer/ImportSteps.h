@@ -7,7 +7,7 @@
 // (ImportCommit.cpp). runImport (Import.cpp) runs them in turn; only the
 // last one writes.
 
-#include "format/FileSet.h"
+#include "files/FileSet.h"
 #include "importer/Import.h"
 #include "importer/Inputs.h"
 

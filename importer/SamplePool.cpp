@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/SamplePool.h"
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "format/SamplePool.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-import: writes Velmora pool files and figures from published pools.
 
-#include "format/Console.h"
+#include "files/Console.h"
 #include "importer/CommandLine.h"
 #include "importer/Import.h"
 

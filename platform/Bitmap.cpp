@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Bitmap.h"
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 
 #include <cerrno>
 #include <climits>

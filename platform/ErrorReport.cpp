@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ErrorReport.h"
 
-#include "format/Exceptions.h"
+#include "files/Exceptions.h"
 #include "platform/MessageBox.h"
 
 namespace vel {

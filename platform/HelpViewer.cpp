@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/HelpViewer.h"
 
-#include "format/FileIO.h"
-#include "format/FileNames.h"
+#include "files/FileIO.h"
+#include "files/FileNames.h"
 #include "platform/Controls.h"
 #include "platform/Look.h"
 

@@ -4,11 +4,11 @@
 #include "app/FigureFile.h"
 #include "app/PicForm.h"
 #include "format/FigureName.h"
-#include "format/Readiness.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
+#include "study/Readiness.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

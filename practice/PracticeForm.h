@@ -7,8 +7,8 @@
 
 #include "platform/BitBtn.h"
 #include "platform/Controls.h"
-#include "practice/Session.h"
-#include "practice/Study.h"
+#include "session/Session.h"
+#include "session/Study.h"
 
 #include <functional>
 #include <memory>

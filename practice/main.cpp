@@ -3,14 +3,14 @@
 // program folder.
 
 #include "app/PicForm.h"
-#include "format/FileNames.h"
+#include "files/FileNames.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
 #include "platform/MessageBox.h"
-#include "practice/CommandLine.h"
-#include "practice/JournalStudy.h"
-#include "practice/PoolDeck.h"
 #include "practice/PracticeForm.h"
+#include "session/CommandLine.h"
+#include "session/JournalStudy.h"
+#include "session/PoolDeck.h"
 
 #include <cstdio>
 #include <QDir>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/Progress.h"
 
+#include "files/BackgroundTask.h"
+#include "files/Exceptions.h"
+#include "files/FileIO.h"
+#include "files/FileNames.h"
 #include "format/Ansi.h"
-#include "format/BackgroundTask.h"
-#include "format/Exceptions.h"
-#include "format/FileIO.h"
-#include "format/FileNames.h"
 #include "format/HeaderTitle.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"

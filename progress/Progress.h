@@ -9,12 +9,13 @@
 // reaching the pass mark. Nothing here draws or prints; see ProgressText.h
 // and ProgressPicture.h.
 
+#include "files/StringList.h"
 #include "format/Journal.h"
-#include "format/Memory.h"
 #include "format/Pool.h"
-#include "format/QuestionHistory.h"
-#include "format/Readiness.h"
-#include "format/StringList.h"
+#include "study/Memory.h"
+#include "study/PracticeExams.h"
+#include "study/QuestionHistory.h"
+#include "study/Readiness.h"
 
 #include <QByteArray>
 #include <QList>

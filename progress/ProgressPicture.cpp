@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/ProgressPicture.h"
 
-#include "format/FileSet.h"
+#include "files/FileSet.h"
 #include "progress/ProgressText.h"
 
 #include <algorithm>

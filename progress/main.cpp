@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-progress: where the learner stands in each pool of a program folder.
 
-#include "format/Console.h"
-#include "format/FileNames.h"
+#include "files/Console.h"
+#include "files/FileNames.h"
 #include "progress/Progress.h"
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"

@@ -4,8 +4,8 @@
 
 #include "app/FigureFile.h"
 #include "app/PicForm.h"
+#include "files/FileIO.h"
 #include "format/FigureName.h"
-#include "format/FileIO.h"
 #include "ShowHideLog.h"
 #include "support/BmpFixtures.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 // Opening pools from the File menu: caption, check marks, tables, counters,
 // and what a pool that cannot be opened or used leaves behind.
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "format/PoolFile.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 // are not files at the review file's name, and permissions, which are tried
 // as an unprivileged user.
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "format/ReviewFile.h"
 #include "ReviewFixture.h"
 

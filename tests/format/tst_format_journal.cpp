@@ -3,8 +3,9 @@
 // at a time, and under faults (a torn last line, a disk full, something else
 // than a file at its name, two spellings of its name) nothing of it lost.
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "format/Journal.h"
+#include "study/PracticeExams.h"
 
 #include <cerrno>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pool reader, the layout check and the index scan, without a window.
 
-#include "format/Exceptions.h"
+#include "files/Exceptions.h"
 #include "format/Pool.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"

@@ -4,8 +4,8 @@
 // that layout is made by each test; the package's own data is imported too
 // when the package is installed.
 
+#include "files/StringList.h"
 #include "format/PoolFile.h"
-#include "format/StringList.h"
 #include "ImporterFixtures.h"
 
 using namespace vel::importertest;

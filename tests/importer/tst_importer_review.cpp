@@ -4,8 +4,8 @@
 // the program never reads, and a failure anywhere leaves every file as it
 // was.
 
-#include "format/FileIO.h"
-#include "format/FileNames.h"
+#include "files/FileIO.h"
+#include "files/FileNames.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"

@@ -7,8 +7,8 @@
 // killed run would have left it, never a mix, with the learner's statuses
 // under the name the program reads and no file of the importer's own left.
 
-#include "format/FileIO.h"
-#include "format/FileSet.h"
+#include "files/FileIO.h"
+#include "files/FileSet.h"
 #include "ImporterFixtures.h"
 
 #include <csignal>

@@ -10,7 +10,7 @@
 // The read-only folder needs the kernel to refuse something; run as root,
 // the importer is started as user nobody through setpriv.
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "ImporterFixtures.h"
 #include "support/TestSupport.h"
 

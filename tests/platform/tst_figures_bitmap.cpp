@@ -2,7 +2,7 @@
 // The checked BMP loader: pictures decoded whole, and every other file
 // refused with the file layer's or the picture layer's text.
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "platform/Bitmap.h"
 #include "support/BmpFixtures.h"
 #include "support/MadeDocuments.h"

@@ -3,7 +3,7 @@
 // handler ends that command, is shown with its own text in a message box,
 // and the program goes on.
 
-#include "format/Exceptions.h"
+#include "files/Exceptions.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageBox.h"
 

@@ -3,7 +3,7 @@
 // list, the real help window with its contents, search and page on using
 // help, a missing help file, and the help document the program ships.
 
-#include "format/FileNames.h"
+#include "files/FileNames.h"
 #include "platform/HelpViewer.h"
 #include "support/TestSupport.h"
 

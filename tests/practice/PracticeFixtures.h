@@ -3,7 +3,7 @@
 // What the practice window tests share: a small deck, and a study that keeps
 // the lines it is asked to record and can be made to fail one of them.
 
-#include "practice/Study.h"
+#include "session/Study.h"
 
 #include <functional>
 #include <QStringList>

@@ -5,16 +5,16 @@
 // injector, and the review file read as evidence only.
 
 #include "app/PicForm.h"
+#include "files/FileIO.h"
 #include "format/FigureName.h"
-#include "format/FileIO.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
-#include "format/Readiness.h"
 #include "platform/MessageBox.h"
-#include "practice/JournalStudy.h"
-#include "practice/PoolDeck.h"
 #include "practice/PracticeForm.h"
+#include "session/JournalStudy.h"
+#include "session/PoolDeck.h"
+#include "study/Readiness.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>

@@ -10,7 +10,7 @@
 // The permission cases need the kernel to refuse something; run as root they
 // start this test program again as user nobody, through setpriv.
 
-#include "format/FileIO.h"
+#include "files/FileIO.h"
 #include "format/PoolFile.h"
 #include "format/ReviewFile.h"
 #include "soak/ReviewCheck.h"

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The file layer under the review file: thin wrappers of the POSIX calls, so
+// that every input/output error carries the host's own error number, and a
+// fault injector that makes the N-th operation fail, for tests.
+
+#include "files/Exceptions.h"
+
+#include <functional>
+#include <optional>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace vel {
+
+// Errors of the file layer that are not host error numbers.
+constexpr int ioErrEndOfFile = -1; // a read found fewer bytes than it needed
+
+// The short text of an input/output error: "File not found", "Disk full",
+// "Read beyond end of file", ... or "I/O error <number>".
+QString ioErrorText(int error);
+
+namespace fileio {
+
+enum class Op { Open, Read, Write, Sync, Close, Rename, Stat, Link, Remove, MakeFolder, Lock };
+
+int open(const QString& path, int flags, mode_t mode = 0);
+ssize_t read(int fd, void* buffer, size_t size);
+ssize_t write(int fd, const void* buffer, size_t size);
+int fsync(int fd);
+int close(int fd);
+int rename(const QString& from, const QString& to);
+int unlink(const QString& path);
+int lstatFile(const QString& path, struct ::stat* result);
+// stat: through a link, to what it leads to.
+int statFile(const QString& path, struct ::stat* result);
+int link(const QString& from, const QString& to);
+int mkdir(const QString& path, mode_t mode = 0777);
+int rmdir(const QString& path);
+// fcntl(F_SETLK) on a whole file: a write lock, taken without waiting.
+int lockFile(int fd);
+// flock(LOCK_EX | LOCK_NB): an exclusive lock on an open folder or file,
+// taken without waiting (EWOULDBLOCK while another holds it).
+int lockFolder(int fd);
+
+// Why a file could not be read whole by readRegularFile.
+enum class ReadFailure {
+    None,
+    CannotOpen, // the open failed (error holds its host error number)
+    NotRegular, // a FIFO, a device, a socket or a folder: not one byte is read
+    TooLarge,   // more than the bound allows, known from its size or its bytes
+    ReadFailed  // a read failed (error holds its host error number)
+};
+struct ReadResult {
+    ReadFailure failure = ReadFailure::None;
+    int error = 0;
+    bool ok() const { return failure == ReadFailure::None; }
+};
+
+// Reads the whole of a regular file of at most maxBytes bytes. The file is
+// opened without blocking and checked to be a regular file before a byte is
+// read, so that nothing at the name can make the caller wait; one larger
+// than maxBytes is refused from its size before it is read, and at most
+// maxBytes + 1 bytes are ever read, so that a file that grows meanwhile is
+// refused too. bytes is set only when the whole file was read.
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+
+// The same checks and bound, the file read in parts of about partBytes bytes
+// without holding it whole: use is given the bytes read and not yet used
+// (atEnd false), and gives how many of them, from the start, it has used;
+// the rest comes again, with more, in the next call. At the end of the
+// file it is called once more with what is left (atEnd true). On a failure
+// the caller drops whatever it made of the parts.
+ReadResult
+readRegularFileInParts(const QString& path, qint64 maxBytes, qsizetype partBytes,
+                       const std::function<qsizetype(QByteArrayView bytes, bool atEnd)>& use);
+
+// Makes the nth operation from now (counting from 1) fail with the host
+// error number err, or only the nth operation of one kind when kind is given.
+// A failing read or write may be a short one instead: it then moves part of
+// the bytes (at least one) and reports success, as a full disk does at its
+// last block. failNth and shortNth start a new plan; alsoFailNth and
+// alsoShortNth add a further fault to it, counted from the same start, so
+// that a short write can be followed by the ENOSPC of the next one. Each
+// planned fault strikes once; the first planned wins where two meet.
+class FaultInjector {
+public:
+    static void failNth(int n, int err, std::optional<Op> kind = std::nullopt);
+    static void shortNth(int n, Op kind);
+    static void alsoFailNth(int n, int err, std::optional<Op> kind = std::nullopt);
+    static void alsoShortNth(int n, Op kind);
+    // Ends the process with SIGKILL at the nth operation from now, before it
+    // is carried out: a kill at that moment, for tests of what the next run
+    // finds (run it in a child process).
+    static void killAtNth(int n);
+    static void reset();
+    // The operations carried out since the last reset.
+    static int operations();
+    // For the wrappers: whether this operation is to fail, and how.
+    enum class Fault { None, Fail, Short };
+    static Fault next(Op op, int& err);
+};
+
+} // namespace fileio
+} // namespace vel

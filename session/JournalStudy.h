@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The study of one pool as the files of a program folder give it: the
+// practice journal (format/Journal.h), read once and appended to, and the
+// review file, read as evidence only (never written). The memory of every
+// question and the chance of passing come from study/QuestionHistory.h.
+
+#include "format/Journal.h"
+#include "session/Study.h"
+#include "study/QuestionHistory.h"
+
+namespace vel::practice {
+
+class JournalStudy : public Study {
+public:
+    // dir ends with its separator; letters name the review file and the
+    // journal ("Tec").
+    JournalStudy(const QString& dir, const QString& letters, const Deck& deck);
+
+    QList<DrillInput> memory(QDate day) const override;
+    double chanceOfPassing(QDate day) const override;
+    std::optional<Earlier> chanceBefore(QDate day) const override;
+    int nextExamNumber() const override { return m_nextExam; }
+    QString journalName() const override { return m_journalName; }
+    QStringList problems() const override { return m_problems; }
+    QString record(int question, int exam, int answer, bool right, const QDateTime& when) override;
+
+    // The memory of every question from what was answered up to the end of
+    // the day (all of it for a null day).
+    QList<QuestionMemory> memories(QDate upTo = QDate()) const;
+
+    // The review file's statuses as read (empty when none was used).
+    const QByteArray& reviewStatuses() const { return m_review.statuses; }
+
+private:
+    void readReview(const QString& dir, const QString& letters);
+
+    QString m_dir;
+    QString m_letters;
+    Deck m_deck;
+    QList<QuestionIdentity> m_identities; // in pool order
+    QList<GroupRange> m_groups;
+    QList<JournalEntry> m_entries; // the journal's good lines, in time order
+    ReviewEvidence m_review;
+    int m_nextExam = 1;
+    QString m_journalName;
+    QStringList m_problems;
+};
+
+// The largest review file read as evidence: one byte per question.
+inline constexpr int maxReviewBytes = 700;
+
+} // namespace vel::practice

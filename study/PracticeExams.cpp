@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "study/PracticeExams.h"
+
+#include "study/Readiness.h"
+
+#include <algorithm>
+#include <QMap>
+
+namespace vel {
+
+QList<PracticeExam> practiceExams(const JournalRead& read, int groups) {
+    QMap<int, PracticeExam> exams;
+    for (const JournalEntry& e : read.entries) {
+        if (e.exam == 0)
+            continue;
+        PracticeExam& x = exams[e.exam];
+        if (x.number == 0) {
+            x.number = e.exam;
+            x.day = e.day;
+        }
+        ++x.answered;
+        if (e.right)
+            ++x.right;
+    }
+    const int mark = passMark(groups);
+    QList<PracticeExam> out;
+    for (PracticeExam& x : exams) {
+        x.passed = groups > 0 && x.right >= mark;
+        out.append(x);
+    }
+    // Oldest first: by the day each began, then by number.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PracticeExam& a, const PracticeExam& b) { return a.day < b.day; });
+    return out;
+}
+
+} // namespace vel

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The practice exams a journal records, each under its "exam-N".
+
+#include "format/Journal.h"
+
+#include <QDate>
+#include <QList>
+
+namespace vel {
+
+// The practice exams of a journal, oldest first: the day of each one's first
+// line, its answers and right answers, and whether it reached the pass mark
+// of a pool of groups groups.
+struct PracticeExam {
+    int number = 0;
+    QDate day;
+    int answered = 0;
+    int right = 0;
+    bool passed = false;
+};
+QList<PracticeExam> practiceExams(const JournalRead& read, int groups);
+
+} // namespace vel

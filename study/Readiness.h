@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The exam's figures: one question is drawn from each group of a pool, and
+// the exam is passed with at least 74 % of them right. From each group's
+// chance of a right answer (the mean of its questions' chances), the
+// expected score and the exact chance of reaching the pass mark.
+
+#include "study/Memory.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace vel {
+
+// The smallest whole number of at least 74 % of the groups: ceil(74 G / 100).
+int passMark(int groups);
+
+struct ExamOdds {
+    int groups = 0;
+    int passMark = 0;
+    double expected = 0; // the sum of the groups' chances
+    double chance = 0;   // the probability of at least passMark right answers
+};
+// A dynamic programme over the groups (the distribution of the number
+// right), no sampling.
+ExamOdds examOdds(const QList<double>& groupChances);
+
+// A group of a pool as questions [first, last] of a list in pool order
+// (indexes from 0).
+struct GroupRange {
+    int first = 0;
+    int last = -1;
+    int size() const { return last - first + 1; }
+};
+// The mean of the exam chances of the group's questions on day; a quarter
+// for an empty group.
+double groupChanceOn(const QList<QuestionMemory>& memories, const GroupRange& group, QDate day);
+// The exam figures on day over the groups.
+ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<GroupRange>& groups,
+                     QDate day);
+
+// A value rounded half up to one decimal, as text ("22.4", "100.0"). The
+// value is a double worked out from fractions whose exact value may lie on a
+// half (12.25); a tolerance far above the rounding error of the sums and far
+// below any step the figures can take keeps such a half from falling below.
+QString oneDecimal(double value);
+
+} // namespace vel

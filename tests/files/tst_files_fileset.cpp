@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Files replaced as one (files/FileSet.h): a set of new files, second
+// names and removals with a journal. Every operation of the file layer
+// fails in turn, and after each failed set the old files are checked, byte
+// for byte, with nothing added; a set killed before each operation in turn
+// is completed or undone by the next run's recovery; and the folder lock is
+// released by the kernel when its holder is killed, and names its holder
+// while it is held.
+
+#include "files/FileIO.h"
+#include "files/FileSet.h"
+#include "support/TestSupport.h"
+
+#include <cerrno>
+#include <csignal>
+#include <QDir>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vel;
+using fileio::FaultInjector;
+using fileio::FileSet;
+using vel::test::readFile;
+using vel::test::writeFile;
+
+namespace {
+
+const QString tag = QStringLiteral("tst-set");
+
+QMap<QString, QByteArray> snapshot(const QString& dir) {
+    QMap<QString, QByteArray> files;
+    QDir d(dir);
+    for (const QString& name :
+         d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        files.insert(name, readFile(d.filePath(name)));
+    return files;
+}
+
+// A folder holding a.txt and b.txt, and a set that replaces both and adds
+// c.txt; with more, d.txt too, which the set names again as d.kept and
+// removes.
+struct Folder {
+    QTemporaryDir dir;
+    QString path;
+    bool more = false;
+
+    explicit Folder(bool more) : path(dir.path()), more(more) {
+        writeFile(file("a.txt"), "old a");
+        writeFile(file("b.txt"), "old b");
+        if (more)
+            writeFile(file("d.txt"), "old d");
+    }
+    QString file(const char* name) const { return QDir(path).filePath(QString::fromLatin1(name)); }
+    QString journal() const { return file(".journal"); }
+
+    void fill(FileSet& set) const {
+        set.write(file("a.txt"), "new a");
+        set.write(file("b.txt"), "new b");
+        set.write(file("c.txt"), "new c");
+        if (more) {
+            set.link(file("d.txt"), file("d.kept"));
+            set.remove(file("d.txt"));
+        }
+    }
+    QMap<QString, QByteArray> newState() const {
+        QMap<QString, QByteArray> s{{"a.txt", "new a"}, {"b.txt", "new b"}, {"c.txt", "new c"}};
+        if (more)
+            s.insert("d.kept", "old d");
+        return s;
+    }
+};
+
+} // namespace
+
+class TestFileSet : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { FaultInjector::reset(); }
+    void everyOperationFailing_data();
+    void everyOperationFailing();
+    void killedBeforeEveryOperation_data();
+    void killedBeforeEveryOperation();
+    void lockHeldAndReleasedByAKill();
+};
+
+void TestFileSet::everyOperationFailing_data() {
+    QTest::addColumn<bool>("more");
+    QTest::addColumn<bool>("journal");
+    QTest::newRow("three files") << false << false;
+    QTest::newRow("three files, a second name and a removal, with a journal") << true << true;
+}
+
+// Until the last file is in place every fault is reported and the old
+// files are as they were, with nothing beside them; after that the set
+// stands, and whatever it could not tidy is told.
+void TestFileSet::everyOperationFailing() {
+    QFETCH(bool, more);
+    QFETCH(bool, journal);
+    int operations = 0;
+    {
+        Folder f(more);
+        FileSet set(tag, journal ? f.journal() : QString());
+        f.fill(set);
+        FaultInjector::reset();
+        QVERIFY(set.prepare() && set.commit());
+        operations = FaultInjector::operations();
+        QCOMPARE(snapshot(f.path), f.newState());
+    }
+    int failed = 0;
+    for (int n = 1; n <= operations; ++n) {
+        Folder f(more);
+        const QMap<QString, QByteArray> before = snapshot(f.path);
+        bool done = false;
+        QList<FileSet::Problem> problems;
+        FileSet::Failure failure;
+        {
+            FileSet set(tag, journal ? f.journal() : QString());
+            f.fill(set);
+            FaultInjector::failNth(n, EIO);
+            done = set.prepare() && set.commit();
+            FaultInjector::reset();
+            problems = set.problems();
+            failure = set.failure();
+        }
+        const QString at = QStringLiteral("operation %1").arg(n);
+        QMap<QString, QByteArray> now = snapshot(f.path);
+        for (const FileSet::Problem& p : std::as_const(problems))
+            now.remove(QFileInfo(p.path).fileName());
+        if (done) {
+            // A journal left is the one that says which second names to
+            // remove: the next run's recovery does, and then all is new.
+            if (now.contains(".journal")) {
+                QCOMPARE(fileio::recoverFileSet(f.journal(), tag).kind,
+                         fileio::Recovery::Kind::Completed);
+                now = snapshot(f.path);
+            }
+            QVERIFY2(now == f.newState(), qPrintable(at));
+            continue;
+        }
+        ++failed;
+        QVERIFY2(failure.error == EIO, qPrintable(at));
+        QVERIFY2(failure.step != FileSet::Step::None, qPrintable(at));
+        QVERIFY2(problems.isEmpty(), qPrintable(at));
+        QVERIFY2(now == before, qPrintable(at + u' ' + now.keys().join(u' ')));
+    }
+    QVERIFY(failed > operations / 2);
+}
+
+void TestFileSet::killedBeforeEveryOperation_data() {
+    QTest::addColumn<bool>("more");
+    QTest::newRow("three files") << false;
+    QTest::newRow("three files, a second name and a removal") << true;
+}
+
+// In a child process the set is killed before each operation in turn; the
+// recovery and the removal of temporary names leave the old files or the
+// new ones, whole.
+void TestFileSet::killedBeforeEveryOperation() {
+    QFETCH(bool, more);
+    int operations = 0;
+    {
+        Folder f(more);
+        FileSet set(tag, f.journal());
+        f.fill(set);
+        FaultInjector::reset();
+        QVERIFY(set.prepare() && set.commit());
+        operations = FaultInjector::operations();
+    }
+    int old = 0, fresh = 0;
+    for (int n = 1; n <= operations; ++n) {
+        Folder f(more);
+        const QMap<QString, QByteArray> before = snapshot(f.path);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            FileSet set(tag, f.journal());
+            f.fill(set);
+            FaultInjector::reset();
+            FaultInjector::killAtNth(n);
+            static_cast<void>(set.prepare() && set.commit());
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        const fileio::Recovery r = fileio::recoverFileSet(f.journal(), tag);
+        QVERIFY(r.problems.isEmpty());
+        QVERIFY(fileio::removeTemporaries(f.path, tag).isEmpty());
+        const QMap<QString, QByteArray> now = snapshot(f.path);
+        const QString at =
+            QStringLiteral("killed before operation %1: %2").arg(n).arg(now.keys().join(u' '));
+        QVERIFY2(now == before || now == f.newState(), qPrintable(at));
+        // A journal is found exactly where the run had begun to rename.
+        QCOMPARE(r.kind == fileio::Recovery::Kind::Completed, now == f.newState());
+        ++(now == before ? old : fresh);
+    }
+    QVERIFY(old > 0 && fresh > 0);
+}
+
+// The lock names the process that holds it, and is free as soon as that
+// process is killed, without any file to clear.
+void TestFileSet::lockHeldAndReleasedByAKill() {
+    QTemporaryDir dir;
+    const QString lockFile = QDir(dir.path()).filePath(".lock");
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        fileio::FolderLock lock;
+        qint64 holder = 0;
+        const char done = lock.take(dir.path(), lockFile, 0, holder) == 0 ? 'y' : 'n';
+        static_cast<void>(::write(ready[1], &done, 1));
+        ::pause();
+        ::_exit(0);
+    }
+    char done = 0;
+    QCOMPARE(::read(ready[0], &done, 1), ssize_t(1));
+    QCOMPARE(done, 'y');
+    fileio::FolderLock lock;
+    qint64 holder = 0;
+    QCOMPARE(lock.take(dir.path(), lockFile, 200, holder), EWOULDBLOCK);
+    QCOMPARE(holder, qint64(child));
+    QVERIFY(!lock.held());
+    ::kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(lock.take(dir.path(), lockFile, 0, holder), 0);
+    QVERIFY(lock.held());
+    QCOMPARE(lock.release(), 0);
+    QVERIFY(!QFileInfo::exists(lockFile));
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+QTEST_GUILESS_MAIN(TestFileSet)
+#include "tst_files_fileset.moc"
