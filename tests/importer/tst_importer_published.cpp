@@ -3,7 +3,7 @@
 // spot-checked, read back with the program's own pool reader, and their
 // figures checked against the program's figure rule and BMP reader. The PDF
 // files that ship with Velmora (pools/): their summaries and warnings, as
-// the README shows them, and the same bytes from every import.
+// the user guide shows them, and the same bytes from every import.
 
 #include "format/Ansi.h"
 #include "format/FigureName.h"
@@ -659,10 +659,10 @@ void TestImporterPublished::shippedDocuments() {
         found << f.message();
     QCOMPARE(found, warnings);
 
-    // The lines the README shows for the install's import are these.
-    QFile readme(QStringLiteral(VELMORA_SOURCE_DIR "/README.md"));
-    QVERIFY(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll());
+    // The lines the user guide shows for the install's import are these.
+    QFile guide(QStringLiteral(VELMORA_SOURCE_DIR "/docs/user-guide.md"));
+    QVERIFY2(guide.open(QIODevice::ReadOnly), qPrintable(guide.fileName()));
+    const QString text = QString::fromUtf8(guide.readAll());
     QVERIFY2(text.contains(summary + u'\n'), qPrintable(summary));
     for (const QString& line : errorLines(report)) {
         if (line.startsWith(QStringLiteral("velmora-import: ") + pool.fileName()))
