@@ -12,7 +12,6 @@
 #include <memory>
 #include <poppler-qt6.h>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,11 +19,9 @@
 
 namespace {
 
+// The Technician pool in force, as it ships in pools/.
 QString pdfPath() {
-    const QByteArray env = qgetenv("VELMORA_SHARED_POOLS");
-    const QString dir =
-        env.isEmpty() ? QStringLiteral(VELMORA_SHARED_POOLS_DIR) : QString::fromLocal8Bit(env);
-    return QDir(dir).filePath(QStringLiteral("technician-2026-2030.pdf"));
+    return QStringLiteral(VELMORA_SHIPPED_POOLS_DIR "/technician-2026-2030.pdf");
 }
 
 void ignore(const QString&, const QVariant&) {}
@@ -117,10 +114,10 @@ int main(int argc, char** argv) {
     int count = int(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
-    if (!QFileInfo::exists(pdfPath())) {
-        std::printf("%s is not there: nothing to measure (set VELMORA_SHARED_POOLS)\n",
-                    qPrintable(pdfPath()));
-        return 0;
+    if (!QFileInfo(pdfPath()).isFile()) {
+        std::fprintf(stderr, "velmora_bench_import: %s is not there: nothing to measure\n",
+                     qPrintable(pdfPath()));
+        return 1;
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

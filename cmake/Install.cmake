@@ -54,10 +54,9 @@ install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE" DESTINATION .)
 # shipped sample Novice pool of an earlier install is set aside. The import
 # reads nothing but those documents, so it writes the same bytes every time.
 # A failed import fails the install: a folder without its pools is no
-# program folder. (The sample pool of resources/ stays with the tests and the
-# pictures of the README.)
+# program folder. (The sample pool of resources/ stays with the tests.)
 # They are named from their folder, so that the importer's lines read the
-# same wherever the sources lie (the README shows them).
+# same wherever the sources lie (docs/user-guide.md shows them).
 set(VELMORA_SHIPPED_POOLS_DIR "${CMAKE_CURRENT_SOURCE_DIR}/pools")
 set(VELMORA_SHIPPED_POOLS technician-2026-2030.pdf general-2023-2027-errata6.pdf
                           extra-2024-2028-errata4.pdf)

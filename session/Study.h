@@ -2,8 +2,9 @@
 #pragma once
 // One pool as a practice session sees it, and what a session needs of the
 // learner's memory of that pool and of its practice journal. The window
-// works on these alone; Journal.h gives them from the journal and the
-// review file of a program folder, and tests give them by hand.
+// works on these alone; PoolDeck.h gives the deck from a program folder's
+// pool, JournalStudy.h the study from its journal and review file, and tests
+// give them by hand.
 
 #include "session/Session.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the importer's tests share: where the published pools are, small
+// What the importer's tests share: where the published documents are, small
 // pools in the published text layout, files written into a temporary
 // folder, and a run of the importer on them.
 
@@ -21,23 +21,51 @@ namespace vel::importertest {
 
 using namespace vel::importer;
 
-// The folder of the three published pools: $VELMORA_SHARED_POOLS, or the one
-// the build was configured with (../shared/pools beside the project).
-inline QString sharedPoolsDir() {
-    const QByteArray env = qgetenv("VELMORA_SHARED_POOLS");
-    return env.isEmpty() ? QStringLiteral(VELMORA_SHARED_POOLS_DIR) : QString::fromLocal8Bit(env);
+// The publisher's documents the tests read, all in the repository: the
+// three PDF files in force in pools/, the Word documents of earlier editions
+// in tests/importer/documents/. $VELMORA_TEST_DOCUMENTS names one folder to
+// read both kinds from instead (a folder without them shows that each test
+// fails, naming the document).
+inline QString documentsOverride() {
+    return QString::fromLocal8Bit(qgetenv("VELMORA_TEST_DOCUMENTS"));
 }
 
-inline QString sharedPool(const QString& file) {
-    return QDir(sharedPoolsDir()).filePath(file);
+inline QString poolsInForceDir() {
+    const QString dir = documentsOverride();
+    return dir.isEmpty() ? QStringLiteral(VELMORA_SHIPPED_POOLS_DIR) : dir;
 }
 
-#define SKIP_WITHOUT_SHARED_POOLS()                                                                \
+// A PDF file of a pool in force, by its name in pools/.
+inline QString poolInForce(const QString& file) {
+    return QDir(poolsInForceDir()).filePath(file);
+}
+
+// The Word document of an earlier edition, by its name in documents/.
+inline QString earlierEdition(const QString& file) {
+    const QString dir = documentsOverride();
+    return QDir(dir.isEmpty() ? QStringLiteral(VELMORA_TEST_DOCUMENTS_DIR) : dir).filePath(file);
+}
+
+// Why the published documents cannot be read for a test, naming each one
+// that is not there, or empty when they all are.
+inline QString missingDocuments(const QStringList& paths) {
+    QStringList missing;
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isFile())
+            missing << path + QStringLiteral(" is not there");
+    }
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("%1 (the tests read the pools in force from pools/ and earlier "
+                          "editions from tests/importer/documents/)")
+        .arg(missing.join(QStringLiteral("; ")));
+}
+
+// Fails the test at once, naming each published document that is not there.
+#define REQUIRE_DOCUMENTS(...)                                                                     \
     do {                                                                                           \
-        if (!QFileInfo(vel::importertest::sharedPoolsDir()).isDir())                               \
-            QSKIP(qPrintable(QStringLiteral("the published pools are not there: %1 (set "          \
-                                            "VELMORA_SHARED_POOLS to their folder)")               \
-                                 .arg(vel::importertest::sharedPoolsDir())));                      \
+        const QString velmoraMissing = vel::importertest::missingDocuments(__VA_ARGS__);           \
+        QVERIFY2(velmoraMissing.isEmpty(), qPrintable(velmoraMissing));                            \
     } while (false)
 
 // Files are written and read with the shared test support.

@@ -58,21 +58,21 @@ void TestImporterE2e::everyQuestionAsTheProgramShowsIt_data() {
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<QStringList>("written");
     QTest::newRow("Technician 2022-2026")
-        << QStringList{sharedPool(QStringLiteral("technician-2022-2026.docx"))} << QString()
+        << QStringList{earlierEdition(QStringLiteral("technician-2022-2026.docx"))} << QString()
         << QStringList{} << QList<int>{411, 10, 35}
         << QStringList{QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")};
     QTest::newRow("General 2023-2027")
-        << QStringList{sharedPool(QStringLiteral("general-2023-2027.docx"))} << QString()
+        << QStringList{earlierEdition(QStringLiteral("general-2023-2027.docx"))} << QString()
         << QStringList{} << QList<int>{427, 10, 35} << QStringList{QStringLiteral("G7-1")};
     QTest::newRow("Extra 2024-2028")
-        << QStringList{sharedPool(QStringLiteral("extra-2024-2028.docx"))} << QString()
+        << QStringList{earlierEdition(QStringLiteral("extra-2024-2028.docx"))} << QString()
         << QStringList{} << QList<int>{603, 10, 50} << QStringList{};
     QTest::newRow("Technician 2026-2030, PDF")
-        << QStringList{sharedPool(QStringLiteral("technician-2026-2030.pdf"))} << QString()
+        << QStringList{poolInForce(QStringLiteral("technician-2026-2030.pdf"))} << QString()
         << QStringList{} << QList<int>{409, 10, 35}
         << QStringList{QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3")};
     QTest::newRow("General 2023-2027, 6th errata, PDF")
-        << QStringList{sharedPool(QStringLiteral("general-2023-2027-errata6.pdf"))} << QString()
+        << QStringList{poolInForce(QStringLiteral("general-2023-2027-errata6.pdf"))} << QString()
         << QStringList{} << QList<int>{423, 10, 35} << QStringList{QStringLiteral("G7-1")};
     QTest::newRow("hamexam Technician") << QStringList{hamexam} << QStringLiteral("T")
                                         << QStringList{hamexam + QStringLiteral("/Tpngs/T1.png"),
@@ -95,7 +95,7 @@ void TestImporterE2e::everyQuestionAsTheProgramShowsIt() {
         if (!QFileInfo(hamexam + QStringLiteral("/T")).isDir())
             QSKIP("Debian's hamexam package is not installed (apt-get install hamexam)");
     } else {
-        SKIP_WITHOUT_SHARED_POOLS();
+        REQUIRE_DOCUMENTS(inputs);
     }
     ProgramFolder folder;
     QVERIFY(folder.isValid());

@@ -745,9 +745,11 @@ void TestImporterPdf::publishedPdfReadsAsTheWordDocument() {
     // The General pool's PDF of its 6th errata and its Word document of the
     // 3rd hold the same questions but those withdrawn between them: every
     // question of the PDF reads as the Word document's, word for word.
-    SKIP_WITHOUT_SHARED_POOLS();
-    const InputRead pdf = readInput(sharedPool(QStringLiteral("general-2023-2027-errata6.pdf")));
-    const InputRead docx = readInput(sharedPool(QStringLiteral("general-2023-2027.docx")));
+    const QString pdfFile = poolInForce(QStringLiteral("general-2023-2027-errata6.pdf"));
+    const QString docxFile = earlierEdition(QStringLiteral("general-2023-2027.docx"));
+    REQUIRE_DOCUMENTS({pdfFile, docxFile});
+    const InputRead pdf = readInput(pdfFile);
+    const InputRead docx = readInput(docxFile);
     QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
     QVERIFY2(docx.error.isEmpty(), qPrintable(docx.error));
     QHash<QString, Question> word;

@@ -3,7 +3,7 @@
 // spot-checked, read back with the program's own pool reader, and their
 // figures checked against the program's figure rule and BMP reader. The PDF
 // files that ship with Velmora (pools/): their summaries and warnings, as
-// the README shows them, and the same bytes from every import.
+// the user guide shows them, and the same bytes from every import.
 
 #include "format/Ansi.h"
 #include "format/FigureName.h"
@@ -105,6 +105,7 @@ QStringList warningIds(const PoolReport& report) {
 struct Imported {
     QTemporaryDir out;
     ImportReport report;
+    QString problem; // why there is no pool to read: its document or the import
 };
 
 } // namespace
@@ -112,8 +113,6 @@ struct Imported {
 class TestImporterPublished : public QObject {
     Q_OBJECT
 private slots:
-    // The documents of ../shared are there on the developers' machines; the
-    // shipped ones always are.
     void countsExactly_data() { addPoolRows(); }
     void countsExactly();
     void fileFollowsThePoolLayout_data() { addPoolRows(); }
@@ -142,7 +141,14 @@ private:
         std::unique_ptr<Imported>& slot = m_imported[index];
         if (!slot) {
             slot = std::make_unique<Imported>();
-            slot->report = importInto(slot->out.path(), {sharedPool(publishedPools()[index].docx)});
+            const QString document = earlierEdition(publishedPools()[index].docx);
+            slot->problem = missingDocuments({document});
+            if (slot->problem.isEmpty()) {
+                slot->report = importInto(slot->out.path(), {document});
+                if (slot->report.exitCode != ExitWritten || slot->report.pools.size() != 1)
+                    slot->problem =
+                        QStringLiteral("%1 gave no pool: %2").arg(document, errors(slot->report));
+            }
         }
         return *slot;
     }
@@ -151,10 +157,10 @@ private:
 };
 
 void TestImporterPublished::countsExactly() {
-    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
     const Imported& done = imported(index);
+    QVERIFY2(done.problem.isEmpty(), qPrintable(done.problem));
     const ImportReport& report = done.report;
     const QTemporaryDir& out = done.out;
     QCOMPARE(report.exitCode, int(ExitWritten));
@@ -203,10 +209,10 @@ void TestImporterPublished::countsExactly() {
 }
 
 void TestImporterPublished::fileFollowsThePoolLayout() {
-    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
     const Imported& done = imported(index);
+    QVERIFY2(done.problem.isEmpty(), qPrintable(done.problem));
     const ImportReport& report = done.report;
     const QTemporaryDir& out = done.out;
     QCOMPARE(report.exitCode, int(ExitWritten));
@@ -250,10 +256,10 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
 }
 
 void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
-    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
     const Imported& done = imported(index);
+    QVERIFY2(done.problem.isEmpty(), qPrintable(done.problem));
     const ImportReport& report = done.report;
     const QTemporaryDir& out = done.out;
     const Pool& pool = report.pools.first().pool;
@@ -285,10 +291,10 @@ void TestImporterPublished::figureReferencesAgreeWithTheProgram() {
 }
 
 void TestImporterPublished::figuresFitTheFigureWindow() {
-    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     const Published expected = publishedPools()[index];
     const Imported& done = imported(index);
+    QVERIFY2(done.problem.isEmpty(), qPrintable(done.problem));
     const ImportReport& report = done.report;
     const QTemporaryDir& out = done.out;
     QCOMPARE(report.exitCode, int(ExitWritten));
@@ -297,7 +303,7 @@ void TestImporterPublished::figuresFitTheFigureWindow() {
     // the order of their names.
     DocxText docx;
     QString error;
-    QVERIFY2(readDocx(sharedPool(expected.docx), docx, error), qPrintable(error));
+    QVERIFY2(readDocx(earlierEdition(expected.docx), docx, error), qPrintable(error));
     const ParsedText parsed = parsePublishedText(docx.lines);
     QVERIFY(parsed.endLine > 0);
     QList<QImage> pictures;
@@ -357,14 +363,15 @@ void TestImporterPublished::textExportGivesTheSamePool_data() {
 }
 
 void TestImporterPublished::textExportGivesTheSamePool() {
-    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     QFETCH(QString, encoding);
     QFETCH(QString, lineEnd);
     const Published expected = publishedPools()[index];
+    const Imported& fromDocx = imported(index);
+    QVERIFY2(fromDocx.problem.isEmpty(), qPrintable(fromDocx.problem));
     DocxText docx;
     QString error;
-    QVERIFY2(readDocx(sharedPool(expected.docx), docx, error), qPrintable(error));
+    QVERIFY2(readDocx(earlierEdition(expected.docx), docx, error), qPrintable(error));
     QByteArray bytes = encoding == u"UTF-8 BOM" ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (const QString& line : docx.lines) {
         if (encoding == u"Windows-1252") {
@@ -379,7 +386,6 @@ void TestImporterPublished::textExportGivesTheSamePool() {
     QTemporaryDir work;
     const QString file = writeFile(work.path(), QStringLiteral("pool.txt"), bytes);
 
-    const Imported& fromDocx = imported(index);
     const ImportReport& a = fromDocx.report;
     QTemporaryDir fromText;
     const ImportReport b = importInto(fromText.path(), {file});
@@ -444,14 +450,15 @@ void TestImporterPublished::spotChecks_data() {
 }
 
 void TestImporterPublished::spotChecks() {
-    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     QFETCH(QString, id);
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(QString, answer);
     QFETCH(int, answerNo);
-    const ImportReport& report = imported(index).report;
+    const Imported& done = imported(index);
+    QVERIFY2(done.problem.isEmpty(), qPrintable(done.problem));
+    const ImportReport& report = done.report;
     const Question* q = findQuestion(report.pools.first().pool, id);
     QVERIFY2(q, qPrintable(id));
     if (key)
@@ -501,12 +508,13 @@ void TestImporterPublished::titles_data() {
 }
 
 void TestImporterPublished::titles() {
-    SKIP_WITHOUT_SHARED_POOLS();
     QFETCH(int, index);
     QFETCH(QString, id);
     QFETCH(QString, title);
     QFETCH(QString, line);
-    const ImportReport& report = imported(index).report;
+    const Imported& done = imported(index);
+    QVERIFY2(done.problem.isEmpty(), qPrintable(done.problem));
+    const ImportReport& report = done.report;
     const Pool& pool = report.pools.first().pool;
     for (const Subelement& s : pool.subelements) {
         if (s.id == id) {
@@ -529,12 +537,12 @@ void TestImporterPublished::titles() {
 }
 
 void TestImporterPublished::warnings() {
-    SKIP_WITHOUT_SHARED_POOLS();
+    const QString technician = earlierEdition(QStringLiteral("technician-2022-2026.docx"));
+    const QString general = earlierEdition(QStringLiteral("general-2023-2027.docx"));
+    const QString extra = earlierEdition(QStringLiteral("extra-2024-2028.docx"));
+    REQUIRE_DOCUMENTS({technician, general, extra});
     QTemporaryDir out;
-    const ImportReport report =
-        importInto(out.path(), {sharedPool(QStringLiteral("technician-2022-2026.docx")),
-                                sharedPool(QStringLiteral("general-2023-2027.docx")),
-                                sharedPool(QStringLiteral("extra-2024-2028.docx"))});
+    const ImportReport report = importInto(out.path(), {technician, general, extra});
     QCOMPARE(report.exitCode, int(ExitWritten));
     QCOMPARE(report.pools.size(), 3);
     // The three Technician group titles longer than a line, the one
@@ -561,12 +569,9 @@ void TestImporterPublished::warnings() {
     QTemporaryDir strictOut;
     ImportOptions strict;
     strict.strict = true;
-    const ImportReport refused =
-        importInto(strictOut.path(),
-                   {sharedPool(QStringLiteral("technician-2022-2026.docx")),
-                    sharedPool(QStringLiteral("extra-2024-2028.docx"))},
-                   strict);
+    const ImportReport refused = importInto(strictOut.path(), {technician, extra}, strict);
     QCOMPARE(refused.exitCode, int(ExitRefused));
+    QCOMPARE(refused.pools.size(), 2);
     QCOMPARE(refused.pools[1].refusals.size(), 1);
     QCOMPARE(refused.pools[1].refusals[0].id, QStringLiteral("E4D12"));
     QVERIFY(entries(strictOut.path()).isEmpty());
@@ -574,17 +579,24 @@ void TestImporterPublished::warnings() {
 
 // The three documents that ship with Velmora (pools/), imported as the
 // install imports them: from their folder, by their names.
-QStringList shippedDocuments() {
+QStringList shippedDocumentNames() {
     return {QStringLiteral("technician-2026-2030.pdf"),
             QStringLiteral("general-2023-2027-errata6.pdf"),
             QStringLiteral("extra-2024-2028-errata4.pdf")};
 }
 
+QStringList shippedDocumentPaths() {
+    QStringList paths;
+    for (const QString& document : shippedDocumentNames())
+        paths << poolInForce(document);
+    return paths;
+}
+
 ImportReport importShipped(const QString& out) {
     const QString current = QDir::currentPath();
-    QDir::setCurrent(QStringLiteral(VELMORA_SHIPPED_POOLS_DIR));
+    QDir::setCurrent(poolsInForceDir());
     ImportOptions options;
-    options.inputs = shippedDocuments();
+    options.inputs = shippedDocumentNames();
     options.outputDir = out;
     const ImportReport report = runImport(options);
     QDir::setCurrent(current);
@@ -632,6 +644,7 @@ void TestImporterPublished::shippedDocuments() {
     QFETCH(int, index);
     QFETCH(QString, summary);
     QFETCH(QStringList, warnings);
+    REQUIRE_DOCUMENTS(shippedDocumentPaths());
     if (!m_shipped) {
         m_shipped = std::make_unique<Imported>();
         m_shipped->report = importShipped(m_shipped->out.path());
@@ -646,10 +659,10 @@ void TestImporterPublished::shippedDocuments() {
         found << f.message();
     QCOMPARE(found, warnings);
 
-    // The lines the README shows for the install's import are these.
-    QFile readme(QStringLiteral(VELMORA_SOURCE_DIR "/README.md"));
-    QVERIFY(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll());
+    // The lines the user guide shows for the install's import are these.
+    QFile guide(QStringLiteral(VELMORA_SOURCE_DIR "/docs/user-guide.md"));
+    QVERIFY2(guide.open(QIODevice::ReadOnly), qPrintable(guide.fileName()));
+    const QString text = QString::fromUtf8(guide.readAll());
     QVERIFY2(text.contains(summary + u'\n'), qPrintable(summary));
     for (const QString& line : errorLines(report)) {
         if (line.startsWith(QStringLiteral("velmora-import: ") + pool.fileName()))
@@ -664,6 +677,7 @@ void TestImporterPublished::shippedDocuments() {
 void TestImporterPublished::shippedImportIsTheSameEveryTime() {
     // Two imports into fresh folders write the same files, byte for byte;
     // a third one into the first folder changes nothing.
+    REQUIRE_DOCUMENTS(shippedDocumentPaths());
     QTemporaryDir first;
     QTemporaryDir second;
     const ImportReport a = importShipped(first.path());

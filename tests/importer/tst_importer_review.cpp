@@ -389,10 +389,11 @@ void TestImporterReview::sharedDocuments_data() {
 
 void TestImporterReview::sharedDocuments() {
     QFETCH(QString, second);
-    SKIP_WITHOUT_SHARED_POOLS();
+    const QString docx = earlierEdition(QStringLiteral("technician-2022-2026.docx"));
+    REQUIRE_DOCUMENTS(second.isEmpty() ? QStringList{docx}
+                                       : QStringList{docx, poolInForce(second)});
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("program"));
-    const QString docx = sharedPool(QStringLiteral("technician-2022-2026.docx"));
     const ImportReport first = importInto(program, {docx});
     QVERIFY2(first.exitCode == ExitWritten, qPrintable(errors(first)));
 
@@ -444,7 +445,7 @@ void TestImporterReview::sharedDocuments() {
                         .arg(key == u"A" ? QStringLiteral("B") : QStringLiteral("A"));
         input = writeFile(dir.path(), QStringLiteral("technician-edited.txt"), utf8Text(lines));
     } else {
-        input = sharedPool(second);
+        input = poolInForce(second);
     }
     const ImportReport next = importInto(program, {input});
     QVERIFY2(next.exitCode == ExitWritten, qPrintable(errors(next)));

@@ -170,15 +170,16 @@ void TestImporterRoundTrip::modelBytesModel_data() {
         addImported(QStringLiteral("hamexam"), {hamexam}, options);
     }
 
-    // The published pools in force, each document the publisher gives.
-    if (QFileInfo(sharedPoolsDir()).isDir()) {
-        const QStringList documents =
-            QDir(sharedPoolsDir())
-                .entryList({QStringLiteral("*.pdf"), QStringLiteral("*.docx")}, QDir::Files,
-                           QDir::Name);
-        for (const QString& document : documents)
-            addImported(document, {sharedPool(document)});
-    }
+    // The publisher's documents: the pools in force and the earlier editions.
+    const QStringList documents{poolInForce(QStringLiteral("technician-2026-2030.pdf")),
+                                poolInForce(QStringLiteral("general-2023-2027-errata6.pdf")),
+                                poolInForce(QStringLiteral("extra-2024-2028-errata4.pdf")),
+                                earlierEdition(QStringLiteral("technician-2022-2026.docx")),
+                                earlierEdition(QStringLiteral("general-2023-2027.docx")),
+                                earlierEdition(QStringLiteral("extra-2024-2028.docx"))};
+    REQUIRE_DOCUMENTS(documents);
+    for (const QString& document : documents)
+        addImported(QFileInfo(document).fileName(), {document});
 }
 
 void TestImporterRoundTrip::modelBytesModel() {
