@@ -73,12 +73,12 @@ QString letter(int n) {
 
 } // namespace
 
-PracticeForm::PracticeForm(const Deck& deck, Study& study, const QString& programDir,
+PracticeForm::PracticeForm(const StudyPool& pool, Study& study, const QString& programDir,
                            QWidget* parent)
-    : QWidget(parent), m_deck(deck), m_study(study), m_programDir(programDir),
+    : QWidget(parent), m_pool(pool), m_study(study), m_programDir(programDir),
       m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
     setObjectName(QStringLiteral("PracticeForm"));
-    setWindowTitle(QStringLiteral("Velmora practice - %1").arg(m_deck.title));
+    setWindowTitle(QStringLiteral("Velmora practice - %1").arg(m_pool.name));
     setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
     setMinimumSize(minimumWidth, minimumHeight);
     resize(minimumWidth, minimumHeight);
@@ -416,7 +416,7 @@ void PracticeForm::showStart() {
     m_exam.reset();
     m_grade.reset();
     const QDate day = today();
-    PoolTitleText->setCaption(m_deck.title);
+    PoolTitleText->setCaption(m_pool.name);
     ChanceText->setCaption(QStringLiteral("Chance of passing today: %1")
                                .arg(chanceText(m_study.chanceOfPassing(day))));
     if (const std::optional<Study::Earlier> before = m_study.chanceBefore(day)) {
@@ -436,11 +436,11 @@ void PracticeForm::showStart() {
     } else {
         TrendText->setCaption(QStringLiteral("No practice recorded before today"));
     }
-    const QList<DrillInput> memory = m_study.memory(day);
+    const QList<DrillInput> memory = m_study.memory();
     const auto due = std::count_if(memory.begin(), memory.end(),
                                    [&](const DrillInput& m) { return m.due && *m.due <= day; });
     DueText->setCaption(
-        QStringLiteral("Questions due today: %1 of %2").arg(due).arg(m_deck.questions.size()));
+        QStringLiteral("Questions due today: %1 of %2").arg(due).arg(m_pool.questions.size()));
     // The first few problems, so that a journal of many bad lines does not
     // push the page's choices out of the window.
     const QStringList problems = m_study.problems();
@@ -449,7 +449,7 @@ void PracticeForm::showStart() {
         shown << QStringLiteral("... and %1 more").arg(problems.size() - shownProblems);
     ProblemText->setCaption(shown.join(QLatin1Char('\n')));
     ProblemText->setVisible(!problems.isEmpty());
-    const int groups = static_cast<int>(m_deck.groups.size());
+    const int groups = static_cast<int>(m_pool.groups.size());
     ChoicesText->setCaption(
         QStringLiteral("Drill: %1 questions, those due first, then those you missed, then new "
                        "ones; each graded at once, a missed one coming back.\n"
@@ -459,25 +459,25 @@ void PracticeForm::showStart() {
             .arg(m_drillCount)
             .arg(groups)
             .arg(passMark(groups)));
-    DrillButton->setEnabled(!m_deck.questions.isEmpty());
-    ExamButton->setEnabled(!m_deck.groups.isEmpty());
+    DrillButton->setEnabled(!m_pool.questions.isEmpty());
+    ExamButton->setEnabled(!m_pool.groups.isEmpty());
     Pages->setCurrentWidget(StartPage);
     DrillButton->setFocus();
 }
 
 QString PracticeForm::placeText(int question, int k, int of) const {
     return QStringLiteral("%1 \u00B7 %2 of %3")
-        .arg(m_deck.questions[question].id)
+        .arg(m_pool.questions[question].id)
         .arg(k + 1)
         .arg(of);
 }
 
 void PracticeForm::showQuestion(int question, const QString& place) {
-    const Deck::Question& q = m_deck.questions[question];
+    const StudyQuestion& q = m_pool.questions[question];
     m_shownQuestion = question;
     PlaceText->setCaption(place);
-    SubEleText->setCaption(m_deck.subelements.value(q.subelement).title);
-    GroupText->setCaption(m_deck.groups.value(q.group).title);
+    SubEleText->setCaption(m_pool.subelements.value(q.subelement).title);
+    GroupText->setCaption(m_pool.groups.value(q.group).title);
     QText->setCaption(q.text);
     for (int n = 1; n <= 4; ++n) {
         answerLabel(n)->setCaption(q.answers[static_cast<size_t>(n - 1)]);
@@ -488,7 +488,7 @@ void PracticeForm::showQuestion(int question, const QString& place) {
     // The figure, when the question names one: loaded now, as the window
     // does, and its report shown at once when it cannot be.
     m_figure = QImage();
-    const FigurePhrase phrase = findFigurePhrase(q.text, m_deck.letter);
+    const FigurePhrase phrase = findFigurePhrase(q.text, m_pool.letter);
     if (phrase.name > 0) {
         const FigureLoad load = loadFigureFile(m_programDir, q.text, phrase.name);
         if (load.loaded())
@@ -526,7 +526,7 @@ void PracticeForm::startDrill() {
     if (m_mode != Mode::Start && m_mode != Mode::Result)
         return;
     const QDate day = today();
-    const QList<DrillInput> memory = m_study.memory(day);
+    const QList<DrillInput> memory = m_study.memory();
     const QList<int> chosen = chooseDrill(memory, day, m_drillCount);
     if (chosen.isEmpty()) {
         // Every question was answered right and none is due yet.
@@ -577,7 +577,7 @@ void PracticeForm::answer(int n) {
     }
     if (m_mode != Mode::Drill || m_drill->graded())
         return;
-    const Deck::Question& q = m_deck.questions[m_drill->shown().question];
+    const StudyQuestion& q = m_pool.questions[m_drill->shown().question];
     const bool right = n == q.key;
     // The answer is in the journal before it is shown as graded; when it
     // cannot be written, it is not graded at all.
@@ -656,7 +656,7 @@ void PracticeForm::showDrillEnd() {
                                              : QStringLiteral("Missed:"));
     MissedList->clear();
     for (int q : missed) {
-        const Deck::Question& question = m_deck.questions[q];
+        const StudyQuestion& question = m_pool.questions[q];
         MissedList->addItem(
             QStringLiteral("%1: right answer %2").arg(question.id, letter(question.key)));
     }
@@ -672,7 +672,7 @@ void PracticeForm::startExam() {
     if (m_mode != Mode::Start && m_mode != Mode::Result)
         return;
     std::mt19937_64 random(m_seed ? *m_seed : std::random_device{}());
-    const QList<int> drawn = drawExam(m_deck.spans(), random);
+    const QList<int> drawn = drawExam(m_pool.groupSpans(), random);
     if (drawn.isEmpty()) {
         messageBox(QStringLiteral("Sorry--the pool holds no groups to draw an exam from."),
                    MsgKind::Information, MsgButtons::OK);
@@ -680,7 +680,7 @@ void PracticeForm::startExam() {
     }
     QList<Exam::Item> items;
     for (int q : drawn)
-        items.append({q, m_deck.questions[q].key, m_deck.questions[q].subelement});
+        items.append({q, m_pool.questions[q].key, m_pool.questions[q].subelement});
     m_drill.reset();
     m_exam = std::make_unique<Exam>(items);
     m_grade.reset();
@@ -768,7 +768,7 @@ void PracticeForm::showExamResult() {
     QStringList lines;
     for (const SubelementScore& s : g.bySubelement)
         lines << QStringLiteral("%1: %2 of %3")
-                     .arg(m_deck.subelements.value(s.subelement).title.simplified())
+                     .arg(m_pool.subelements.value(s.subelement).title.simplified())
                      .arg(s.right)
                      .arg(s.questions);
     SubelementText->setCaption(lines.join(QLatin1Char('\n')));
@@ -779,7 +779,7 @@ void PracticeForm::showExamResult() {
     MissedList->clear();
     for (int k : g.missed) {
         const Exam::Item& item = m_exam->item(k);
-        const Deck::Question& q = m_deck.questions[item.question];
+        const StudyQuestion& q = m_pool.questions[item.question];
         const int given = m_exam->answer(k);
         MissedList->addItem(QStringLiteral("%1: right answer %2, %3")
                                 .arg(q.id, letter(item.key),
@@ -812,13 +812,13 @@ void PracticeForm::openMissed(int row) {
         if (row >= missed.size())
             return;
         question = missed[row];
-        place = m_deck.questions[question].id;
+        place = m_pool.questions[question].id;
     } else {
         return;
     }
     m_mode = Mode::Reviewing;
     showQuestion(question, place);
-    const int key = m_deck.questions[question].key;
+    const int key = m_pool.questions[question].key;
     if (given && given != key)
         answerLabel(given)->setFontColor(colors::gray);
     answerLabel(key)->setFontColor(colors::red);

@@ -30,7 +30,7 @@ class PracticeForm : public QWidget {
     Q_OBJECT
 public:
     // programDir ends with its separator; the figures are found below it.
-    PracticeForm(const Deck& deck, Study& study, const QString& programDir,
+    PracticeForm(const StudyPool& pool, Study& study, const QString& programDir,
                  QWidget* parent = nullptr);
     ~PracticeForm() override;
 
@@ -148,7 +148,7 @@ private:
     QString chanceText(double chance) const;
     QString placeText(int question, int k, int of) const;
 
-    Deck m_deck;
+    StudyPool m_pool;
     Study& m_study;
     QString m_programDir;
     std::function<QDateTime()> m_clock;

@@ -15,15 +15,11 @@
 
 namespace vel::practice {
 
-JournalStudy::JournalStudy(const QString& dir, const QString& letters, const Deck& deck)
-    : m_dir(dir), m_letters(letters), m_deck(deck) {
-    for (const Deck::Question& q : deck.questions)
-        m_identities.append(q.identity);
-    for (const Deck::Group& g : deck.groups)
-        m_groups.append({g.first, g.end - 1});
-    m_journalName = journalAppendName(dir, letters);
+JournalStudy::JournalStudy(const QString& dir, const StudyPool& pool)
+    : m_dir(dir), m_pool(pool), m_identities(pool.identities()), m_groups(pool.groupSpans()) {
+    m_journalName = journalAppendName(dir, pool.letters);
 
-    JournalRead read = readJournal(dir, letters);
+    JournalRead read = readJournal(dir, pool.letters);
     for (const JournalFile& file : read.files) {
         if (!file.used)
             m_problems << journalProblemText(file).replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -35,10 +31,12 @@ JournalStudy::JournalStudy(const QString& dir, const QString& letters, const Dec
                           .arg(read.badLineCount - read.badLines.size());
     m_nextExam = vel::nextExamNumber(read);
     m_entries = std::move(read.entries);
-    readReview(dir, letters);
+    readReview();
 }
 
-void JournalStudy::readReview(const QString& dir, const QString& letters) {
+void JournalStudy::readReview() {
+    const QString& dir = m_dir;
+    const QString& letters = m_pool.letters;
     // Read only: found and followed by the review file's own rule, but never
     // opened for writing, so that a window saving it meanwhile is not
     // disturbed and a read-only file or folder still gives its evidence.
@@ -52,7 +50,7 @@ void JournalStudy::readReview(const QString& dir, const QString& letters) {
             << QStringLiteral("The review file %1 is not used: %2").arg(name, ioErrorText(error));
         return;
     }
-    const int count = static_cast<int>(m_deck.questions.size());
+    const int count = m_pool.questionCount();
     QByteArray bytes;
     const fileio::ReadResult r = fileio::readRegularFile(target, std::max(count, 1), bytes);
     if (!r.ok() || bytes.size() != count) {
@@ -70,7 +68,7 @@ QList<QuestionMemory> JournalStudy::memories(QDate upTo) const {
     return questionMemories(m_identities, m_entries, m_review, upTo);
 }
 
-QList<DrillInput> JournalStudy::memory(QDate) const {
+QList<DrillInput> JournalStudy::memory() const {
     const QList<QuestionMemory> all = memories();
     // Missed: a wrong first answer in the review file, or a last answer in
     // the journal that was wrong.
@@ -109,7 +107,7 @@ std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
 
 QString JournalStudy::record(int question, int exam, int answer, bool right,
                              const QDateTime& when) {
-    const Deck::Question& q = m_deck.questions[question];
+    const StudyQuestion& q = m_pool.questions[question];
     JournalEntry e;
     e.time = when.toSecsSinceEpoch();
     e.day = when.toUTC().date();
@@ -118,7 +116,7 @@ QString JournalStudy::record(int question, int exam, int answer, bool right,
     e.answer = answer;
     e.right = right;
     e.setId(q.id.toLatin1());
-    const JournalAppend done = appendJournal(m_dir, m_letters, e);
+    const JournalAppend done = appendJournal(m_dir, m_pool.letters, e);
     m_journalName = done.name;
     if (!done.ok())
         return done.text;

@@ -230,8 +230,8 @@ int questionsWithHistory(const QList<QuestionIdentity>& questions,
 }
 
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
-                                const QList<GroupRange>& groups, const QList<JournalEntry>& entries,
-                                const ReviewEvidence& review) {
+                                const QList<QuestionSpan>& groups,
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review) {
     const IdentityIndex index(questions);
     const int count = static_cast<int>(questions.size());
     const QList<bool> has = journalled(index, count, entries);

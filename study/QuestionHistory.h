@@ -74,7 +74,7 @@ struct DailyChance {
     double chance = 0;
 };
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
-                                const QList<GroupRange>& groups, const QList<JournalEntry>& entries,
-                                const ReviewEvidence& review);
+                                const QList<QuestionSpan>& groups,
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review);
 
 } // namespace vel

@@ -25,7 +25,7 @@ const QDateTime noon(QDate(2026, 12, 24), QTime(12, 0), Qt::UTC);
 
 struct Window {
     QTemporaryDir dir;
-    Deck deck = vel::practice::test::smallDeck();
+    StudyPool pool = vel::practice::test::smallPool();
     FakeStudy study;
     TPicForm pic;
     std::unique_ptr<PracticeForm> form;
@@ -37,8 +37,8 @@ struct Window {
         QDir(dir.path()).mkdir(QStringLiteral("Bitmaps"));
         QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/bitmaps/N-1.bmp"),
                     dir.path() + QStringLiteral("/Bitmaps/N-1.bmp"));
-        study.deck = &deck;
-        form = std::make_unique<PracticeForm>(deck, study, dir.path() + QLatin1Char('/'));
+        study.pool = &pool;
+        form = std::make_unique<PracticeForm>(pool, study, dir.path() + QLatin1Char('/'));
         form->setClock([] { return noon; });
         form->setPicForm(&pic);
     }
@@ -130,7 +130,7 @@ void TestPracticeWindow::startPage() {
 
     // Every question known and none due: no drill, and the day of the next.
     w.study.memories.clear();
-    for (int q = 0; q < w.deck.questions.size(); ++q)
+    for (int q = 0; q < w.pool.questions.size(); ++q)
         w.study.memories.append({QDate(2027, 1, 30 - q), false});
     w->startDrill();
     QCOMPARE(w->mode(), PracticeForm::Mode::Start);
@@ -150,10 +150,10 @@ void TestPracticeWindow::drillRightAndWrong() {
     w->startDrill();
     QCOMPARE(w->mode(), PracticeForm::Mode::Drill);
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B01 \u00B7 1 of 3"));
-    QCOMPARE(w->SubEleText->caption(), w.deck.subelements[0].title);
-    QCOMPARE(w->GroupText->caption(), w.deck.groups[1].title);
-    QCOMPARE(w->QText->caption(), w.deck.questions[3].text);
-    QCOMPARE(w->BText->caption(), w.deck.questions[3].answers[1]);
+    QCOMPARE(w->SubEleText->caption(), w.pool.subelements[0].title);
+    QCOMPARE(w->GroupText->caption(), w.pool.groups[1].title);
+    QCOMPARE(w->QText->caption(), w.pool.questions[3].text);
+    QCOMPARE(w->BText->caption(), w.pool.questions[3].answers[1]);
     QVERIFY(!w->NextButton->isEnabled());
 
     // The colours change only once the line is written.
@@ -236,10 +236,10 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
     const Exam& exam = *w->exam();
     QCOMPARE(exam.count(), 3);
-    const QList<int> drawn = drawExam(w.deck.spans(), 7);
+    const QList<int> drawn = drawExam(w.pool.groupSpans(), 7);
     for (int k = 0; k < 3; ++k)
         QCOMPARE(exam.item(k).question, drawn[k]);
-    const auto id = [&](int k) { return w.deck.questions[exam.item(k).question].id; };
+    const auto id = [&](int k) { return w.pool.questions[exam.item(k).question].id; };
     const auto key = [&](int k) { return exam.item(k).key; };
     QCOMPARE(w->PlaceText->caption(), id(0) + QStringLiteral(" \u00B7 1 of 3"));
     QVERIFY(!w->PrevButton->isEnabled());
@@ -301,7 +301,7 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     // Each missed question opens, with its right answer in red.
     w->openMissed(1);
     QCOMPARE(w->mode(), PracticeForm::Mode::Reviewing);
-    QCOMPARE(w->QText->caption(), w.deck.questions[exam.item(2).question].text);
+    QCOMPARE(w->QText->caption(), w.pool.questions[exam.item(2).question].text);
     QCOMPARE(w->answerLabel(key(2))->fontColor(), colors::red);
     QCOMPARE(w->answerLabel(key(2) % 4 + 1)->fontColor(), colors::gray);
     QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + wrongOf(key(2)));
@@ -343,9 +343,9 @@ void TestPracticeWindow::examFinishJournalFault() {
         QVERIFY2(line.contains(QStringLiteral(" exam-2 A ")), qPrintable(line));
     const Exam& exam = *w->exam();
     QCOMPARE(w.study.lines[1].section(QLatin1Char(' '), 0, 0),
-             w.deck.questions[exam.item(1).question].id);
+             w.pool.questions[exam.item(1).question].id);
     QCOMPARE(w.study.lines[2].section(QLatin1Char(' '), 0, 0),
-             w.deck.questions[exam.item(2).question].id);
+             w.pool.questions[exam.item(2).question].id);
 }
 
 void TestPracticeWindow::examClosedBeforeFinish() {
@@ -413,7 +413,7 @@ void TestPracticeWindow::keyboardDoesEverything() {
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(w->mode(), PracticeForm::Mode::Reviewing);
     QCOMPARE(w->QText->caption(),
-             w.deck.questions[w->exam()->item(w->grade()->missed[0]).question].text);
+             w.pool.questions[w->exam()->item(w->grade()->missed[0]).question].text);
     QTest::keyClick(f, Qt::Key_Escape);
     QCOMPARE(w->mode(), PracticeForm::Mode::Result);
 
@@ -428,7 +428,7 @@ void TestPracticeWindow::keyboardDoesEverything() {
     QCOMPARE(w->MissedList->count(), 1);
     w->openMissed(0);
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01"));
-    QCOMPARE(w->QText->caption(), w.deck.questions[0].text);
+    QCOMPARE(w->QText->caption(), w.pool.questions[0].text);
     QCOMPARE(w->StatusText->caption(), QString());
 }
 
