@@ -438,7 +438,7 @@ void PracticeForm::showStart() {
     }
     const QList<DrillInput> memory = m_study.memory();
     const auto due = std::count_if(memory.begin(), memory.end(),
-                                   [&](const DrillInput& m) { return m.due && *m.due <= day; });
+                                   [&](const DrillInput& m) { return m.isDueOn(day); });
     DueText->setCaption(
         QStringLiteral("Questions due today: %1 of %2").arg(due).arg(m_pool.questions.size()));
     // The first few problems, so that a journal of many bad lines does not

@@ -47,45 +47,42 @@ QDate todayUtc() {
     return QDateTime::currentDateTimeUtc().date();
 }
 
-ReviewRead readReview(const QString& dir, const QString& existLetters, const QString& loadLetters,
-                      int questionCount) {
+ReviewRead readReview(const QString& dir, const QString& letters, int questionCount) {
+    using Outcome = ReviewFileRead::Outcome;
+    const ReviewFileRead read =
+        readReviewFile(dir, letters, questionCount, ReviewOpening::AsTheWindow);
     ReviewRead r;
     r.statuses = QByteArray(questionCount, static_cast<char>(stUnanswered));
-    if (!reviewFileExists(dir, existLetters)) {
-        // Something at the name that is no review file (a FIFO, a device, a
-        // folder) is told, not taken for no review.
-        if (const int state = reviewFileState(dir, loadLetters); state != 0 && state != ENOENT) {
-            r.present = true;
-            r.unreadable = true;
-            r.name = matchCase(dir, QStringLiteral("review.") + loadLetters);
-            r.problem =
-                state == EACCES ? QStringLiteral("it is not a regular file") : ioErrorText(state);
-        }
+    if (read.outcome == Outcome::None)
         return r;
-    }
     r.present = true;
-    r.name = matchCase(dir, QStringLiteral("review.") + loadLetters);
-    QByteArray statuses;
-    if (const int error = loadReviewFile(dir, loadLetters, questionCount, statuses)) {
-        if (error == ioErrEndOfFile)
-            r.problem = QStringLiteral("it holds %1 bytes, but the pool has %2 questions")
-                            .arg(QFileInfo(r.name).size())
-                            .arg(questionCount);
-        else
-            r.problem = ioErrorText(error);
+    r.name = read.name;
+    switch (read.outcome) {
+    case Outcome::None:
+    case Outcome::Used:
+        break;
+    // Something at the name that is no review file (a FIFO, a device, a
+    // folder) is told, not taken for no review.
+    case Outcome::NotAFile:
+        r.unreadable = true;
+        r.problem = read.error == EACCES ? QStringLiteral("it is not a regular file")
+                                         : ioErrorText(read.error);
         return r;
-    }
+    case Outcome::Refused:
+    case Outcome::Unreadable:
+        r.problem = ioErrorText(read.error);
+        return r;
     // A longer file was written for another pool (or another edition of this
     // one): its statuses would be laid on the wrong questions.
-    QByteArray more;
-    if (loadReviewFile(dir, loadLetters, questionCount + 1, more) == 0) {
+    case Outcome::WrongSize:
         r.problem = QStringLiteral("it holds %1 bytes, but the pool has %2 questions")
-                        .arg(QFileInfo(r.name).size())
+                        .arg(read.size)
                         .arg(questionCount);
         return r;
     }
     r.used = true;
-    r.statuses = statuses;
+    r.statuses = read.evidence.statuses;
+    r.evidence = read.evidence;
     return r;
 }
 
@@ -133,7 +130,7 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
         }
         out.pool = std::move(load.pool);
         const int count = out.pool.questionCount();
-        out.review = readReview(dir, out.pool.letters, out.pool.letters, count);
+        out.review = readReview(dir, out.pool.letters, count);
         for (const StudySubelement& sub : out.pool.subelements)
             out.subelementTallies.append(tally(out.review.statuses, sub.questions));
         out.total = tally(out.review.statuses, {0, count});
@@ -152,8 +149,7 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
 
     out.day = day;
     out.journal = std::move(read.read);
-    const ReviewEvidence evidence{out.review.used ? out.review.statuses : QByteArray(),
-                                  out.review.used ? modificationDay(out.review.name) : QDate()};
+    const ReviewEvidence& evidence = out.review.evidence;
     const QList<QuestionIdentity> identities = out.pool.identities();
     out.memories = questionMemories(identities, read.memories, evidence);
     for (const QuestionMemory& m : out.memories) {

@@ -49,9 +49,9 @@ struct ReviewRead {
     QString name;            // its full name as it lies on disk
     QString problem;         // why it was not used
     QByteArray statuses;     // one byte per question; all 255 when not used
+    ReviewEvidence evidence; // when used: the statuses and their day
 };
-ReviewRead readReview(const QString& dir, const QString& existLetters, const QString& loadLetters,
-                      int questionCount);
+ReviewRead readReview(const QString& dir, const QString& letters, int questionCount);
 
 // One pool of the folder.
 enum class PoolState {

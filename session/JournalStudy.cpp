@@ -2,15 +2,12 @@
 #include "session/JournalStudy.h"
 
 #include "files/FileIO.h"
-#include "files/FileNames.h"
 #include "format/Journal.h"
-#include "format/ReviewFile.h"
 #include "format/ReviewState.h"
+#include "study/ReviewEvidence.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QHash>
 
 namespace vel::practice {
@@ -35,33 +32,31 @@ JournalStudy::JournalStudy(const QString& dir, const StudyPool& pool)
 }
 
 void JournalStudy::readReview() {
-    const QString& dir = m_dir;
-    const QString& letters = m_pool.letters;
-    // Read only: found and followed by the review file's own rule, but never
-    // opened for writing, so that a window saving it meanwhile is not
-    // disturbed and a read-only file or folder still gives its evidence.
-    if (!reviewFileExists(dir, letters))
+    // Read only: the window may be saving it, and a read-only file or folder
+    // still gives its evidence. Nothing that is no review file is taken for
+    // one, and nothing said of it.
+    using Outcome = ReviewFileRead::Outcome;
+    const ReviewFileRead read =
+        readReviewFile(m_dir, m_pool.letters, m_pool.questionCount(), ReviewOpening::ReadOnly);
+    switch (read.outcome) {
+    case Outcome::None:
+    case Outcome::NotAFile:
         return;
-    const QString name = matchCase(dir, QStringLiteral("review.") + letters);
-    QString target;
-    struct stat info {};
-    if (const int error = userFileTarget(name, target, info)) {
-        m_problems
-            << QStringLiteral("The review file %1 is not used: %2").arg(name, ioErrorText(error));
+    case Outcome::Refused:
+        m_problems << QStringLiteral("The review file %1 is not used: %2")
+                          .arg(read.name, ioErrorText(read.error));
         return;
-    }
-    const int count = m_pool.questionCount();
-    QByteArray bytes;
-    const fileio::ReadResult r = fileio::readRegularFile(target, std::max(count, 1), bytes);
-    if (!r.ok() || bytes.size() != count) {
+    case Outcome::Unreadable:
+    case Outcome::WrongSize:
         m_problems << QStringLiteral("The review file %1 is not used: it does not fit the pool of "
                                      "%2 questions")
-                          .arg(name)
-                          .arg(count);
+                          .arg(read.name)
+                          .arg(m_pool.questionCount());
+        return;
+    case Outcome::Used:
+        m_review = read.evidence;
         return;
     }
-    m_review.statuses = bytes;
-    m_review.day = QDateTime::fromSecsSinceEpoch(info.st_mtime, Qt::UTC).date();
 }
 
 QList<QuestionMemory> JournalStudy::memories(QDate upTo) const {

@@ -15,7 +15,7 @@ QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count) 
         const DrillInput& m = memory[q];
         if (!m.due)
             fresh.append(q);
-        else if (*m.due <= today)
+        else if (m.isDueOn(today))
             due.append(q);
         else if (m.missed)
             missed.append(q);

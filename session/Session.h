@@ -6,6 +6,7 @@
 // drawn from each group, graded at the end). Questions are named by their
 // place in the pool, counted from 0 in pool order.
 
+#include "study/Memory.h"
 #include "study/StudyPool.h"
 
 #include <optional>
@@ -23,6 +24,7 @@ struct DrillInput {
     std::optional<QDate> due;
     // The first answer in the review file was wrong, or the last review was.
     bool missed = false;
+    bool isDueOn(QDate day) const { return due && vel::isDueOn(*due, day); }
 };
 
 // The questions of a drill of at most count questions on the day today:
