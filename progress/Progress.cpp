@@ -3,10 +3,8 @@
 
 #include "files/BackgroundTask.h"
 #include "files/FileIO.h"
-#include "files/FileNames.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
-#include "format/ReviewFile.h"
 #include "format/ReviewState.h"
 #include "format/SamplePool.h"
 
@@ -168,9 +166,8 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
 
 namespace {
 
-bool isSample(const QString& dir, const PoolEntry& e) {
-    const PoolArgument pool = splitPoolArgument(QLatin1String(e.argument));
-    const QString name = matchCase(dir, QStringLiteral("POOLS/") + pool.fileName);
+bool isSample(const QString& dir, int entry) {
+    const QString name = poolFilePath(dir, entry);
     // A full pool is not read (and hashed) twice only to be told apart from
     // the sample by its size; a file changing meanwhile is read and checked.
     const QFileInfo info(name);
@@ -197,13 +194,11 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     // The pools the program's start-up finds, lowest class first.
     QList<int> entries;
     for (int k = 0; k < static_cast<int>(poolEntries.size()); ++k) {
-        const PoolEntry& e = poolEntries[static_cast<size_t>(k)];
-        const QChar letter = poolTitleLetter(splitPoolArgument(QLatin1String(e.argument)).title);
-        if (!options.pool.isNull() && options.pool != letter)
+        if (!options.pool.isNull() && options.pool != poolOfEntry(k).letter)
             continue;
-        if (!fileExists(dir, QLatin1String(e.discovered)))
+        if (!poolPresent(dir, k))
             continue;
-        if (options.pool.isNull() && !options.showSample && isSample(dir, e)) {
+        if (options.pool.isNull() && !options.showSample && isSample(dir, k)) {
             out.sampleLeftOut = true;
             continue;
         }

@@ -83,6 +83,13 @@ StudyPool poolOfEntry(int entry) {
         splitPoolArgument(QLatin1String(poolEntries[static_cast<size_t>(entry)].argument)).title));
 }
 
+QString poolFilePath(const QString& dir, int entry) {
+    return matchCase(
+        dir, QStringLiteral("POOLS/") +
+                 splitPoolArgument(QLatin1String(poolEntries[static_cast<size_t>(entry)].argument))
+                     .fileName);
+}
+
 bool poolPresent(const QString& dir, int entry) {
     return fileExists(dir, QLatin1String(poolEntries[static_cast<size_t>(entry)].discovered));
 }
@@ -104,9 +111,9 @@ StudyPoolLoad loadStudyPool(const QString& dir, int entry) {
     StudyPoolLoad out;
     const PoolArgument argument =
         splitPoolArgument(QLatin1String(poolEntries[static_cast<size_t>(entry)].argument));
-    const QChar letter = poolTitleLetter(argument.title);
-    out.path = matchCase(dir, QStringLiteral("POOLS/") + argument.fileName);
+    out.path = poolFilePath(dir, entry);
     out.pool = poolOfEntry(entry);
+    const QChar letter = out.pool.letter;
     StringList lines;
     try {
         lines = loadPoolFile(out.path);

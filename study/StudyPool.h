@@ -86,6 +86,10 @@ StudyPool studyPool(const Pool& pool, const StringList& lines,
 // names it, before it is read: its letter, name and letters, no questions.
 StudyPool poolOfEntry(int entry);
 
+// The pool file of a catalogue entry in dir, as it lies on disk
+// (POOLS/TECH.TST in any letter case).
+QString poolFilePath(const QString& dir, int entry);
+
 // Whether the pool of the catalogue entry lies in dir (which ends with its
 // separator) under the name the program's start-up looks for.
 bool poolPresent(const QString& dir, int entry);
