@@ -276,7 +276,7 @@ void TestPracticeJournal::drillJournalFault() {
         boxes[0].text.endsWith(QStringLiteral("The answer is not graded; answer again to retry.")));
     // Nothing lost, nothing shown as graded.
     QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")), before);
-    QVERIFY(!form.drill()->graded());
+    QVERIFY(!form.session().drill()->graded());
     for (int n = 1; n <= 4; ++n)
         QCOMPARE(form.answerLabel(n)->fontColor(), colors::black);
     QVERIFY(!form.NextButton->isEnabled());
@@ -286,10 +286,10 @@ void TestPracticeJournal::drillJournalFault() {
     fileio::FaultInjector::reset();
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")), before);
-    QVERIFY(!form.drill()->graded());
+    QVERIFY(!form.session().drill()->graded());
     // The next try is written and graded.
     form.answer(d.questions[1].key % 4 + 1);
-    QVERIFY(form.drill()->graded());
+    QVERIFY(form.session().drill()->graded());
     QCOMPARE(journalLines(f.dir, d),
              (QStringList{"N1A01 =N1A01 drill " + keyLetter(d, 0) + " right",
                           "N1A02 =N1A02 drill " + wrongLetter(d, 1) + " wrong"}));
@@ -313,7 +313,7 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
     form.setClock([] { return noon; });
     form.setSeed(99);
     form.startExam();
-    const Exam& exam = *form.exam();
+    const Exam& exam = *form.session().exam();
     QCOMPARE(exam.count(), d.groups.size());
     form.answer(exam.item(0).key % 4 + 1); // wrong, then changed to right
     form.answer(exam.item(0).key);
@@ -330,7 +330,7 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
     QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")).count('\n'), 1);
     MessageBox::setNextAnswer(mrYes);
     form.finishExam();
-    QCOMPARE(form.mode(), PracticeForm::Mode::Result);
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Result);
 
     QStringList expected{"N1B03 =N1B03 exam-1 " + keyLetter(d, 5) + " right"};
     for (int k = 0; k < exam.count(); ++k) {
@@ -363,9 +363,9 @@ void TestPracticeJournal::examFinishFault() {
     form.setClock([] { return noon; });
     form.setSeed(5);
     form.startExam();
-    const int n = form.exam()->count();
+    const int n = form.session().exam()->count();
     for (int k = 0; k < n; ++k) {
-        form.answer(form.exam()->item(k).key);
+        form.answer(form.session().exam()->item(k).key);
         form.goOn();
     }
     // The third line finds the disk full.
@@ -378,18 +378,18 @@ void TestPracticeJournal::examFinishFault() {
              qPrintable(boxes[0].text));
     QVERIFY(boxes[0].text.contains(
         QStringLiteral("The exam is not graded: 2 of its %1 answers are in the journal.").arg(n)));
-    QCOMPARE(form.mode(), PracticeForm::Mode::Exam);
-    QVERIFY(!form.grade());
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Exam);
+    QVERIFY(!form.session().grade());
     QCOMPARE(journalLines(f.dir, d).size(), 2);
     // Finish again: the rest, once each, in the same exam.
     form.finishExam();
-    QCOMPARE(form.mode(), PracticeForm::Mode::Result);
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Result);
     const QStringList lines = journalLines(f.dir, d);
     QCOMPARE(lines.size(), n);
     for (int k = 0; k < n; ++k) {
-        const QString id = d.questions[form.exam()->item(k).question].id;
+        const QString id = d.questions[form.session().exam()->item(k).question].id;
         QCOMPARE(lines[k], id + " =" + id + " exam-1 " +
-                               keyLetter(d, form.exam()->item(k).question) + " right");
+                               keyLetter(d, form.session().exam()->item(k).question) + " right");
     }
     QCOMPARE(form.VerdictText->caption(), QStringLiteral("Passed"));
 }
@@ -430,7 +430,7 @@ void TestPracticeJournal::journalThatCannotBeWritten() {
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(name), qPrintable(boxes[0].text));
-    QVERIFY(!form.drill()->graded());
+    QVERIFY(!form.session().drill()->graded());
     QFileInfo info(name);
     QVERIFY(!info.isFile());
 }
@@ -620,7 +620,7 @@ void TestPracticeJournal::everySizeWithFigures() {
 
     look(QStringLiteral("start"));
     form.startDrill();
-    QCOMPARE(form.drill()->shown().question, figured);
+    QCOMPARE(form.session().drill()->shown().question, figured);
     QVERIFY(form.FigButton->isVisibleTo(&form));
     look(QStringLiteral("drill-figure"));
     form.answer(d.questions[figured].key % 4 + 1);
@@ -636,8 +636,8 @@ void TestPracticeJournal::everySizeWithFigures() {
     look(QStringLiteral("exam-first"));
     form.answer(2);
     look(QStringLiteral("exam-answered"));
-    for (int k = 0; k < form.exam()->count(); ++k) {
-        form.answer(form.exam()->item(k).key % 4 + 1);
+    for (int k = 0; k < form.session().exam()->count(); ++k) {
+        form.answer(form.session().exam()->item(k).key % 4 + 1);
         form.goOn();
     }
     form.finishExam();

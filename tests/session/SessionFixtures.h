@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the practice window tests share: a small pool, and a study that keeps
-// the lines it is asked to record and can be made to fail one of them.
+// What the practice sessions' tests and the window's share: a small pool,
+// and a study that keeps the lines it is asked to record and can be made to
+// fail one of them.
 
 #include "session/Study.h"
 
