@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QSizePolicy>
 #include <QString>
+#include <QVBoxLayout>
 
 namespace vel::practice {
 
@@ -43,6 +44,23 @@ inline Panel* plain(QWidget* parent, const char* name) {
     panel->setBevels(Panel::Bevel::None, Panel::Bevel::None, 1, false);
     panel->setColor(colors::white);
     return panel;
+}
+
+// A page of the window: its layout, and in it the bevelled band in the
+// desktop colour that holds what the page shows above its row of buttons.
+struct PageFrame {
+    QVBoxLayout* page = nullptr;
+    Panel* band = nullptr;
+    QVBoxLayout* bandLayout = nullptr;
+};
+inline PageFrame pageFrame(QWidget* page, const char* bandName) {
+    PageFrame f;
+    f.page = new QVBoxLayout(page);
+    f.page->setContentsMargins(0, 0, 0, 0);
+    f.band = bevelled(page, bandName, colors::desktop);
+    f.bandLayout = new QVBoxLayout(f.band);
+    f.bandLayout->setContentsMargins(4, 4, 4, 4);
+    return f;
 }
 
 // A push button with its caption, its tooltip and the name read out.

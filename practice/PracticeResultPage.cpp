@@ -14,19 +14,15 @@ namespace vel::practice {
 
 void PracticeForm::buildResultPage() {
     ResultPage = named(new QWidget(Pages), "ResultPage");
-    auto* page = new QVBoxLayout(ResultPage);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* outer = bevelled(ResultPage, "ResultOuterPanel", colors::desktop);
-    auto* outerLayout = new QVBoxLayout(outer);
-    outerLayout->setContentsMargins(4, 4, 4, 4);
+    const PageFrame frame = pageFrame(ResultPage, "ResultOuterPanel");
     // The scores of ten sub-elements with long titles and the list of what
     // was missed may need more room than the smallest window has: the page
     // scrolls then, and nothing is cut off.
-    ResultScroll = named(new QScrollArea(outer), "ResultScroll");
+    ResultScroll = named(new QScrollArea(frame.band), "ResultScroll");
     ResultScroll->setWidgetResizable(true);
     ResultScroll->setFrameShape(QFrame::NoFrame);
     ResultScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outerLayout->addWidget(ResultScroll);
+    frame.bandLayout->addWidget(ResultScroll);
     auto* inner = plain(ResultScroll, "ResultInnerPanel");
     ResultScroll->setWidget(inner);
     auto* innerLayout = new QVBoxLayout(inner);
@@ -50,13 +46,13 @@ void PracticeForm::buildResultPage() {
     innerLayout->addWidget(MissedList, 1);
     ChanceAfterText = textLabel(inner, "ChanceAfterText", arialFont());
     innerLayout->addWidget(ChanceAfterText);
-    page->addWidget(outer, 1);
+    frame.page->addWidget(frame.band, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     DoneButton = button(ResultPage, "DoneButton", QStringLiteral("&Done"),
                         QStringLiteral("Back to the start page"));
     row->addWidget(DoneButton);
-    page->addLayout(row);
+    frame.page->addLayout(row);
     Pages->addWidget(ResultPage);
 
     connect(DoneButton, &QPushButton::clicked, this,

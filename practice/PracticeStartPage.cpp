@@ -12,13 +12,9 @@ namespace vel::practice {
 
 void PracticeForm::buildStartPage() {
     StartPage = named(new QWidget(Pages), "StartPage");
-    auto* page = new QVBoxLayout(StartPage);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* outer = bevelled(StartPage, "StartOuterPanel", colors::desktop);
-    auto* outerLayout = new QVBoxLayout(outer);
-    outerLayout->setContentsMargins(4, 4, 4, 4);
-    auto* inner = plain(outer, "StartInnerPanel");
-    outerLayout->addWidget(inner);
+    const PageFrame frame = pageFrame(StartPage, "StartOuterPanel");
+    auto* inner = plain(frame.band, "StartInnerPanel");
+    frame.bandLayout->addWidget(inner);
     auto* innerLayout = new QVBoxLayout(inner);
     innerLayout->setContentsMargins(12, 10, 12, 10);
     innerLayout->setSpacing(8);
@@ -31,7 +27,7 @@ void PracticeForm::buildStartPage() {
     for (Label* l : {PoolTitleText, ChanceText, TrendText, DueText, ProblemText, ChoicesText})
         innerLayout->addWidget(l);
     innerLayout->addStretch(1);
-    page->addWidget(outer, 1);
+    frame.page->addWidget(frame.band, 1);
 
     auto* row = new QHBoxLayout;
     DrillButton =
@@ -46,7 +42,7 @@ void PracticeForm::buildStartPage() {
     row->addWidget(ExamButton);
     row->addStretch(1);
     row->addWidget(CloseButton);
-    page->addLayout(row);
+    frame.page->addLayout(row);
     Pages->addWidget(StartPage);
 
     connect(DrillButton, &QPushButton::clicked, this,
