@@ -166,10 +166,9 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     const JournalRead journal = readJournal(programDir, carry.letters);
     if (!journal.files.isEmpty()) {
         pool.journalName = journal.files.constFirst().name;
-        QList<QuestionIdentity> identities;
-        for (const PoolQuestion& q : poolQuestions(vel::poolLines(pool.bytes), pool.pool.letter))
-            identities.append(q.identity);
-        pool.withHistory = questionsWithHistory(identities, journal.entries);
+        const StringList lines = vel::poolLines(pool.bytes);
+        pool.withHistory = questionsWithHistory(
+            questionIdentities(parsePool(lines, pool.pool.letter).pool, lines), journal.entries);
     }
     const QString relative = QStringLiteral("review.") + carry.letters;
     // Something at the review file's name that the program cannot read as
