@@ -22,8 +22,8 @@
 namespace vel::fileio {
 namespace {
 
-constexpr qint64 maxJournalSize = 1 << 20;
-const QByteArray journalHeader = "velmora file set 1";
+constexpr qint64 maxIntentRecordSize = 1 << 20;
+const QByteArray intentRecordHeader = "velmora file set 1";
 
 QString errorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -137,7 +137,7 @@ int secondName(const QString& from, const QString& to) {
     return writeFile(fd, to, bytes, nullptr);
 }
 
-// ---- the journal ----
+// ---- the intent record ----
 
 QByteArray encodePath(const QString& path, const QString& base) {
     const QString relative = path.startsWith(base + u'/') ? path.mid(base.size() + 1)
@@ -150,21 +150,21 @@ QString decodePath(const QByteArray& field, const QString& base) {
     return QDir::isAbsolutePath(path) ? path : base + u'/' + path;
 }
 
-// Writes the journal under a temporary name and renames it into place, so
-// that a journal is always whole.
-int writeJournal(const QString& journal, const QString& tag, const QByteArray& text) {
+// Writes the intent record under a temporary name and renames it into
+// place, so that a record is always whole.
+int writeRecordFile(const QString& record, const QString& tag, const QByteArray& text) {
     QString fresh;
-    const int fd = createTemporary(journal, tag, fresh);
+    const int fd = createTemporary(record, tag, fresh);
     if (fd < 0)
         return errno;
     if (const int error = writeFile(fd, fresh, text, nullptr))
         return error;
-    if (fileio::rename(fresh, journal) != 0) {
+    if (fileio::rename(fresh, record) != 0) {
         const int error = errno;
         fileio::unlink(fresh);
         return error;
     }
-    syncFolder(folderOf(journal));
+    syncFolder(folderOf(record));
     return 0;
 }
 
@@ -300,8 +300,8 @@ QString entryKindText(EntryKind kind) {
     return QString();
 }
 
-FileSet::FileSet(QString tag, QString journal)
-    : tag_(std::move(tag)), journal_(std::move(journal)) {}
+FileSet::FileSet(QString tag, QString intentRecord)
+    : tag_(std::move(tag)), intentRecord_(std::move(intentRecord)) {}
 
 FileSet::~FileSet() {
     if (prepared_ && !committed_)
@@ -485,11 +485,11 @@ bool FileSet::place(Entry& e, qsizetype index) {
     return true;
 }
 
-int FileSet::recordJournal(bool undoing) {
-    if (journal_.isEmpty() || entries_.isEmpty())
+int FileSet::writeIntentRecord(bool undoing) {
+    if (intentRecord_.isEmpty() || entries_.isEmpty())
         return 0;
-    const QString base = folderOf(journal_);
-    QByteArray text = journalHeader + '\n' + (undoing ? "undo" : "forward") + '\n';
+    const QString base = folderOf(intentRecord_);
+    QByteArray text = intentRecordHeader + '\n' + (undoing ? "undo" : "forward") + '\n';
     for (const QString& folder : std::as_const(created_))
         text += "folder " + encodePath(folder, base) + '\n';
     for (const Entry& e : std::as_const(entries_)) {
@@ -499,13 +499,13 @@ int FileSet::recordJournal(bool undoing) {
                 (e.backup.isEmpty() ? "-" : encodePath(e.backup, base)) + '\n';
     }
     text += "end\n";
-    return writeJournal(journal_, tag_, text);
+    return writeRecordFile(intentRecord_, tag_, text);
 }
 
 bool FileSet::commit() {
-    if (const int error = recordJournal(false)) {
+    if (const int error = writeIntentRecord(false)) {
         discard();
-        return fail(Step::Journal, -1, journal_, error);
+        return fail(Step::IntentRecord, -1, intentRecord_, error);
     }
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         if (!place(entries_[i], i)) {
@@ -533,11 +533,11 @@ void FileSet::discard() {
     committed_ = true; // nothing is left to discard
 }
 
-// Puts every file placed back as it was, the last first. The journal says
-// so first, so that a run cut short during the undo is undone, not
+// Puts every file placed back as it was, the last first. The intent record
+// says so first, so that a run cut short during the undo is undone, not
 // completed.
 void FileSet::undo() {
-    const bool recorded = recordJournal(true) == 0;
+    const bool recorded = writeIntentRecord(true) == 0;
     bool whole = true;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         Entry& e = *it;
@@ -565,15 +565,15 @@ void FileSet::undo() {
         e.placed = false;
     }
     discard();
-    // A journal that says "undo" stays where the undo is not whole, so that
+    // A record that says "undo" stays where the undo is not whole, so that
     // the next run tries again; one that could not say so goes, as the
     // files it names as new are gone.
-    if (!journal_.isEmpty() && !entries_.isEmpty() && (whole || !recorded) &&
-        removeName(journal_) != 0)
-        leftOver(journal_);
+    if (!intentRecord_.isEmpty() && !entries_.isEmpty() && (whole || !recorded) &&
+        removeName(intentRecord_) != 0)
+        leftOver(intentRecord_);
 }
 
-// Every file is in place: the second names and the journal go.
+// Every file is in place: the second names and the intent record go.
 void FileSet::finish() {
     QSet<QString> folders;
     bool whole = true;
@@ -590,25 +590,25 @@ void FileSet::finish() {
     for (const QString& folder : std::as_const(folders))
         syncFolder(folder);
     // A second name left behind is the only name of a file replaced: the
-    // journal stays to say so, and the next run (recoverFileSet) removes
-    // them both.
-    if (!journal_.isEmpty() && !entries_.isEmpty() && whole && removeName(journal_) != 0)
-        leftOver(journal_);
+    // intent record stays to say so, and the next run (recoverFileSet)
+    // removes them both.
+    if (!intentRecord_.isEmpty() && !entries_.isEmpty() && whole && removeName(intentRecord_) != 0)
+        leftOver(intentRecord_);
 }
 
 // ---- the next run ----
 
 namespace {
 
-struct JournalEntry {
+struct IntentEntry {
     QByteArray kind;
     QString target, temporary, backup;
 };
 
-struct Journal {
+struct IntentRecord {
     bool undo = false;
     QStringList folders;
-    QList<JournalEntry> entries;
+    QList<IntentEntry> entries;
 };
 
 // Whether name is a temporary name of the tag beside target.
@@ -620,42 +620,43 @@ bool besideTarget(const QString& name, const QString& target, const QString& tag
            info.fileName().startsWith(QStringLiteral(".%1.%2-").arg(to.fileName(), tag));
 }
 
-// Reads a journal in the form the set writes; empty why where it is one.
-Journal parseJournal(const QByteArray& text, const QString& base, const QString& tag,
-                     QString& why) {
-    Journal journal;
+// Reads an intent record in the form the set writes; empty why where it is
+// one.
+IntentRecord parseIntentRecord(const QByteArray& text, const QString& base, const QString& tag,
+                               QString& why) {
+    IntentRecord record;
     const QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 4 || lines[0] != journalHeader || lines.last() != "" ||
+    if (lines.size() < 4 || lines[0] != intentRecordHeader || lines.last() != "" ||
         lines[lines.size() - 2] != "end" || (lines[1] != "forward" && lines[1] != "undo")) {
         why = QStringLiteral("it is not in the form of a journal of this program");
-        return journal;
+        return record;
     }
-    journal.undo = lines[1] == "undo";
+    record.undo = lines[1] == "undo";
     for (qsizetype i = 2; i < lines.size() - 2; ++i) {
         const QList<QByteArray> fields = lines[i].split(' ');
         auto path = [&](qsizetype k) {
             return fields[k] == "-" ? QString() : decodePath(fields[k], base);
         };
         if (fields.size() == 2 && fields[0] == "folder") {
-            journal.folders.append(path(1));
+            record.folders.append(path(1));
             continue;
         }
         const bool known = fields[0] == "write" || fields[0] == "link" || fields[0] == "remove";
         if (fields.size() != 4 || !known || fields[1] == "-") {
             why = QStringLiteral("line %1 is not in the form of a journal of this program")
                       .arg(i + 1);
-            return journal;
+            return record;
         }
-        const JournalEntry e{fields[0], path(1), path(2), path(3)};
+        const IntentEntry e{fields[0], path(1), path(2), path(3)};
         if (!besideTarget(e.temporary, e.target, tag) || !besideTarget(e.backup, e.target, tag) ||
             (e.kind == "remove" && (!e.temporary.isEmpty() || e.backup.isEmpty())) ||
             (e.kind != "remove" && e.temporary.isEmpty())) {
             why = QStringLiteral("line %1 names a file the program never writes").arg(i + 1);
-            return journal;
+            return record;
         }
-        journal.entries.append(e);
+        record.entries.append(e);
     }
-    return journal;
+    return record;
 }
 
 bool exists(const QString& path, struct ::stat* info = nullptr) {
@@ -675,8 +676,8 @@ void tell(QStringList& problems, const QString& what, const QString& path, int e
 }
 
 // Puts in place what is not yet, then removes the second names.
-void completeJournal(const Journal& journal, QStringList& problems) {
-    for (const JournalEntry& e : journal.entries) {
+void completeRecord(const IntentRecord& record, QStringList& problems) {
+    for (const IntentEntry& e : record.entries) {
         struct ::stat info {};
         const bool there = exists(e.temporary, &info);
         // A new file is one the user's run wrote: a regular file of theirs.
@@ -698,16 +699,16 @@ void completeJournal(const Journal& journal, QStringList& problems) {
     }
     if (!problems.isEmpty())
         return;
-    for (const JournalEntry& e : journal.entries) {
+    for (const IntentEntry& e : record.entries) {
         if (!e.backup.isEmpty() && removeName(e.backup) != 0)
             tell(problems, QStringLiteral("cannot remove"), e.backup, errno);
     }
 }
 
 // Puts back every file placed, the last first, and removes the new ones.
-void undoJournal(const Journal& journal, QStringList& problems) {
-    for (auto it = journal.entries.crbegin(); it != journal.entries.crend(); ++it) {
-        const JournalEntry& e = *it;
+void undoRecord(const IntentRecord& record, QStringList& problems) {
+    for (auto it = record.entries.crbegin(); it != record.entries.crend(); ++it) {
+        const IntentEntry& e = *it;
         const bool placed = e.kind == "remove" ? !exists(e.target) : !exists(e.temporary);
         if (!e.backup.isEmpty() && exists(e.backup)) {
             if (sameAs(e.backup, e.target)) {
@@ -726,17 +727,17 @@ void undoJournal(const Journal& journal, QStringList& problems) {
         if (!e.temporary.isEmpty() && removeName(e.temporary) != 0)
             tell(problems, QStringLiteral("cannot remove"), e.temporary, errno);
     }
-    for (auto it = journal.folders.crbegin(); it != journal.folders.crend(); ++it)
+    for (auto it = record.folders.crbegin(); it != record.folders.crend(); ++it)
         fileio::rmdir(*it);
 }
 
 } // namespace
 
-Recovery recoverFileSet(const QString& journal, const QString& tag) {
+Recovery recoverFileSet(const QString& intentRecord, const QString& tag) {
     Recovery recovery;
     EntryKind kind = EntryKind::Nothing;
     struct ::stat info {};
-    if (const int error = entryKind(journal, kind, &info)) {
+    if (const int error = entryKind(intentRecord, kind, &info)) {
         recovery.kind = Recovery::Kind::Refused;
         recovery.why = errorText(error);
         return recovery;
@@ -750,22 +751,24 @@ Recovery recoverFileSet(const QString& journal, const QString& tag) {
         return recovery;
     }
     QByteArray text;
-    if (const ReadResult read = readRegularFile(journal, maxJournalSize, text); !read.ok()) {
-        recovery.why = read.failure == ReadFailure::TooLarge
-                           ? QStringLiteral("it is larger than %1 KB").arg(maxJournalSize >> 10)
-                           : errorText(read.error);
+    if (const ReadResult read = readRegularFile(intentRecord, maxIntentRecordSize, text);
+        !read.ok()) {
+        recovery.why =
+            read.failure == ReadFailure::TooLarge
+                ? QStringLiteral("it is larger than %1 KB").arg(maxIntentRecordSize >> 10)
+                : errorText(read.error);
         return recovery;
     }
-    const Journal parsed = parseJournal(text, folderOf(journal), tag, recovery.why);
+    const IntentRecord parsed = parseIntentRecord(text, folderOf(intentRecord), tag, recovery.why);
     if (!recovery.why.isEmpty())
         return recovery;
     if (parsed.undo)
-        undoJournal(parsed, recovery.problems);
+        undoRecord(parsed, recovery.problems);
     else
-        completeJournal(parsed, recovery.problems);
+        completeRecord(parsed, recovery.problems);
     recovery.kind = parsed.undo ? Recovery::Kind::Undone : Recovery::Kind::Completed;
-    if (recovery.problems.isEmpty() && removeName(journal) != 0)
-        tell(recovery.problems, QStringLiteral("cannot remove"), journal, errno);
+    if (recovery.problems.isEmpty() && removeName(intentRecord) != 0)
+        tell(recovery.problems, QStringLiteral("cannot remove"), intentRecord, errno);
     return recovery;
 }
 

@@ -4,10 +4,10 @@
 // file. Every new file is written whole under a temporary name beside its
 // target and synced before any name changes; the files a set replaces get a
 // second name first, so that a failure half-way puts every one of them back.
-// A set of more than one file may keep a journal: a small file that records
-// what is about to be renamed before the first rename, and is removed after
-// the last, so that a run cut short (a kill, a crash, a power cut) is
-// completed or undone by the next one (recoverFileSet). This is the order
+// A set of more than one file may keep an intent record: a small file that
+// records what is about to be renamed before the first rename, and is
+// removed after the last, so that a run cut short (a kill, a crash, a power
+// cut) is completed or undone by the next one (recoverFileSet). This is the order
 // of an atomic commit as SQLite makes it: write, record the intent, rename,
 // clear the record.
 //
@@ -60,9 +60,9 @@ int folderOnTheWay(const QString& path, EntryKind kind, const struct ::stat& inf
 class FileSet {
 public:
     // tag marks the temporary names of the set: ".TECH.TST.<tag>-<pid>-<n>",
-    // and "-old" after that for the second name of the file replaced. With a
-    // journal path, commit records the renames there first.
-    explicit FileSet(QString tag, QString journal = QString());
+    // and "-old" after that for the second name of the file replaced. With
+    // the path of an intent record, commit records the renames there first.
+    explicit FileSet(QString tag, QString intentRecord = QString());
     ~FileSet(); // a set never committed removes what it made
     FileSet(const FileSet&) = delete;
     FileSet& operator=(const FileSet&) = delete;
@@ -87,12 +87,12 @@ public:
 
     enum class Step {
         None,
-        Check,   // a target is not a regular file or nothing
-        Folder,  // a folder could not be made
-        Write,   // a new file could not be written
-        Keep,    // a second name could not be made
-        Journal, // the journal could not be written
-        Place,   // a file could not be put in place (or removed)
+        Check,        // a target is not a regular file or nothing
+        Folder,       // a folder could not be made
+        Write,        // a new file could not be written
+        Keep,         // a second name could not be made
+        IntentRecord, // the intent record could not be written
+        Place,        // a file could not be put in place (or removed)
     };
     struct Failure {
         Step step = Step::None;
@@ -105,8 +105,8 @@ public:
     // Makes the folders, writes every new file and makes every second name;
     // nothing the program reads changes. On a failure all of it is removed.
     bool prepare();
-    // Records the journal, puts every file in place in the order given, and
-    // removes the journal and the second names. On a failure every file
+    // Writes the intent record, puts every file in place in the order
+    // given, and removes the intent record and the second names. On a failure every file
     // goes back as it was.
     bool commit();
     const Failure& failure() const { return failure_; }
@@ -140,13 +140,13 @@ private:
               const QString& what = QString());
     bool stage(Entry& e, qsizetype index);
     bool place(Entry& e, qsizetype index);
-    int recordJournal(bool undo);
+    int writeIntentRecord(bool undo);
     void discard();
     void undo();
     void finish();
 
     QString tag_;
-    QString journal_;
+    QString intentRecord_;
     QList<Entry> entries_;
     QStringList folders_;
     QStringList created_;
@@ -159,25 +159,25 @@ private:
 // What the next run found of a set cut short.
 struct Recovery {
     enum class Kind {
-        None,      // no journal
+        None,      // no intent record
         Completed, // every file is now in place
         Undone,    // every file is back as it was
-        Refused,   // the journal is not one this program wrote: left as it is
+        Refused,   // the record is not one this program wrote: left as it is
     };
     Kind kind = Kind::None;
     QStringList problems; // what could not be done, one sentence each
     QString why;          // Refused: why
 };
 
-// Completes a set whose journal says it was being put in place, or undoes
-// one that was being undone, then removes the journal. The journal is
+// Completes a set whose intent record says it was being put in place, or
+// undoes one that was being undone, then removes the record. The record is
 // outside input: only a regular file of the user's of at most 1 MB, in the
 // form the set writes, naming only temporary names of the tag beside their
 // targets, is followed.
-Recovery recoverFileSet(const QString& journal, const QString& tag);
+Recovery recoverFileSet(const QString& intentRecord, const QString& tag);
 
-// Removes the temporary names of the tag in a folder (of sets whose journal
-// was never written: nothing of the folder depends on them). Returns what
+// Removes the temporary names of the tag in a folder (of sets whose intent
+// record was never written: nothing of the folder depends on them). Returns what
 // could not be removed, one sentence each.
 // With deadOnly, only the names of processes that no longer run go (for the
 // names of a program that takes no lock: a review save of the program).

@@ -207,7 +207,7 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
 
 WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report) {
     WritePlan plan;
-    plan.journal = programDir + importJournalName;
+    plan.intentRecord = programDir + importIntentRecordName;
     planPoolsAndFigures(outputDir, report, plan);
     // A file that already holds its bytes is left as it is.
     for (qsizetype i = plan.files.size() - 1; i >= 0; --i) {

@@ -58,9 +58,10 @@ void decideChecked(const ImportOptions& options, ImportReport& report);
 constexpr int maxKeptNames = 100;
 
 // The mark of the importer's temporary names, ".TECH.TST.velmora-import-<pid>-<n>",
-// and the journal of a commit in the program folder.
+// and the intent record of a commit in the program folder (named ".journal"
+// on disk since the first releases: folders in use may hold one).
 inline const QString importTemporaryTag = QStringLiteral("velmora-import");
-inline const QString importJournalName = QStringLiteral(".velmora-import.journal");
+inline const QString importIntentRecordName = QStringLiteral(".velmora-import.journal");
 // The lock file of the program folder, and how long a run waits for another
 // to finish before it refuses.
 inline const QString importLockName = QStringLiteral(".velmora-import.lock");
@@ -84,7 +85,7 @@ struct WritePlan {
     QList<PendingFile> files;
     QStringList folders; // to be made where they are missing
     QList<PendingReview> reviews;
-    QString journal; // where the commit records what it is about to rename
+    QString intentRecord; // where the commit records what it is about to rename
 };
 
 // Reads the pool a new edition replaces and the review file of its class,
