@@ -248,6 +248,38 @@ int lstatFile(const QString& path, struct ::stat* result) {
     return guarded(Op::Stat, [&] { return ::lstat(name.constData(), result); });
 }
 
+int entryKind(const QString& path, EntryKind& kind, struct ::stat* info) {
+    struct ::stat found {};
+    if (fileio::lstatFile(path, &found) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        kind = EntryKind::Nothing;
+        return 0;
+    }
+    if (info)
+        *info = found;
+    kind = S_ISREG(found.st_mode)   ? EntryKind::Regular
+           : S_ISLNK(found.st_mode) ? EntryKind::Link
+           : S_ISDIR(found.st_mode) ? EntryKind::Folder
+                                    : EntryKind::Other;
+    return 0;
+}
+
+QString entryKindText(EntryKind kind) {
+    switch (kind) {
+    case EntryKind::Link:
+        return QStringLiteral("it is a symbolic link");
+    case EntryKind::Folder:
+        return QStringLiteral("it is a folder");
+    case EntryKind::Other:
+        return QStringLiteral("it is no regular file");
+    case EntryKind::Nothing:
+    case EntryKind::Regular:
+        break;
+    }
+    return QString();
+}
+
 namespace {
 
 // A file opened for reading, closed when it goes; it loses nothing when its

@@ -46,6 +46,17 @@ int lockFile(int fd);
 // taken without waiting (EWOULDBLOCK while another holds it).
 int lockFolder(int fd);
 
+// What lies at a name, as lstat tells it.
+enum class EntryKind { Nothing, Regular, Link, Folder, Other };
+
+// Looks at the name without following a link: 0 with kind (and info, where
+// given) set, Nothing where nothing lies there; or the error of the lstat.
+int entryKind(const QString& path, EntryKind& kind, struct ::stat* info = nullptr);
+
+// "it is a symbolic link", "it is a folder", "it is no regular file"; empty
+// for a regular file and for nothing.
+QString entryKindText(EntryKind kind);
+
 // Why a file could not be read whole by readRegularFile.
 enum class ReadFailure {
     None,

@@ -3,6 +3,7 @@
 
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "files/UserFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -62,11 +63,6 @@ int keepOwnerAndMode(int fd, const struct ::stat& old) {
         static_cast<void>(kept);
     }
     return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
-}
-
-bool sameFile(const struct ::stat& a, const struct ::stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
-           (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
 }
 
 void syncFolder(const QString& folder) {
@@ -193,41 +189,6 @@ int folderOnTheWay(const QString& path, EntryKind kind, const struct ::stat& inf
     return 0;
 }
 
-// The regular file that an output's name leads to. The name may be the
-// file itself. A symbolic link there is followed only when it belongs to the
-// user running the program, and so does every link after it and the file it
-// ends at, so that a link planted by someone else leads nowhere. Anything
-// else at the name (a folder, a FIFO, a device, another user's link, a link
-// that leads to anything but a regular file or to nothing) is refused with
-// EACCES. Returns 0 with target and info set to the file; the lstat error
-// (ENOENT where nothing lies at the name) otherwise.
-int outputTarget(const QString& name, QString& target, struct ::stat& info) {
-    constexpr int maxLinks = 8;
-    const uid_t user = ::geteuid();
-    QString current = name;
-    for (int links = 0;; ++links) {
-        if (fileio::lstatFile(current, &info) != 0)
-            return links == 0 || errno != ENOENT ? errno : EACCES;
-        if (S_ISREG(info.st_mode)) {
-            if (links > 0 && info.st_uid != user)
-                return EACCES;
-            target = current;
-            return 0;
-        }
-        if (!S_ISLNK(info.st_mode) || info.st_uid != user || links == maxLinks)
-            return EACCES;
-        char buffer[PATH_MAX];
-        const ssize_t length =
-            ::readlink(QFile::encodeName(current).constData(), buffer, sizeof buffer);
-        if (length < 0)
-            return errno;
-        if (length == 0 || size_t(length) >= sizeof buffer)
-            return EACCES;
-        const QString next = QFile::decodeName(QByteArray(buffer, length));
-        current = next.startsWith(pathDelim) ? next : extractFilePath(current) + next;
-    }
-}
-
 int writeOutputFile(const QString& name, const QByteArray& bytes, QString& what) {
     what.clear();
     // The folder it goes into: a link there only of the user's or the
@@ -243,7 +204,7 @@ int writeOutputFile(const QString& name, const QByteArray& bytes, QString& what)
         return error;
     QString target;
     struct ::stat found {};
-    const int result = outputTarget(name, target, found);
+    const int result = userFileTarget(name, target, found);
     if (result == ENOENT) {
         target = name;
     } else if (result != 0) {
@@ -266,38 +227,6 @@ int writeOutputFile(const QString& name, const QByteArray& bytes, QString& what)
         return set.failure().error;
     }
     return 0;
-}
-
-int entryKind(const QString& path, EntryKind& kind, struct ::stat* info) {
-    struct ::stat found {};
-    if (fileio::lstatFile(path, &found) != 0) {
-        if (errno != ENOENT)
-            return errno;
-        kind = EntryKind::Nothing;
-        return 0;
-    }
-    if (info)
-        *info = found;
-    kind = S_ISREG(found.st_mode)   ? EntryKind::Regular
-           : S_ISLNK(found.st_mode) ? EntryKind::Link
-           : S_ISDIR(found.st_mode) ? EntryKind::Folder
-                                    : EntryKind::Other;
-    return 0;
-}
-
-QString entryKindText(EntryKind kind) {
-    switch (kind) {
-    case EntryKind::Link:
-        return QStringLiteral("it is a symbolic link");
-    case EntryKind::Folder:
-        return QStringLiteral("it is a folder");
-    case EntryKind::Other:
-        return QStringLiteral("it is no regular file");
-    case EntryKind::Nothing:
-    case EntryKind::Regular:
-        break;
-    }
-    return QString();
 }
 
 FileSet::FileSet(QString tag, QString intentRecord)

@@ -15,6 +15,8 @@
 // itself: a rename never writes through a link. Every operation goes
 // through the file layer (FileIO.h), so its fault injector reaches them all.
 
+#include "files/FileIO.h"
+
 #include <optional>
 #include <QByteArray>
 #include <QList>
@@ -24,29 +26,9 @@
 
 namespace vel::fileio {
 
-// What lies at a name, as lstat tells it.
-enum class EntryKind { Nothing, Regular, Link, Folder, Other };
-
-// Looks at the name without following a link: 0 with kind (and info, where
-// given) set, Nothing where nothing lies there; or the error of the lstat.
-int entryKind(const QString& path, EntryKind& kind, struct ::stat* info = nullptr);
-
-// "it is a symbolic link", "it is a folder", "it is no regular file"; empty
-// for a regular file and for nothing.
-QString entryKindText(EntryKind kind);
-
-// The regular file an output's name leads to. A symbolic link at the name
-// is followed only when it belongs to the user running the program, and so
-// does every link after it and the file it ends at, so that a link planted
-// by someone else leads nowhere. Anything else at the name (a folder, a
-// FIFO, a device, another user's link, a link that leads to anything but a
-// regular file or to nothing) is refused with EACCES. Returns 0 with target
-// and info set to the file; the lstat error (ENOENT where nothing lies at
-// the name) otherwise.
-int outputTarget(const QString& name, QString& target, struct ::stat& info);
-
 // Writes bytes as the file at name by the rule of every output: only over a
-// regular file or nothing, a link followed only as outputTarget says, into
+// regular file or nothing, a link followed only by the link rule
+// (userFileTarget, files/UserFile.h), into
 // a folder that is no link of another user's; the new file replaces the
 // old one whole (keeping its mode) or not at all. Returns 0, or the error
 // with what lies in the way where that is the reason.

@@ -3,8 +3,8 @@
 
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "files/UserFile.h"
 #include "format/HexDigits.h"
-#include "format/ReviewFile.h"
 
 #include <algorithm>
 #include <cerrno>
