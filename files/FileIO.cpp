@@ -248,6 +248,14 @@ int lstatFile(const QString& path, struct ::stat* result) {
     return guarded(Op::Stat, [&] { return ::lstat(name.constData(), result); });
 }
 
+void syncFolder(const QString& folder) {
+    const int fd = fileio::open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fileio::fsync(fd);
+        fileio::close(fd);
+    }
+}
+
 int entryKind(const QString& path, EntryKind& kind, struct ::stat* info) {
     struct ::stat found {};
     if (fileio::lstatFile(path, &found) != 0) {

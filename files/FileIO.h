@@ -46,6 +46,11 @@ int lockFile(int fd);
 // taken without waiting (EWOULDBLOCK while another holds it).
 int lockFolder(int fd);
 
+// Syncs a folder's entries after a name in it was made, replaced or
+// removed, where the folder can be opened; the names are in place either
+// way, so a failure is not told.
+void syncFolder(const QString& folder);
+
 // What lies at a name, as lstat tells it.
 enum class EntryKind { Nothing, Regular, Link, Folder, Other };
 

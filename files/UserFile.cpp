@@ -43,4 +43,28 @@ bool sameFile(const struct ::stat& before, const struct ::stat& now) {
            (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT);
 }
 
+int folderOnTheWay(const QString& path, fileio::EntryKind kind, const struct ::stat& info,
+                   QString& what) {
+    if (kind == fileio::EntryKind::Folder)
+        return 0;
+    if (kind != fileio::EntryKind::Link)
+        return ENOTDIR;
+    // A link is followed where the user running the program, or the
+    // system, made it; one that someone else could have planted is not.
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+        what = QStringLiteral("it is a symbolic link of another user's");
+        return EACCES;
+    }
+    struct ::stat target {};
+    if (fileio::statFile(path, &target) != 0) {
+        what = QStringLiteral("it is a symbolic link that leads nowhere");
+        return errno;
+    }
+    if (!S_ISDIR(target.st_mode)) {
+        what = QStringLiteral("it is a symbolic link to no folder");
+        return ENOTDIR;
+    }
+    return 0;
+}
+
 } // namespace vel

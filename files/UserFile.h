@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The link rule: which file a name of the learner's leads to. Every file the
-// program and its tools read or write for the learner (a review file, a
-// practice journal, an output of the tools) is found by it, so that a link
-// planted by someone else leads nowhere.
+// The link rules: which file a name of the learner's leads to, and which
+// folder on the way to it may be a link. Every file the program and its
+// tools read or write for the learner (a review file, a practice journal, an
+// output of the tools) is found by them, so that a link planted by someone
+// else leads nowhere.
+
+#include "files/FileIO.h"
 
 #include <QString>
 #include <sys/stat.h>
@@ -25,5 +28,12 @@ int userFileTarget(const QString& name, QString& target, struct ::stat& info);
 // before is still the one at its name, not replaced by another or by a link
 // since.
 bool sameFile(const struct ::stat& before, const struct ::stat& now);
+
+// Whether a folder on the way to a file may be written into: a folder, or
+// a symbolic link to one that the user or the system made. kind and info
+// are what lies at path (fileio::entryKind). Returns 0, or the error with
+// what it is.
+int folderOnTheWay(const QString& path, fileio::EntryKind kind, const struct ::stat& info,
+                   QString& what);
 
 } // namespace vel

@@ -4,6 +4,8 @@
 // else, and the run's own leftovers removed before the lock goes.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "files/Recovery.h"
+#include "files/UserFile.h"
 #include "format/ReviewFile.h"
 #include "importer/ImportSteps.h"
 
@@ -41,7 +43,7 @@ bool makeProgramFolder(const QString& dir, QStringList& created, ImportReport& r
         int error = fileio::entryKind(p, kind, &info);
         QString what;
         if (error == 0 && kind != EntryKind::Nothing)
-            error = fileio::folderOnTheWay(p, kind, info, what);
+            error = folderOnTheWay(p, kind, info, what);
         if (error != 0) {
             report.errors.append(QStringLiteral("cannot write into the folder %1 (%2)")
                                      .arg(native(p), what.isEmpty() ? errorText(error) : what));

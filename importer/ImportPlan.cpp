@@ -6,7 +6,6 @@
 // Nothing is written here.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
-#include "files/FileSet.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"

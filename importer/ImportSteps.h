@@ -8,6 +8,7 @@
 // last one writes.
 
 #include "files/FileSet.h"
+#include "files/FolderLock.h"
 #include "importer/Import.h"
 #include "importer/Inputs.h"
 

@@ -9,6 +9,8 @@
 
 #include "files/FileIO.h"
 #include "files/FileSet.h"
+#include "files/FolderLock.h"
+#include "files/Recovery.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>

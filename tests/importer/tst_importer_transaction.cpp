@@ -8,7 +8,7 @@
 // under the name the program reads and no file of the importer's own left.
 
 #include "files/FileIO.h"
-#include "files/FileSet.h"
+#include "files/FolderLock.h"
 #include "ImporterFixtures.h"
 
 #include <csignal>
