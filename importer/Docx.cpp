@@ -292,7 +292,7 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
     auto addImage = [&](const QString& relId) {
         if (relId.isEmpty())
             return;
-        DocxImage image;
+        DocumentPicture image;
         image.relId = relId;
         image.position = int(out.lines.size());
         if (out.images.size() < maxArchiveMembers)
@@ -468,7 +468,7 @@ bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, 
     // place with no bytes, so that the pictures after it keep theirs. A
     // member named by several pictures is read once.
     QHash<QString, QByteArray> read;
-    for (DocxImage& image : text.images) {
+    for (DocumentPicture& image : text.images) {
         const auto found = relationships.constFind(image.relId);
         if (found == relationships.constEnd() || found->external)
             continue;

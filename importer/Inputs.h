@@ -21,8 +21,8 @@ struct PoolSource {
     QString source; // the file or folder it came from
     ParsedText parsed;
     QuestionOrder order = QuestionOrder::AsGiven;
-    QList<DocxImage> images; // the pictures of a .docx, in document order
-    QString note;            // how it was read ("Windows-1252 text"), for messages
+    QList<DocumentPicture> images; // the pictures of a document, in document order
+    QString note;                  // how it was read ("Windows-1252 text"), for messages
 };
 
 struct InputRead {

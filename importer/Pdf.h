@@ -8,7 +8,7 @@
 // PdfImages.h). The result is the form a Word document is read into.
 
 #include "importer/Deadline.h"
-#include "importer/Docx.h"
+#include "importer/DocumentPicture.h"
 #include "importer/Limits.h"
 
 #include <memory>
@@ -84,14 +84,14 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
 
 // Reads a PDF file: its text as lines and the pictures drawn after the line
 // at index fromLine (its page and below it, and the later pages) as
-// DocxImage entries in the order the pages draw them. bytes are the whole
+// DocumentPicture entries in the order the pages draw them. bytes are the whole
 // file. The end of the text is known only once the lines are parsed, so
 // endOfText gives it: the index of the line that ends the text, or -1 for
 // pictures from the first page on. The time limit runs from the start of
 // this read, or from since where the pictures' time began earlier (with a
 // read ahead that cannot stand).
 bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
-                     int endOfText, QList<DocxImage>& out, QString& error,
+                     int endOfText, QList<DocumentPicture>& out, QString& error,
                      const Deadline* since = nullptr);
 
 // Reads the pictures of a PDF file as readPdfPictures does, giving the same
@@ -110,7 +110,7 @@ public:
     PdfPictureReader(const PdfPictureReader&) = delete;
     PdfPictureReader& operator=(const PdfPictureReader&) = delete;
 
-    bool read(const PdfText& text, int endOfText, QList<DocxImage>& out, QString& error);
+    bool read(const PdfText& text, int endOfText, QList<DocumentPicture>& out, QString& error);
 
 private:
     struct State;

@@ -73,7 +73,7 @@ void TestImporterLimits::eachTimeLimitReached() {
     QVERIFY2(readPdfText(bytes, path, text, error), qPrintable(error));
     const int endOfText = int(parsePublishedText(text.lines).endLine);
     QVERIFY(endOfText > 0);
-    QList<DocxImage> pictures;
+    QList<DocumentPicture> pictures;
     if (reader == QLatin1String("pictures")) {
         QVERIFY2(readPdfPictures(bytes, path, text, endOfText, pictures, error), qPrintable(error));
         QCOMPARE(pictures.size(), 12);

@@ -301,7 +301,7 @@ void TestImporterPublished::figuresFitTheFigureWindow() {
     const ParsedText parsed = parsePublishedText(docx.lines);
     QVERIFY(parsed.endLine > 0);
     QList<QImage> pictures;
-    for (const DocxImage& image : docx.images) {
+    for (const DocumentPicture& image : docx.images) {
         if (image.position > parsed.endLine)
             pictures << QImage::fromData(image.bytes);
     }
