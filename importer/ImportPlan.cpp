@@ -12,7 +12,7 @@
 #include "format/ReviewFile.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
-#include "importer/SamplePool.h"
+#include "importer/SampleAside.h"
 #include "study/QuestionHistory.h"
 
 #include <cerrno>

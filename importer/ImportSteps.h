@@ -98,7 +98,7 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
 // keep or replace.
 WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report);
 
-// The sample Novice pool of the program folder (SamplePool.h), to be moved
+// The sample Novice pool of the program folder (SampleAside.h), to be moved
 // aside when the run imports a pool of another class and no Novice pool of
 // its own: the program would open the sample at start rather than the pool
 // imported. Sets the report's samplePath and sampleKept.

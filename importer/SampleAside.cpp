@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/SamplePool.h"
+#include "importer/SampleAside.h"
 
 #include "files/FileIO.h"
 #include "format/SamplePool.h"
