@@ -59,10 +59,10 @@ QString problemText(const std::optional<PoolProblem>& problem) {
 
 bool checkReader(QByteArrayView bytes) {
     const QList<QByteArrayView> expected = plainLines(bytes);
-    const StringList lines = poolLines(bytes.toByteArray());
+    const StringList lines = readPoolLines(bytes.toByteArray());
     require(sameLines(lines.count(), expected, [&](qsizetype k) { return lines.view(int(k)); }),
             [&] {
-                return QStringLiteral("poolLines gives %1 lines, the plain reading %2")
+                return QStringLiteral("readPoolLines gives %1 lines, the plain reading %2")
                     .arg(lines.count())
                     .arg(expected.size());
             });

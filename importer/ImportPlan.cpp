@@ -67,7 +67,7 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
         carry.kind = ReviewCarry::Kind::None;
         return;
     }
-    const StringList oldLines = vel::poolLines(oldBytes);
+    const StringList oldLines = vel::readPoolLines(oldBytes);
     if (const auto problem = vel::checkPool(oldLines))
         return setAside(QStringLiteral("%1 does not follow the pool layout (%2)")
                             .arg(poolRelative, problem->message()));
@@ -86,8 +86,8 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
         carry.kind = ReviewCarry::Kind::None;
         return;
     }
-    const CarriedReview carried =
-        carryReview(oldQuestions, oldStatuses, shownQuestions(vel::poolLines(pool.bytes), extra));
+    const CarriedReview carried = carryReview(
+        oldQuestions, oldStatuses, shownQuestions(vel::readPoolLines(pool.bytes), extra));
     carry.kind = carried.unchanged ? ReviewCarry::Kind::Unchanged : ReviewCarry::Kind::Carried;
     carry.statuses = carried.statuses;
     carry.carried = carried.carried;
@@ -166,7 +166,8 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     if (!journal.files.isEmpty()) {
         pool.journalName = journal.files.constFirst().name;
         QList<QuestionIdentity> identities;
-        for (const PoolQuestion& q : poolQuestions(vel::poolLines(pool.bytes), pool.pool.letter))
+        for (const PoolQuestion& q :
+             poolQuestions(vel::readPoolLines(pool.bytes), pool.pool.letter))
             identities.append(q.identity);
         pool.withHistory = questionsWithHistory(identities, journal.entries);
     }

@@ -147,7 +147,7 @@ private slots:
                                 "01 Which one is  question 1?\r\n  2\r\nA.one\r\nB.two\r\n"
                                 "C.three\r\nD.four\r\nGROUP 1B More\r\n1. Another?\r\n3\r\n"
                                 "A.a\r\nB.b\r\nC.c\r\nD.d\r\n";
-        const QList<PoolQuestion> q = poolQuestions(poolLines(pool), u'T');
+        const QList<PoolQuestion> q = poolQuestions(readPoolLines(pool), u'T');
         QCOMPARE(q.size(), 2);
         QCOMPARE(identityText(q[0].identity), QStringLiteral("d6c4222ffb3e4c4b"));
         QCOMPARE(q[0].fileId, QStringLiteral("T1A01"));
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(q[1].groupDesignator, QStringLiteral("1B"));
         QCOMPARE(q[1].identity, questionIdentity("Another?", {"a", "b", "c", "d"}, "3"));
         // In the Extra pool the whole question line is the text.
-        const QList<PoolQuestion> e = poolQuestions(poolLines(pool), u'E');
+        const QList<PoolQuestion> e = poolQuestions(readPoolLines(pool), u'E');
         QCOMPARE(e[1].identity, questionIdentity("1. Another?", {"a", "b", "c", "d"}, "3"));
         QCOMPARE(e[0].fileId, QString());
     }

@@ -243,7 +243,7 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
     QCOMPARE(int(state.SubIdx), expected.subelements);
 
     // The lines are the importer's own parse, byte for byte.
-    const QStringList lines = poolLines(report.pools.first().pool);
+    const QStringList lines = writePoolLines(report.pools.first().pool);
     QCOMPARE(state.PoolLines.count(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         QCOMPARE(fromAnsi(state.PoolLines[int(i)]), lines[i]);
@@ -658,7 +658,7 @@ void TestImporterPublished::shippedDocuments() {
     // Velmora's own reader takes the file and finds the pool's first question.
     const QByteArray bytes =
         readFile(m_shipped->out.filePath(QStringLiteral("POOLS/") + pool.fileName()));
-    QVERIFY(!checkPool(poolLines(bytes)).has_value());
+    QVERIFY(!checkPool(readPoolLines(bytes)).has_value());
 }
 
 void TestImporterPublished::shippedImportIsTheSameEveryTime() {

@@ -506,7 +506,7 @@ void TestImporterReview::journalKeepsTheUnchangedQuestions() {
     Studied s(firstReview);
     QByteArray journal;
     const vel::StringList lines =
-        vel::poolLines(readFile(s.path(QStringLiteral("POOLS/TECH.TST"))));
+        vel::readPoolLines(readFile(s.path(QStringLiteral("POOLS/TECH.TST"))));
     for (const vel::PoolQuestion& q : vel::poolQuestions(lines, u'T'))
         journal += "2026-03-01T10:00:00Z\t" + q.fileId.toLatin1() + '\t' +
                    vel::identityText(q.identity).toLatin1() + "\tdrill\tA\tright\n";
@@ -538,7 +538,7 @@ void TestImporterReview::extraIdsBesideThePool() {
     const QByteArray ids = readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.IDS")));
     QCOMPARE(ids, QByteArray("E1A01\nE1A02\nE1A03\nE1B01\nE1B02\nE1B03\n"));
     const vel::StringList lines =
-        vel::poolLines(readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.TST"))));
+        vel::readPoolLines(readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.TST"))));
     const QList<vel::PoolQuestion> questions = vel::poolQuestions(lines, u'E');
     QCOMPARE(questions.size(), 6);
     QVERIFY(questions[0].fileId.isEmpty());

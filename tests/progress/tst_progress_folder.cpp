@@ -38,7 +38,7 @@ private slots:
     void subElementsAndGroups() {
         // Two sub-elements: groups of 2 and 1 questions, then groups of 1, 1, 3.
         const QByteArray pool = makePool({{2, 1}, {1, 1, 3}});
-        vel::StringList lines = vel::poolLines(pool);
+        vel::StringList lines = vel::readPoolLines(pool);
         const QList<SubElementSpan> spans = indexPool(lines);
         QCOMPARE(spans.size(), 2);
         // Shown as the program shows it: from character 13, two blanks after

@@ -214,7 +214,7 @@ QString focusRectAmiss(const QImage& image, const QRect& rect, const QColor& col
 namespace vel {
 
 QList<QByteArray> splitPoolText(QByteArrayView bytes) {
-    return poolLines(bytes.toByteArray()).lines();
+    return readPoolLines(bytes.toByteArray()).lines();
 }
 
 std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
