@@ -6,7 +6,8 @@
 // bytes that are to be written, so that a pool the program would refuse is
 // never written. A refusal names the id of what breaks the rule.
 
-#include "importer/Pool.h"
+#include "format/Pool.h"
+#include "importer/Finding.h"
 
 #include <QByteArray>
 #include <QList>

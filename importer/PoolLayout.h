@@ -18,7 +18,9 @@
 // that gives none, see format/Pool.h) gets blanks in place of its
 // designator, so that the file reads back to the same pool.
 
-#include "importer/Pool.h"
+#include "format/Pool.h"
+#include "format/PoolLimits.h"
+#include "importer/Finding.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -19,6 +19,7 @@
 
 namespace vel::importertest {
 
+using namespace vel;
 using namespace vel::importer;
 
 // The folder of the three published pools: $VELMORA_SHARED_POOLS, or the one

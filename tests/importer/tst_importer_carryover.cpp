@@ -11,11 +11,11 @@
 
 #include <QtTest>
 
+using vel::Pool;
+using vel::Question;
 using vel::importer::CarriedReview;
 using vel::importer::carryReview;
-using vel::importer::Pool;
 using vel::importer::poolFileBytes;
-using vel::importer::Question;
 using vel::importer::ShownQuestion;
 using vel::importer::shownQuestions;
 

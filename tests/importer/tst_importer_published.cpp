@@ -230,7 +230,7 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
     }
     const QList<QByteArray> raw = bytes.split('\n');
     for (const QByteArray& line : raw)
-        QVERIFY2(line.size() <= importer::maxLineLength + 1, line.constData());
+        QVERIFY2(line.size() <= vel::maxLineLength + 1, line.constData());
 
     // The program's own reader and layout check take it, and its scan counts
     // the questions the importer wrote.
@@ -462,7 +462,7 @@ void TestImporterPublished::spotChecks() {
         QCOMPARE(q->answers[answerNo - 1], answer);
     if (id == u"E4D12") {
         // Without its aside, the question keeps the ratio it asks about.
-        QVERIFY(q->text.size() <= importer::maxLineLength);
+        QVERIFY(q->text.size() <= vel::maxLineLength);
         QVERIFY(q->text.endsWith(QStringLiteral("and a required signal-to-noise ratio of 6 dB?")));
         QVERIFY(q->text.startsWith(QStringLiteral("What is the link margin in a system with a "
                                                   "transmit power level of 100 W, a system")));

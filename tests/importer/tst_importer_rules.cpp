@@ -374,7 +374,7 @@ void TestImporterRules::warnings() {
     const QByteArray bytes = readFile(poolFile);
     QVERIFY(!bytes.isEmpty());
     for (const QByteArray& line : bytes.split('\n'))
-        QVERIFY(line.size() <= vel::importer::maxLineLength + 1);
+        QVERIFY(line.size() <= vel::maxLineLength + 1);
     QStringList expected{QStringLiteral("POOLS/") + report.pools.first().fileName()};
     // Beside the Extra pool, whose question lines carry no id, its ids.
     if (report.pools.first().pool.letter == u'E')
