@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <QByteArray>
@@ -116,12 +117,13 @@ int FaultInjector::operations() {
 FaultInjector::Fault FaultInjector::next(Op op, int& err) {
     const std::lock_guard lock(planMutex());
     Plan& p = plan();
-    ++p.operations;
-    if (p.operations == p.killAt)
+    const bool listing = op == Op::List;
+    if (!listing && ++p.operations == p.killAt)
         ::kill(::getpid(), SIGKILL);
     Fault result = Fault::None;
     for (PlannedFault& fault : p.faults) {
-        if (fault.struck || fault.failAt <= 0 || (fault.kind && *fault.kind != op))
+        if (fault.struck || fault.failAt <= 0 || (fault.kind && *fault.kind != op) ||
+            (listing && !fault.kind))
             continue;
         if (++fault.seen != fault.failAt)
             continue;
@@ -186,6 +188,36 @@ ssize_t write(int fd, const void* buffer, size_t size) {
     return ::write(fd, buffer, size);
 }
 
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+    int err = 0;
+    switch (FaultInjector::next(Op::Read, err)) {
+    case FaultInjector::Fault::Fail:
+        errno = err;
+        return -1;
+    case FaultInjector::Fault::Short:
+        return ::pread(fd, buffer, shortSize(size), offset);
+    case FaultInjector::Fault::None:
+        break;
+    }
+    return ::pread(fd, buffer, size, offset);
+}
+
+int ftruncate(int fd, off_t length) {
+    return guarded(Op::Truncate, [&] { return ::ftruncate(fd, length); });
+}
+
+int fstat(int fd, struct ::stat* result) {
+    return guarded(Op::Stat, [&] { return ::fstat(fd, result); });
+}
+
+int fchmod(int fd, mode_t mode) {
+    return guarded(Op::Mode, [&] { return ::fchmod(fd, mode); });
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    return guarded(Op::Mode, [&] { return ::fchown(fd, owner, group); });
+}
+
 int fsync(int fd) {
     return guarded(Op::Sync, [&] { return ::fsync(fd); });
 }
@@ -215,6 +247,43 @@ int link(const QString& from, const QString& to) {
     return guarded(Op::Link, [&] { return ::link(a.constData(), b.constData()); });
 }
 
+ssize_t readlink(const QString& path, char* buffer, size_t size) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Stat, [&] { return ::readlink(name.constData(), buffer, size); });
+}
+
+int access(const QString& path, int mode) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Stat, [&] {
+        return ::faccessat(AT_FDCWD, name.constData(), mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+    });
+}
+
+int listFolder(const QString& path, QList<QByteArray>& names) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::List, [&] {
+        DIR* folder = ::opendir(name.constData());
+        if (!folder)
+            return -1;
+        names.clear();
+        int error = 0;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(folder);
+            if (!entry) {
+                error = errno;
+                break;
+            }
+            const QByteArrayView entryName(entry->d_name);
+            if (entryName != "." && entryName != "..")
+                names.append(entryName.toByteArray());
+        }
+        ::closedir(folder);
+        errno = error;
+        return error == 0 ? 0 : -1;
+    });
+}
+
 int mkdir(const QString& path, mode_t mode) {
     const QByteArray name = QFile::encodeName(path);
     return guarded(Op::MakeFolder, [&] { return ::mkdir(name.constData(), mode); });
@@ -235,6 +304,19 @@ int lockFile(int fd) {
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
         return ::fcntl(fd, F_SETLK, &lock);
+    });
+}
+
+int lockHolder(int fd, pid_t& holder) {
+    holder = 0;
+    return guarded(Op::Lock, [&] {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_GETLK, &lock) != 0)
+            return -1;
+        holder = lock.l_type != F_UNLCK ? lock.l_pid : 0;
+        return 0;
     });
 }
 
@@ -312,7 +394,7 @@ struct OpenForReading {
             return;
         }
         struct ::stat info {};
-        if (::fstat(fd, &info) != 0)
+        if (fileio::fstat(fd, &info) != 0)
             result = {ReadFailure::CannotOpen, errno};
         else if (!S_ISREG(info.st_mode))
             result = {ReadFailure::NotRegular, EACCES};

@@ -36,11 +36,11 @@ int writeAll(int fd, const QByteArray& bytes) {
 // would.
 int keepOwnerAndMode(int fd, const struct ::stat& old) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        const bool kept =
-            ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+        const bool kept = fileio::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                          fileio::fchown(fd, uid_t(-1), old.st_gid) == 0;
         static_cast<void>(kept);
     }
-    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+    return fileio::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 } // namespace

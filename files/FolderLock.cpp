@@ -13,16 +13,14 @@ namespace vel::fileio {
 namespace {
 
 // The process that holds the write lock of the lock file, or 0.
-qint64 lockHolder(const QString& lockFile) {
+qint64 holderOf(const QString& lockFile) {
     const int fd = fileio::open(lockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return 0;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool told = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    pid_t holder = 0;
+    const bool told = fileio::lockHolder(fd, holder) == 0;
     fileio::close(fd);
-    return told ? lock.l_pid : 0;
+    return told ? holder : 0;
 }
 
 } // namespace
@@ -38,7 +36,7 @@ int FolderLock::take(const QString& folder, const QString& lockFile, int waitMs,
     while (fileio::lockFolder(dir) != 0) {
         const int error = errno;
         if (error != EWOULDBLOCK || waited.elapsed() >= waitMs) {
-            holder = error == EWOULDBLOCK ? lockHolder(lockFile) : 0;
+            holder = error == EWOULDBLOCK ? holderOf(lockFile) : 0;
             fileio::close(dir);
             return error;
         }

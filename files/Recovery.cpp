@@ -7,10 +7,12 @@
 #include "files/TemporaryNames.h"
 #include "files/UserFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <unistd.h>
 
@@ -137,8 +139,14 @@ QStringList removeTemporaries(const QString& folder, const QString& tag, bool de
     QStringList problems;
     const QRegularExpression maker(
         QStringLiteral("\\.%1-([0-9]+)-[0-9]+(-old)?$").arg(QRegularExpression::escape(tag)));
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot);
+    // A folder that cannot be listed holds nothing to remove that is known.
+    QList<QByteArray> entries;
+    if (listFolder(folder, entries) != 0)
+        return problems;
+    std::sort(entries.begin(), entries.end());
+    QStringList names;
+    for (const QByteArray& entry : std::as_const(entries))
+        names.append(QFile::decodeName(entry));
     const QRegularExpression second(
         QStringLiteral("^\\.(.+)\\.%1-[0-9]+-[0-9]+-old$").arg(QRegularExpression::escape(tag)));
     for (const QString& name : names) {

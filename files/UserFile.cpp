@@ -27,8 +27,7 @@ int userFileTarget(const QString& name, QString& target, struct ::stat& info) {
         if (!S_ISLNK(info.st_mode) || info.st_uid != user || links == maxLinks)
             return EACCES;
         char buffer[PATH_MAX];
-        const ssize_t length =
-            ::readlink(QFile::encodeName(current).constData(), buffer, sizeof buffer);
+        const ssize_t length = fileio::readlink(current, buffer, sizeof buffer);
         if (length < 0)
             return errno;
         if (length == 0 || size_t(length) >= sizeof buffer)

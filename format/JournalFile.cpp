@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <QFile>
 #include <QStringList>
@@ -26,22 +25,9 @@ QString relativeName(const QString& letters) {
 // The journals of the letters in dir: every entry whose name matches
 // without regard to case, in byte order.
 QStringList journalNames(const QString& dir, const QString& letters) {
-    const QString wanted = relativeName(letters);
-    QList<QByteArray> found;
-    DIR* folder =
-        ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
-    if (!folder)
-        return {};
-    while (const dirent* entry = ::readdir(folder)) {
-        const QByteArray bytes(entry->d_name);
-        if (QFile::decodeName(bytes).compare(wanted, Qt::CaseInsensitive) == 0)
-            found.append(bytes);
-    }
-    ::closedir(folder);
-    std::sort(found.begin(), found.end());
-    QStringList names;
-    for (const QByteArray& bytes : found)
-        names.append(dir + QFile::decodeName(bytes));
+    QStringList names = matchingEntries(dir, relativeName(letters));
+    for (QString& name : names)
+        name.prepend(dir);
     return names;
 }
 
@@ -67,7 +53,7 @@ qint64 afterLastLineBreak(int fd, qint64 end, int& error) {
     char buffer[4096];
     while (end > 0) {
         const qint64 start = std::max<qint64>(0, end - qint64(sizeof buffer));
-        const ssize_t n = ::pread(fd, buffer, size_t(end - start), start);
+        const ssize_t n = fileio::pread(fd, buffer, size_t(end - start), start);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -233,7 +219,7 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
     } closer{fd};
 
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (fileio::fstat(fd, &info) != 0)
         return fail(errno, AppendFault::Io);
     if (!S_ISREG(info.st_mode) || (!created && !sameFile(found, info)))
         return fail(EACCES, AppendFault::NotTheUsers);
@@ -249,7 +235,7 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
         if (keep < 0)
             return fail(error, AppendFault::Io);
         if (keep < size) {
-            if (::ftruncate(fd, keep) != 0)
+            if (fileio::ftruncate(fd, keep) != 0)
                 return fail(errno, AppendFault::Io);
             size = keep;
         }
@@ -271,7 +257,7 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
     if (!error && fileio::fsync(fd) != 0)
         error = errno;
     if (error) {
-        if (::ftruncate(fd, size) == 0)
+        if (fileio::ftruncate(fd, size) == 0)
             fileio::fsync(fd);
         if (created && size == 0) {
             closer.closed = true;

@@ -54,8 +54,7 @@ int reviewSaveTarget(const QString& dir, const QString& letters, QString& target
         return result;
     // A file that may not be written is refused, as rewriting it in place
     // would be.
-    if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK,
-                    AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    if (fileio::access(target, W_OK) != 0)
         return errno;
     found = old;
     return 0;
@@ -91,7 +90,7 @@ int loadReviewFile(const QString& dir, const QString& letters, int count, QByteA
         return errno == ELOOP ? EACCES : errno;
     int error = 0;
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (fileio::fstat(fd, &info) != 0)
         error = errno;
     else if (!S_ISREG(info.st_mode) || !sameFile(found, info))
         error = EACCES;
