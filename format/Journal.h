@@ -117,14 +117,23 @@ QString journalBadLineText(const JournalRead& read, const JournalBadLine& bad);
 
 // Appends one line for the entry to the journal of the letters (creating it
 // where none lies there), with one write, flushed to the disk before it
-// returns. A torn last line is cut off first. A failed append leaves the
-// file as it was before. Returns an empty text, or the report of the
-// failure, naming the file and the reason (error holds its host error
-// number, or EINVAL for an entry that cannot be written).
+// returns. A torn last line is cut off first. A failed append takes back
+// what it wrote, so that the file is as it was before (a journal it made
+// goes again); where the take-back fails too, left says what of the line
+// stays, and the report says so. Returns the name appended to, and for a
+// failure its host error number (EINVAL for an entry that cannot be
+// written) and its report, naming the file and the reason.
 struct JournalAppend {
+    // What of the line stays in the file after a failure.
+    enum class Left {
+        Nothing,
+        PartOfLine, // a torn last line: never read as an answer, cut off by the next append
+        WholeLine,  // the whole line, read as an answer, though it may not be on the disk
+    };
     int error = 0;
     QString name;
     QString text;
+    Left left = Left::Nothing;
     bool ok() const { return error == 0; }
 };
 JournalAppend appendJournal(const QString& dir, const QString& letters, const JournalEntry& entry);

@@ -74,7 +74,8 @@ qint64 afterLastLineBreak(int fd, qint64 end, int& error) {
 
 enum class AppendFault { Io, NotTheUsers, TooLarge, BadEntry };
 
-QString appendFailureText(int error, AppendFault fault, const QString& name) {
+QString appendFailureText(int error, AppendFault fault, const QString& name,
+                          JournalAppend::Left left) {
     QString why;
     switch (fault) {
     case AppendFault::NotTheUsers:
@@ -92,14 +93,27 @@ QString appendFailureText(int error, AppendFault fault, const QString& name) {
         why = QStringLiteral("The disk may be full, or it may be write-protected.");
         break;
     }
-    return QStringList{QStringLiteral("Sorry--") + ioErrorText(error),
-                       QStringLiteral("The program couldn't record the answer in the practice "
-                                      "journal:"),
-                       QString(),
-                       name,
-                       QString(),
-                       why}
-        .join(QLatin1Char('\r'));
+    QStringList lines{QStringLiteral("Sorry--") + ioErrorText(error),
+                      QStringLiteral("The program couldn't record the answer in the practice "
+                                     "journal:"),
+                      QString(),
+                      name,
+                      QString(),
+                      why};
+    switch (left) {
+    case JournalAppend::Left::Nothing:
+        break;
+    case JournalAppend::Left::PartOfLine:
+        lines << QStringLiteral("Part of the answer could not be taken back: it stays at the end "
+                                "of the journal, where it is not read as an answer, and the next "
+                                "answer recorded cuts it off.");
+        break;
+    case JournalAppend::Left::WholeLine:
+        lines << QStringLiteral("The answer could not be taken back: it stays in the journal and "
+                                "is read as given, though it may not be on the disk.");
+        break;
+    }
+    return lines.join(QLatin1Char('\r'));
 }
 
 } // namespace
@@ -177,7 +191,7 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
     out.name = journalAppendName(dir, letters);
     auto fail = [&](int error, AppendFault fault) {
         out.error = error;
-        out.text = appendFailureText(error, fault, out.name);
+        out.text = appendFailureText(error, fault, out.name, out.left);
         return out;
     };
     const QByteArray line = journalLine(entry);
@@ -242,28 +256,40 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
     }
 
     // One write of the whole line. Anything less (a disk full at its last
-    // block) is taken back, so that no torn line is left behind.
+    // block), or a failed flush, is taken back, so that no torn line is
+    // left behind.
     int error = 0;
+    qsizetype written = 0; // the bytes of the line the file may hold
     for (;;) {
         const ssize_t n = fileio::write(fd, line.constData(), size_t(line.size()));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
             error = errno;
-        else if (n != line.size())
-            error = ENOSPC;
+        } else {
+            written = n;
+            if (n != line.size())
+                error = ENOSPC;
+        }
         break;
     }
     if (!error && fileio::fsync(fd) != 0)
         error = errno;
     if (error) {
-        if (fileio::ftruncate(fd, size) == 0)
+        bool takenBack = written == 0;
+        if (fileio::ftruncate(fd, size) == 0) {
             fileio::fsync(fd);
+            takenBack = true;
+        }
         if (created && size == 0) {
             closer.closed = true;
             fileio::close(fd);
-            fileio::unlink(target);
+            if (fileio::unlink(target) == 0)
+                takenBack = true;
         }
+        if (!takenBack)
+            out.left = written < line.size() ? JournalAppend::Left::PartOfLine
+                                             : JournalAppend::Left::WholeLine;
         return fail(error, AppendFault::Io);
     }
     // The line is on the disk once the flush succeeded; a close that fails
