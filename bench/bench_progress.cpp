@@ -125,7 +125,7 @@ struct Folder {
                   makePool(shape, questions));
             const QByteArray journal =
                 makeJournal(questions, shape.subElements * shape.groupsPerSub);
-            const QString name = journalFileName(dir, QLatin1String(shape.letters));
+            const QString name = journalAppendName(dir, QLatin1String(shape.letters));
             write(name, journal);
             journals << name;
             journalBytes += journal.size();

@@ -31,11 +31,9 @@ namespace vel {
 // stays far below it.
 inline constexpr qint64 maxJournalBytes = 64 * 1024 * 1024;
 
-// The name as the program builds it, dir + "practice." + the letters of the
-// review file ("Tec"); and the name an append goes to: the journal that
-// lies there under any spelling (the first in byte order when several do),
-// or that name for a new one.
-QString journalFileName(const QString& dir, const QString& letters);
+// The name an append goes to: the journal of the letters of the review
+// file ("Tec") that lies in dir under any spelling (the first in byte order
+// when several do), or dir + "practice." + the letters for a new one.
 QString journalAppendName(const QString& dir, const QString& letters);
 
 // The longest published id a line may carry ("T1A01" has 5 characters).
@@ -95,13 +93,14 @@ struct JournalRead {
     QList<JournalEntry> entries;    // the good lines of all of them, in time order
     QList<JournalBadLine> badLines; // the first maxReportedBadLines of them
     int badLineCount = 0;           // all of them
-    bool refused() const;           // some file present was refused
 };
 
 // The lines of one journal's bytes, as file number file of read: its good
 // lines appended to read.entries (in file order), its bad ones to
 // read.badLines; a last line without its LF is left out and marked in
-// read.files[file].tornTail.
+// read.files[file].tornTail. The program reads its journals in parts
+// (readJournal); this reading of the bytes at once is the oracle the tests
+// and fuzz_journal hold the reading in parts to.
 void parseJournal(QByteArrayView bytes, int file, JournalRead& read);
 
 // Every journal of the letters in dir (all spellings of its name), read as

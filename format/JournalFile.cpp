@@ -118,16 +118,8 @@ QString appendFailureText(int error, AppendFault fault, const QString& name,
 
 } // namespace
 
-QString journalFileName(const QString& dir, const QString& letters) {
-    return dir + relativeName(letters);
-}
-
 QString journalAppendName(const QString& dir, const QString& letters) {
     return matchCase(dir, relativeName(letters));
-}
-
-bool JournalRead::refused() const {
-    return std::any_of(files.begin(), files.end(), [](const JournalFile& f) { return !f.used; });
 }
 
 JournalRead readJournal(const QString& dir, const QString& letters) {

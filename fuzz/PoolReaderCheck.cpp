@@ -69,7 +69,7 @@ bool checkReader(QByteArrayView bytes) {
 
     // The lines as a list of their own, as the tests and the check of a
     // list take them.
-    const QList<QByteArray> split = lines.lines();
+    const QList<QByteArray> split = linesOf(lines);
     require(
         sameLines(split.size(), expected, [&](qsizetype k) { return QByteArrayView(split[k]); }),
         [&] {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/Docx.h"
 
-#include "importer/BoundedRead.h"
 #include "importer/Limits.h"
 
 #include <algorithm>
@@ -390,12 +389,6 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
     while (!open.isEmpty())
         out.lines.append(open.takeFirst());
     return true;
-}
-
-bool readDocx(const QString& path, DocxText& out, QString& error) {
-    QByteArray bytes;
-    return readBounded(path, maxDocxFileSize, bytes, error) &&
-           readDocxBytes(bytes, path, out, error);
 }
 
 bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, QString& error) {

@@ -26,9 +26,6 @@ struct DocxText {
 // Whether bytes begin like a zip archive.
 bool looksLikeZip(const QByteArray& head);
 
-// Reads the document at path. Returns false with a message on a file that
-// cannot be opened or is no readable Word document.
-bool readDocx(const QString& path, DocxText& out, QString& error);
 // Reads a document from its bytes; name stands for it in messages. Refuses
 // an archive past the bounds of Limits.h: too many members, members that
 // declare or expand to too many bytes, XML nested too deep or declaring a

@@ -151,11 +151,6 @@ QString keptName(const QString& reviewName, int n) {
     return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
 }
 
-bool entryExists(const QString& path) {
-    fileio::EntryKind kind = fileio::EntryKind::Nothing;
-    return fileio::entryKind(path, kind) != 0 || kind != fileio::EntryKind::Nothing;
-}
-
 // A review file that exists but cannot be read is an error of the run.
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;

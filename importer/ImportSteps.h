@@ -107,9 +107,6 @@ void planSample(const QString& programDir, ImportReport& report);
 // The n-th name (from 1) the earlier review file can be kept under.
 QString keptName(const QString& reviewName, int n);
 
-// Whether anything (a file, a folder, a link) lies at the name.
-bool entryExists(const QString& path);
-
 // ---- the folder ----
 
 // The program folder while a run holds it.

@@ -173,14 +173,6 @@ bool gatherHamexamFolder(const QString& path, const QString& letters, InputFiles
 
 } // namespace
 
-InputRead readHamexamFolder(const QString& path, const QString& letters) {
-    InputFiles files;
-    files.path = path;
-    files.folder = true;
-    gatherHamexamFolder(path, letters, files);
-    return parseInput(files);
-}
-
 InputFiles gatherInput(const QString& path, const QString& letters) {
     InputFiles out;
     out.path = path;

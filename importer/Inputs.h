@@ -65,7 +65,4 @@ struct InputFiles {
 InputFiles gatherInput(const QString& path, const QString& letters = QString());
 InputRead parseInput(const InputFiles& files);
 
-// Reads a folder in the hamexam layout.
-InputRead readHamexamFolder(const QString& path, const QString& letters = QString());
-
 } // namespace vel::importer

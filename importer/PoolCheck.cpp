@@ -140,8 +140,4 @@ QList<Finding> checkPoolFile(const Pool& pool, const QByteArray& bytes, bool ref
     return refusals;
 }
 
-QList<Finding> checkPoolLimits(const Pool& pool) {
-    return checkPoolFile(pool, poolFileBytes(pool));
-}
-
 } // namespace vel::importer

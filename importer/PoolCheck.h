@@ -24,7 +24,4 @@ namespace vel::importer {
 // is not reported again.
 QList<Finding> checkPoolFile(const Pool& pool, const QByteArray& bytes, bool refused = false);
 
-// The same for the file poolFileBytes(pool) gives.
-QList<Finding> checkPoolLimits(const Pool& pool);
-
 } // namespace vel::importer

@@ -7,6 +7,7 @@
 #include "format/Journal.h"
 #include "study/PracticeExams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <QFile>
 #include <QRandomGenerator>
@@ -47,6 +48,12 @@ JournalEntry entry(qint64 time, const char* id, QuestionIdentity identity, int e
     e.answer = answer;
     e.right = right;
     return e;
+}
+
+// Whether some journal file present was refused.
+bool refused(const JournalRead& read) {
+    return std::any_of(read.files.begin(), read.files.end(),
+                       [](const JournalFile& f) { return !f.used; });
 }
 
 // 2026-03-03T08:30:00Z
@@ -126,7 +133,7 @@ private slots:
         const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
         QCOMPARE(read.files.size(), 1);
         QVERIFY(read.files[0].used);
-        QVERIFY(!read.refused());
+        QVERIFY(!refused(read));
         QCOMPARE(read.entries.size(), entries);
         QList<int> bad;
         for (const JournalBadLine& b : read.badLines)
@@ -265,7 +272,7 @@ private slots:
         QCOMPARE(read.files.size(), 1);
         if (fault == 1) {
             QVERIFY(!read.files[0].used);
-            QVERIFY(read.refused());
+            QVERIFY(refused(read));
             QCOMPARE(read.files[0].problem, ioErrorText(EIO));
             QCOMPARE(read.entries.size(), 0);
             QCOMPARE(read.badLines.size(), 0);
@@ -593,7 +600,7 @@ private slots:
 
         const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
         QCOMPARE(read.files.size(), 1);
-        QVERIFY(read.refused());
+        QVERIFY(refused(read));
         QVERIFY(read.entries.isEmpty());
         const QString problem = journalProblemText(read.files[0]);
         QVERIFY2(problem.contains(name), qPrintable(problem));

@@ -4,7 +4,10 @@
 // pools in the published text layout, files written into a temporary
 // folder, and a run of the importer on them.
 
+#include "importer/BoundedRead.h"
+#include "importer/Docx.h"
 #include "importer/Import.h"
+#include "importer/Limits.h"
 #include "importer/PoolLayout.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +30,13 @@ using namespace vel::importer;
 inline QString sharedPoolsDir() {
     const QByteArray env = qgetenv("VELMORA_SHARED_POOLS");
     return env.isEmpty() ? QStringLiteral(VELMORA_SHARED_POOLS_DIR) : QString::fromLocal8Bit(env);
+}
+
+// Reads the Word document at path as the importer's reader reads it.
+inline bool readDocx(const QString& path, DocxText& out, QString& error) {
+    QByteArray bytes;
+    return readBounded(path, maxDocxFileSize, bytes, error) &&
+           readDocxBytes(bytes, path, out, error);
 }
 
 inline QString sharedPool(const QString& file) {

@@ -235,7 +235,7 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
     // The program's own reader and layout check take it, and its scan counts
     // the questions the importer wrote.
     ReviewState state;
-    state.PoolLines.assign(splitPoolText(bytes));
+    state.PoolLines = stringListOf(splitPoolText(bytes));
     const std::optional<PoolProblem> problem = checkPool(state.PoolLines);
     QVERIFY2(!problem, problem ? qPrintable(problem->message()) : "");
     scanPool(state);

@@ -416,7 +416,7 @@ void TestImporterReview::sharedDocuments() {
         // one reworded, one answer reworded, one re-keyed.
         vel::importer::DocxText text;
         QString error;
-        QVERIFY2(vel::importer::readDocx(docx, text, error), qPrintable(error));
+        QVERIFY2(vel::importertest::readDocx(docx, text, error), qPrintable(error));
         QStringList lines = text.lines;
         auto header = [&](const QString& id) {
             for (qsizetype i = lines.size() - 1; i >= 0; --i) {

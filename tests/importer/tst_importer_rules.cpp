@@ -221,7 +221,7 @@ void TestImporterRules::limitsOfTheTables() {
         }
         pool.subelements.append(sub);
     }
-    const QList<Finding> refusals = checkPoolLimits(pool);
+    const QList<Finding> refusals = checkPoolFile(pool, poolFileBytes(pool));
     if (id.isEmpty()) {
         QCOMPARE(pool.questionCount(), 700);
         QVERIFY(refusals.isEmpty());
