@@ -30,11 +30,11 @@ struct InputRead {
     QString error; // the input cannot be read at all
 };
 
-// What makes a text too large to be a pool's (too many lines, or a line
-// too long: see Limits.h), or empty when it is within the bounds.
-QString sourceTextProblem(QStringView text);
+// Whether a text is within the bounds of a pool's (Limits.h); false with
+// error saying what makes it too large: too many lines, or a line too long.
+bool checkSourceText(QStringView text, QString& error);
 // The same for text already in lines (the paragraphs of a PDF file).
-QString sourceLinesProblem(const QStringList& lines);
+bool checkSourceLines(const QStringList& lines, QString& error);
 
 // Reads one input in this process. letters selects the pools of a hamexam
 // folder ("TG"); empty selects them all. The importer itself reads its

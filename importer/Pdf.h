@@ -67,14 +67,14 @@ void dropPageFurniture(QList<PdfPage>& pages);
 // one, as the hyphen was where the words were broken.
 PdfText joinParagraphs(const QList<PdfPage>& pages);
 
-// Why a PDF file's pages cannot be laid out within bounds (a page whose
-// content, with the form objects it draws, decodes to more than
-// maxPdfContentSize), naming path; empty when they can, or when QPDF cannot
-// read the file (the text's reader then says what is wrong with it). Its
-// work stops once the deadline has passed. Only the pages from..to-1 (from
-// 0) are looked at.
-QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline,
-                          int from = 0, int to = maxPdfPages);
+// Whether a PDF file's pages can be laid out within bounds: false with
+// error naming path where a page's content, with the form objects it
+// draws, decodes to more than maxPdfContentSize; true also where QPDF
+// cannot read the file (the text's reader then says what is wrong with
+// it). Its work stops once the deadline has passed. Only the pages
+// from..to-1 (from 0) are looked at.
+bool checkPdfContent(const QByteArray& bytes, const QString& path, const Deadline& deadline,
+                     QString& error, int from = 0, int to = maxPdfPages);
 
 // Reads the text of a PDF file's bytes. Returns false with a message naming
 // path on a file that is damaged, cut short, locked with a password, holds
