@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The three kinds of input: a published pool as a Word document (.docx), the
-// same text exported as plain text (UTF-8 or Windows-1252, any line ending),
-// and a folder in the layout of Debian's hamexam package: one file per
-// question, named by its id, in folders T/, G/ and E/ (or the questions'
-// folder itself), with no header lines.
+// The four kinds of input: a published pool as a Word document (.docx), as a
+// PDF file, or as its text exported as plain text (UTF-8 or Windows-1252,
+// any line ending), and a folder in the layout of Debian's hamexam package:
+// one file per question, named by its id, in folders T/, G/ and E/ (or the
+// questions' folder itself), with no header lines.
 
 #include "importer/Docx.h"
 #include "importer/Limits.h"
