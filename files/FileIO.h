@@ -2,8 +2,9 @@
 #pragma once
 // The file layer: thin wrappers of the POSIX calls on files, so that every
 // input/output error carries the host's own error number, and a fault
-// injector that makes the N-th operation fail, for tests. Every call on a
-// file, a name or a folder that the libraries make goes through here.
+// injector that makes the N-th operation fail, for tests. Every system call
+// on a file, a name or a folder that the libraries make themselves goes
+// through here (what Qt's file classes do is Qt's: files/DESIGN.md).
 
 #include "files/Exceptions.h"
 

@@ -104,8 +104,8 @@ struct JournalRead {
 void parseJournal(QByteArrayView bytes, int file, JournalRead& read);
 
 // Every journal of the letters in dir (all spellings of its name), read as
-// the review file is: a link only where the user's own, a regular file only,
-// at most maxJournalBytes, opened without blocking. A refused file is named
+// the review file is: by the link rule (userFileTarget, files/UserFile.h), a
+// regular file only, at most maxJournalBytes, opened without blocking. A refused file is named
 // with its reason and nothing of it is used. The entries of several files
 // are merged in time order.
 JournalRead readJournal(const QString& dir, const QString& letters);
