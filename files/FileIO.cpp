@@ -153,6 +153,22 @@ size_t shortSize(size_t size) {
     return size > 1 ? size / 2 : size;
 }
 
+// A read or a write of size bytes, by call(bytes): it fails, or moves part
+// of them, where the plan says so.
+template <typename Call> ssize_t transfer(Op op, size_t size, Call call) {
+    int err = 0;
+    switch (FaultInjector::next(op, err)) {
+    case FaultInjector::Fault::Fail:
+        errno = err;
+        return -1;
+    case FaultInjector::Fault::Short:
+        return call(shortSize(size));
+    case FaultInjector::Fault::None:
+        break;
+    }
+    return call(size);
+}
+
 } // namespace
 
 int open(const QString& path, int flags, mode_t mode) {
@@ -161,45 +177,15 @@ int open(const QString& path, int flags, mode_t mode) {
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
-    int err = 0;
-    switch (FaultInjector::next(Op::Read, err)) {
-    case FaultInjector::Fault::Fail:
-        errno = err;
-        return -1;
-    case FaultInjector::Fault::Short:
-        return ::read(fd, buffer, shortSize(size));
-    case FaultInjector::Fault::None:
-        break;
-    }
-    return ::read(fd, buffer, size);
+    return transfer(Op::Read, size, [&](size_t n) { return ::read(fd, buffer, n); });
 }
 
 ssize_t write(int fd, const void* buffer, size_t size) {
-    int err = 0;
-    switch (FaultInjector::next(Op::Write, err)) {
-    case FaultInjector::Fault::Fail:
-        errno = err;
-        return -1;
-    case FaultInjector::Fault::Short:
-        return ::write(fd, buffer, shortSize(size));
-    case FaultInjector::Fault::None:
-        break;
-    }
-    return ::write(fd, buffer, size);
+    return transfer(Op::Write, size, [&](size_t n) { return ::write(fd, buffer, n); });
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
-    int err = 0;
-    switch (FaultInjector::next(Op::Read, err)) {
-    case FaultInjector::Fault::Fail:
-        errno = err;
-        return -1;
-    case FaultInjector::Fault::Short:
-        return ::pread(fd, buffer, shortSize(size), offset);
-    case FaultInjector::Fault::None:
-        break;
-    }
-    return ::pread(fd, buffer, size, offset);
+    return transfer(Op::Read, size, [&](size_t n) { return ::pread(fd, buffer, n, offset); });
 }
 
 int ftruncate(int fd, off_t length) {
