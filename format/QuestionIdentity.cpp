@@ -36,13 +36,6 @@ void appendField(QByteArray& out, QByteArrayView bytes) {
 
 } // namespace
 
-QByteArray identityField(QByteArrayView bytes) {
-    QByteArray out;
-    out.reserve(bytes.size());
-    appendField(out, bytes);
-    return out;
-}
-
 QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
                                   QByteArrayView key) {
     // The six fields, each followed by one LF, hashed at once.

@@ -7,7 +7,9 @@
 // written, and the files that are written replace their old versions only
 // once all of them are complete.
 
-#include "importer/Pool.h"
+#include "format/Pool.h"
+#include "format/PoolCatalog.h"
+#include "importer/Finding.h"
 
 #include <QByteArray>
 #include <QList>

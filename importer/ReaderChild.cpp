@@ -118,6 +118,10 @@ Run runReader(const QStringList& arguments) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The pipe and the new process's standard descriptors are no files of
+    // the learner's or the program's: they are made and closed by the calls
+    // themselves, not through the file layer, whose fault injector takes a
+    // lock that nothing may take between vfork and execv.
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         run.refusal = QStringLiteral("no pipe to its reader can be made (%1)")

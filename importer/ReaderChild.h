@@ -58,7 +58,7 @@ private:
 
 // Reads an input in a reader process: what readInput gives, but with the
 // pictures after each pool's text decoded and fitted to the figure area
-// (DocxImage::picture) or with their problem, and without their bytes.
+// (DocumentPicture::picture) or with their problem, and without their bytes.
 InputRead readInputApart(const QString& path, const QString& letters = QString());
 
 // Reads a picture file in a reader process: the picture fitted to the

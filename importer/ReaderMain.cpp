@@ -75,8 +75,8 @@ bool decodePictures(InputRead& read, const QString& path) {
         };
         QHash<QString, Decoded> byMember;
         qint64 pixels = 0;
-        QList<DocxImage> kept;
-        for (DocxImage& image : pool.images) {
+        QList<DocumentPicture> kept;
+        for (DocumentPicture& image : pool.images) {
             if (pool.parsed.endLine >= 0 && image.position <= pool.parsed.endLine)
                 continue;
             if (image.picture.isNull() && !image.bytes.isEmpty()) {

@@ -152,7 +152,7 @@ QByteArray encodeInputRead(const InputRead& read) {
     // The pictures' pixels are most of it: room for them from the start.
     qsizetype pixels = 0;
     for (const PoolSource& pool : read.pools) {
-        for (const DocxImage& image : pool.images)
+        for (const DocumentPicture& image : pool.images)
             pixels += qsizetype(image.picture.width()) * image.picture.height();
     }
     w.out.reserve(pixels * 4 + 1024 * 1024);
@@ -184,7 +184,7 @@ QByteArray encodeInputRead(const InputRead& read) {
         w.text(p.edition);
         w.text(p.errata);
         w.number(pool.images.size());
-        for (const DocxImage& image : pool.images) {
+        for (const DocumentPicture& image : pool.images) {
             w.text(image.relId);
             w.number(image.position);
             w.text(image.member);
@@ -228,7 +228,7 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why) {
         p.edition = r.text();
         p.errata = r.text();
         for (qsizetype i = r.count(40); r.ok() && i > 0; --i) {
-            DocxImage image;
+            DocumentPicture image;
             image.relId = r.text();
             image.position = int(r.number(0, maxSourceLines));
             image.member = r.text();

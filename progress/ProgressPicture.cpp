@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/ProgressPicture.h"
 
-#include "files/FileSet.h"
+#include "files/OutputFile.h"
 #include "progress/ProgressText.h"
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 #include "session/JournalStudy.h"
 
 #include "files/FileIO.h"
+#include "files/FileNames.h"
+#include "files/UserFile.h"
 #include "format/Journal.h"
 #include "format/ReviewState.h"
 #include "study/ReviewEvidence.h"

@@ -315,7 +315,7 @@ void TestImporterReader::imageDrawnManyTimesDecodedOnce() {
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pools.size(), 1);
         QCOMPARE(read.pools.first().images.size(), qsizetype(pages * draws));
-        for (const DocxImage& image : read.pools.first().images)
+        for (const DocumentPicture& image : read.pools.first().images)
             QCOMPARE(image.picture.size(), QSize(320, 320));
     }
 }

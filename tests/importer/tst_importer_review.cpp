@@ -417,7 +417,7 @@ void TestImporterReview::sharedDocuments() {
         // one reworded, one answer reworded, one re-keyed.
         vel::importer::DocxText text;
         QString error;
-        QVERIFY2(vel::importer::readDocx(docx, text, error), qPrintable(error));
+        QVERIFY2(vel::importertest::readDocx(docx, text, error), qPrintable(error));
         QStringList lines = text.lines;
         auto header = [&](const QString& id) {
             for (qsizetype i = lines.size() - 1; i >= 0; --i) {
@@ -507,7 +507,7 @@ void TestImporterReview::journalKeepsTheUnchangedQuestions() {
     Studied s(firstReview);
     QByteArray journal;
     const vel::StringList lines =
-        vel::poolLines(readFile(s.path(QStringLiteral("POOLS/TECH.TST"))));
+        vel::readPoolLines(readFile(s.path(QStringLiteral("POOLS/TECH.TST"))));
     const vel::Pool pool = vel::parsePool(lines, u'T').pool;
     const QList<vel::QuestionIdentity> identities = vel::questionIdentities(pool, lines);
     int n = 0;
@@ -544,7 +544,7 @@ void TestImporterReview::extraIdsBesideThePool() {
     const QByteArray ids = readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.IDS")));
     QCOMPARE(ids, QByteArray("E1A01\nE1A02\nE1A03\nE1B01\nE1B02\nE1B03\n"));
     const vel::StringList lines =
-        vel::poolLines(readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.TST"))));
+        vel::readPoolLines(readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.TST"))));
     const vel::Pool pool = vel::parsePool(lines, u'E').pool;
     QCOMPARE(pool.questionCount(), 6);
     const vel::Group& second = pool.subelements[0].groups[1];

@@ -39,7 +39,7 @@ private slots:
     void subelementsAndGroups() {
         // Two sub-elements: groups of 2 and 1 questions, then groups of 1, 1, 3.
         const QByteArray pool = makePool({{2, 1}, {1, 1, 3}});
-        vel::StringList lines = vel::poolLines(pool);
+        vel::StringList lines = vel::readPoolLines(pool);
         const vel::StudyPool study = vel::studyPool(vel::parsePool(lines, QChar()).pool, lines);
         QCOMPARE(study.subelements.size(), 2);
         // Shown as the program shows it: from character 13, two blanks after
