@@ -42,6 +42,14 @@ QString helpText() {
         "      --strict            refuse a question or answer line longer than 255\n"
         "                          characters instead of shortening it\n"
         "      --check             check and report only; write nothing\n"
+        "      --no-sandbox        read the documents even where their reader cannot\n"
+        "                          shut itself off with its filter of system calls (a\n"
+        "                          kernel without seccomp), which an import otherwise\n"
+        "                          refuses (exit status 3); a document made to take\n"
+        "                          the reader over could then do whatever you can:\n"
+        "                          read, change or delete your files, reach the\n"
+        "                          network, start programs. Where the filter can be\n"
+        "                          had it is used all the same\n"
         "  -h, --help              show this help and exit\n"
         "\n"
         "The pool file is Windows-1252 text with CR LF line ends; quotes, dashes and\n"
@@ -163,6 +171,9 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& progra
         } else if (name == u"--check") {
             if (noValue())
                 o.checkOnly = true;
+        } else if (name == u"--no-sandbox") {
+            if (noValue())
+                o.noSandbox = true;
         } else if (name == u"-o" || name == u"--output") {
             if (!takeValue())
                 return out;

@@ -65,30 +65,32 @@ void TestImporterCli::parsesOptions_data() {
     QTest::addColumn<QString>("figures"); // name=path;...
     QTest::addColumn<bool>("strict");
     QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("noSandbox");
     // Without -o, the folder the importer lies in.
     QTest::newRow("inputs only") << QStringList{"a.docx", "b.txt"} << QStringList{"a.docx", "b.txt"}
                                  << "/opt/velmora"
                                  << ""
-                                 << "" << false << false;
-    QTest::newRow("every option")
-        << QStringList{"-o", "dist",           "--pool",   "t,g",     "--figure",          "T1.png",
-                       "-f", "G7-1=/x/G1.png", "--strict", "--check", "/usr/share/hamexam"}
-        << QStringList{"/usr/share/hamexam"} << "dist"
-        << "TG"
-        << "=T1.png;G7-1=/x/G1.png" << true << true;
+                                 << "" << false << false << false;
+    QTest::newRow("every option") << QStringList{"-o",      "dist",           "--pool",
+                                                 "t,g",     "--figure",       "T1.png",
+                                                 "-f",      "G7-1=/x/G1.png", "--strict",
+                                                 "--check", "--no-sandbox",   "/usr/share/hamexam"}
+                                  << QStringList{"/usr/share/hamexam"} << "dist"
+                                  << "TG"
+                                  << "=T1.png;G7-1=/x/G1.png" << true << true << true;
     QTest::newRow("long options with =")
         << QStringList{"--output=out dir", "--pool=E", "--figure=E7-3=e.png", "in"}
         << QStringList{"in"} << "out dir"
         << "E"
-        << "E7-3=e.png" << false << false;
+        << "E7-3=e.png" << false << false << false;
     QTest::newRow("a path with = is no name")
         << QStringList{"--figure", "./a=b.png", "in"} << QStringList{"in"} << "/opt/velmora"
         << ""
-        << "=./a=b.png" << false << false;
+        << "=./a=b.png" << false << false << false;
     QTest::newRow("-- ends the options")
         << QStringList{"--", "--strict"} << QStringList{"--strict"} << "/opt/velmora"
         << ""
-        << "" << false << false;
+        << "" << false << false << false;
 }
 
 void TestImporterCli::parsesOptions() {
@@ -99,6 +101,7 @@ void TestImporterCli::parsesOptions() {
     QFETCH(QString, figures);
     QFETCH(bool, strict);
     QFETCH(bool, check);
+    QFETCH(bool, noSandbox);
     const CommandLine command = parseCommandLine(arguments, QStringLiteral("/opt/velmora"));
     QCOMPARE(command.error, QString());
     QCOMPARE(command.options.inputs, inputs);
@@ -110,6 +113,7 @@ void TestImporterCli::parsesOptions() {
     QCOMPARE(given.join(u';'), figures);
     QCOMPARE(command.options.strict, strict);
     QCOMPARE(command.options.checkOnly, check);
+    QCOMPARE(command.options.noSandbox, noSandbox);
 }
 
 void TestImporterCli::usageErrors_data() {
@@ -148,7 +152,7 @@ void TestImporterCli::programHelp() {
     // Every input form, and every option.
     for (const char* topic : {"a .docx file", "Word document", "a PDF file", "a text file",
                               "hamexam", "--figure [NAME=]FILE", "--output", "--pool", "--strict",
-                              "--check", "Exit status", "512 x 320", "Windows-1252",
+                              "--check", "--no-sandbox", "Exit status", "512 x 320", "Windows-1252",
                               "folder velmora-import lies in", "Element 4", "NOVICE.TST.sample"})
         QVERIFY2(run.out.contains(QLatin1String(topic)), topic);
     // It reads in a terminal of 80 columns.

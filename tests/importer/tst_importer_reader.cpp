@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader process: each of its limits refuses the input with its own
 // message and writes nothing; pictures are decoded by their own format
-// only; the fuzz corpora read through it as they read in process.
+// only; the fuzz corpora read through it as they read in process. Its
+// filter of system calls is tried in tst_importer_sandbox.
 
 #include "importer/Deadline.h"
 #include "importer/Figures.h"
@@ -9,17 +10,11 @@
 #include "importer/Limits.h"
 #include "importer/Pdf.h"
 #include "importer/ReaderChild.h"
-#include "importer/Sandbox.h"
 #include "ImporterFixtures.h"
 #include "support/MadeDocuments.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <QElapsedTimer>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace vel::importertest;
 
@@ -55,8 +50,6 @@ QString script(const QTemporaryDir& dir, const QByteArray& body) {
 class TestImporterReader : public QObject {
     Q_OBJECT
 private slots:
-    void sandboxShutsTheReaderOff_data();
-    void sandboxShutsTheReaderOff();
     void eachLimitRefusesWithItsMessage_data();
     void eachLimitRefusesWithItsMessage();
     void refusalWritesNothing();
@@ -69,55 +62,6 @@ private slots:
     void corporaReadAsInProcess_data();
     void corporaReadAsInProcess();
 };
-
-void TestImporterReader::sandboxShutsTheReaderOff_data() {
-    QTest::addColumn<QString>("call");
-    QTest::newRow("opening a file to read") << QStringLiteral("open");
-    QTest::newRow("making a file") << QStringLiteral("create");
-    QTest::newRow("writing to a file opened before") << QStringLiteral("write");
-    QTest::newRow("a socket") << QStringLiteral("socket");
-    QTest::newRow("starting a program") << QStringLiteral("exec");
-}
-
-void TestImporterReader::sandboxShutsTheReaderOff() {
-    QFETCH(QString, call);
-    if (call == QLatin1String("write") && sanitizerBuild)
-        QSKIP("the sanitizer builds keep their writes");
-    QTemporaryDir dir;
-    const QByteArray readable = QFile::encodeName(dir.filePath(QStringLiteral("a.txt")));
-    writeFile(QString::fromLocal8Bit(readable), "a");
-    const QByteArray made = QFile::encodeName(dir.filePath(QStringLiteral("b.txt")));
-    const int before = ::open(made.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    QVERIFY(before > 2);
-    const std::string which = call.toStdString();
-    // In a process of its own: the filter stays for the process's life.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        QString why;
-        if (!enterSandbox(why))
-            ::_exit(2);
-        int result = 0;
-        if (which == "open")
-            result = ::open(readable.constData(), O_RDONLY);
-        else if (which == "create")
-            result = ::open((made + ".new").constData(), O_WRONLY | O_CREAT, 0600);
-        else if (which == "write")
-            result = int(::write(before, "x", 1));
-        else if (which == "socket")
-            result = ::socket(AF_INET, SOCK_STREAM, 0);
-        else
-            result = ::execl("/bin/true", "true", static_cast<char*>(nullptr));
-        ::_exit(result < 0 && errno == EACCES ? 0 : 1);
-    }
-    QVERIFY(child > 0);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    ::close(before);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(made + ".new")));
-    QCOMPARE(QFileInfo(QString::fromLocal8Bit(made)).size(), 0);
-}
 
 void TestImporterReader::eachLimitRefusesWithItsMessage_data() {
     QTest::addColumn<QString>("limit");
