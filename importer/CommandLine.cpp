@@ -123,6 +123,24 @@ QString helpText() {
         "      --figure G7-1=/usr/share/hamexam/Gpngs/G1.png /usr/share/hamexam\n");
 }
 
+QString terminalLine(const QString& line) {
+    QString shown;
+    shown.reserve(line.size());
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        const bool reorders = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
+                              u == 0x200E || u == 0x200F || u == 0x061C;
+        if (control)
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (reorders)
+            shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 CommandLine parseCommandLine(const QStringList& arguments, const QString& programFolder) {
     CommandLine out;
     ImportOptions& o = out.options;

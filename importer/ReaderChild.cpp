@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/ReaderChild.h"
 
+#include "format/PoolCatalog.h"
 #include "importer/Deadline.h"
 #include "importer/Limits.h"
 #include "importer/ReaderProtocol.h"
@@ -410,8 +411,10 @@ InputRead readInputApart(const QString& path, const QString& letters, Unfiltered
         read.error = refusedMessage(path, run.refusal);
         return read;
     }
+    // One pool from a file; one of each licence class from a folder.
+    const qsizetype poolsAtMost = QFileInfo(path).isDir() ? qsizetype(poolEntries.size()) : 1;
     QString why;
-    if (!decodeInputRead(run.output, read, why)) {
+    if (!decodeInputRead(run.output, read, why, poolsAtMost)) {
         read = InputRead();
         read.error = refusedMessage(
             path, QStringLiteral("its reader gave back what is no reading (%1)").arg(why));

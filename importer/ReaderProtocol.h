@@ -26,8 +26,11 @@ constexpr int readerNoFilterExit = 72;
 constexpr qsizetype maxNoFilterReason = 512;
 
 QByteArray encodeInputRead(const InputRead& read);
-// False with the reason on bytes that are no complete reading.
-bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why);
+// False with the reason on bytes that are no complete reading, or that give
+// more than poolsAtMost pools (one for a file, one for each licence class
+// for a folder). The time and the memory it takes grow with the bytes, and
+// no faster.
+bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why, qsizetype poolsAtMost);
 
 // One picture (fitted to the figure area), or the message of its refusal.
 QByteArray encodePictureRead(const QImage& picture, const QString& error);

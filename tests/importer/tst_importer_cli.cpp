@@ -3,6 +3,8 @@
 // it writes into a program folder that holds files already.
 
 #include "importer/CommandLine.h"
+#include "importer/Inputs.h"
+#include "importer/ReaderProtocol.h"
 #include "ImporterFixtures.h"
 
 #include <QProcess>
@@ -47,6 +49,9 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void programHelp();
+    void terminalLinesShowControlsVisibly_data();
+    void terminalLinesShowControlsVisibly();
+    void readerTextsReachTheTerminalVisibly();
     void programExitCodes_data();
     void programExitCodes();
     void existingNamesInAnotherCase();
@@ -159,6 +164,67 @@ void TestImporterCli::programHelp() {
     for (const QString& line : run.out.split(u'\n'))
         QVERIFY2(line.size() <= 80, qPrintable(line));
     QVERIFY(run.err.isEmpty());
+}
+
+void TestImporterCli::terminalLinesShowControlsVisibly_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain text, letters of any script")
+        << QStringLiteral("T1A01: \u00dcber \u0394 \"x\" \\ y")
+        << QStringLiteral("T1A01: \u00dcber \u0394 \"x\" \\ y");
+    QTest::newRow("an escape sequence")
+        << QStringLiteral("a\x1b[2Jb") << QStringLiteral("a\\x1b[2Jb");
+    QTest::newRow("a window title, ended by BEL")
+        << QStringLiteral("\x1b]0;owned\x07") << QStringLiteral("\\x1b]0;owned\\x07");
+    QTest::newRow("carriage return, line feed, tab, NUL")
+        << QStringLiteral("a\rb\nc\td") + QChar(u'\0')
+        << QStringLiteral("a\\x0db\\x0ac\\x09d\\x00");
+    QTest::newRow("DEL and the C1 controls (CSI)")
+        << QStringLiteral("a\x7f\u009b31mb\u0085") << QStringLiteral("a\\x7f\\x9b31mb\\x85");
+    QTest::newRow("text reordered by bidirectional controls")
+        << QStringLiteral("report\u202Efdp.exe\u2066\u2069\u200F")
+        << QStringLiteral("report\\u202efdp.exe\\u2066\\u2069\\u200f");
+}
+
+void TestImporterCli::terminalLinesShowControlsVisibly() {
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    QCOMPARE(terminalLine(line), shown);
+}
+
+void TestImporterCli::readerTextsReachTheTerminalVisibly() {
+    // The program beside a reader that gives back a reading whose texts,
+    // the messages among them, carry control sequences: what it prints
+    // holds none.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("velmora-import"));
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_IMPORT_EXE), program));
+    const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
+    InputRead forged = readInput(input);
+    QCOMPARE(forged.pools.size(), 1);
+    const QString sequences = QStringLiteral("\x1b]0;owned\x07\x1b[2J\u009b31m\u202Etxt.exe");
+    forged.pools.first().source += sequences;
+    forged.pools.first().parsed.warnings.append({QStringLiteral("T6C01") + sequences, sequences});
+    writeFile(dir.filePath(QStringLiteral("reading")), encodeInputRead(forged));
+    const QString reader = dir.filePath(QStringLiteral("velmora-import-reader"));
+    writeFile(reader, "#!/bin/sh\ncat \"$(dirname \"$0\")/reading\"\n");
+    QFile::setPermissions(reader, QFile::ReadOwner | QFile::ExeOwner);
+    QProcess process;
+    process.start(program, {QStringLiteral("--check"), input});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), int(ExitWritten));
+    const QByteArray printed = process.readAllStandardOutput() + process.readAllStandardError();
+    const QString text = QString::fromUtf8(printed);
+    QVERIFY2(text.contains(QStringLiteral("warning: T6C01\\x1b]0;owned\\x07\\x1b[2J\\x9b31m"
+                                          "\\u202etxt.exe")),
+             printed.constData());
+    QVERIFY2(text.contains(QStringLiteral("tech.txt\\x1b]0;owned")), printed.constData());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        QVERIFY2(u == u'\n' || (u >= 0x20 && u != 0x7f && !(u >= 0x80 && u <= 0x9f) &&
+                                !(u >= 0x202a && u <= 0x202e)),
+                 qPrintable(QStringLiteral("U+%1 printed").arg(int(u), 4, 16, QLatin1Char('0'))));
+    }
 }
 
 void TestImporterCli::programExitCodes_data() {

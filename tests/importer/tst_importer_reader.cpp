@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader process: each of its limits refuses the input with its own
-// message and writes nothing; pictures are decoded by their own format
-// only; the fuzz corpora read through it as they read in process. Its
-// filter of system calls is tried in tst_importer_sandbox.
+// message and writes nothing; a reading it gives back is taken only within
+// the bounds of its input; pictures are decoded by their own format only;
+// the fuzz corpora read through it as they read in process. Its filter of
+// system calls is tried in tst_importer_sandbox.
 
 #include "importer/Deadline.h"
 #include "importer/Figures.h"
@@ -10,6 +11,7 @@
 #include "importer/Limits.h"
 #include "importer/Pdf.h"
 #include "importer/ReaderChild.h"
+#include "importer/ReaderProtocol.h"
 #include "ImporterFixtures.h"
 #include "support/MadeDocuments.h"
 
@@ -45,6 +47,13 @@ QString script(const QTemporaryDir& dir, const QByteArray& body) {
     return path;
 }
 
+// A reader that gives back the bytes of a file, whatever it is asked.
+QString givingBack(const QTemporaryDir& dir, const QByteArray& reading) {
+    const QString file = dir.filePath(QStringLiteral("reading"));
+    writeFile(file, reading);
+    return script(dir, "cat \"" + QFile::encodeName(file) + "\"");
+}
+
 } // namespace
 
 class TestImporterReader : public QObject {
@@ -53,6 +62,9 @@ private slots:
     void eachLimitRefusesWithItsMessage_data();
     void eachLimitRefusesWithItsMessage();
     void refusalWritesNothing();
+    void forgedReadingsBounded_data();
+    void forgedReadingsBounded();
+    void largeReadingTakenWhole();
     void picturesByTheirOwnFormatOnly_data();
     void picturesByTheirOwnFormatOnly();
     void documentBounds_data();
@@ -149,6 +161,88 @@ void TestImporterReader::refusalWritesNothing() {
     QVERIFY2(errors(report).contains(QStringLiteral("reading it took longer than")),
              qPrintable(errors(report)));
     QCOMPARE(entries(out), QStringList());
+}
+
+void TestImporterReader::forgedReadingsBounded_data() {
+    QTest::addColumn<bool>("folder");     // the input is a folder, else a file
+    QTest::addColumn<qint64>("pools");    // how many, or below 0: that many MB of them
+    QTest::addColumn<QString>("refusal"); // empty where the reading is taken
+    const QString atMostOne = QStringLiteral("pools, where its input holds at most 1)");
+    QTest::newRow("one pool from a file") << false << qint64(1) << QString();
+    QTest::newRow("two pools from a file") << false << qint64(2) << atMostOne;
+    // Each pool is checked against every other: 1 MB of them once took a
+    // second and 258 MB, 8 MB more memory than there was.
+    QTest::newRow("1 MB of pools from a file") << false << qint64(-1) << atMostOne;
+    QTest::newRow("8 MB of pools from a file") << false << qint64(-8) << atMostOne;
+    // A hamexam folder gives a pool of each class it holds.
+    QTest::newRow("five pools from a folder") << true << qint64(5) << QString();
+    QTest::newRow("six pools from a folder")
+        << true << qint64(6) << QStringLiteral("it gives 6 pools, where its input holds at most 5");
+}
+
+void TestImporterReader::forgedReadingsBounded() {
+    QFETCH(bool, folder);
+    QFETCH(qint64, pools);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("pool.txt"));
+    writeFile(text, utf8Text(generatedText(u'T', 1, 1, 1)));
+    InputRead forged = readInput(text);
+    QCOMPARE(forged.pools.size(), 1);
+    if (pools < 0)
+        pools = (-pools << 20) / encodeInputRead(forged).size();
+    forged.pools = QList<PoolSource>(pools, forged.pools.first());
+    const ReaderProgramOverride reader(givingBack(dir, encodeInputRead(forged)));
+    const QString input = folder ? dir.filePath(QStringLiteral("hamexam")) : text;
+    QVERIFY(!folder || QDir().mkpath(input));
+    const QString out = dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(out));
+    const ImportReport report = importInto(out, {input});
+    if (!refusal.isEmpty()) {
+        QCOMPARE(report.exitCode, int(ExitFailed));
+        QVERIFY2(errors(report).contains(input + QStringLiteral(" is not read: its reader gave "
+                                                                "back what is no reading")),
+                 qPrintable(errors(report)));
+        QVERIFY2(errors(report).contains(refusal), qPrintable(errors(report)));
+    } else {
+        QVERIFY2(!errors(report).contains(QStringLiteral("no reading")),
+                 qPrintable(errors(report)));
+        QCOMPARE(report.pools.size(), qsizetype(pools));
+    }
+}
+
+void TestImporterReader::largeReadingTakenWhole() {
+    // A reading of 150,000 questions, some 30 MB, comes back whole.
+    QTemporaryDir dir;
+    InputRead large;
+    PoolSource pool;
+    pool.source = dir.filePath(QStringLiteral("pool.txt"));
+    for (int q = 0; q < 150000; ++q) {
+        Question question;
+        question.id = QStringLiteral("T1A%1").arg(q % 100, 2, 10, QLatin1Char('0'));
+        question.key = q % 4 + 1;
+        question.text = QStringLiteral("Question %1 of the reading, in a hundred characters or "
+                                       "so, as a published question is?")
+                            .arg(q);
+        question.answers = {QStringLiteral("A. One"), QStringLiteral("B. Two"),
+                            QStringLiteral("C. Three"), QStringLiteral("D. Four")};
+        pool.parsed.questions.append(question);
+    }
+    large.pools.append(pool);
+    const QByteArray bytes = encodeInputRead(large);
+    QVERIFY(bytes.size() > 20 * 1024 * 1024);
+    const ReaderProgramOverride reader(givingBack(dir, bytes));
+    const InputRead read = readInputApart(pool.source);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.pools.size(), 1);
+    const QList<Question>& questions = read.pools.first().parsed.questions;
+    QCOMPARE(questions.size(), pool.parsed.questions.size());
+    for (qsizetype q : {qsizetype(0), questions.size() / 2, questions.size() - 1}) {
+        QCOMPARE(questions[q].id, pool.parsed.questions[q].id);
+        QCOMPARE(questions[q].key, pool.parsed.questions[q].key);
+        QCOMPARE(questions[q].text, pool.parsed.questions[q].text);
+        QVERIFY(questions[q].answers == pool.parsed.questions[q].answers);
+    }
 }
 
 void TestImporterReader::picturesByTheirOwnFormatOnly_data() {
