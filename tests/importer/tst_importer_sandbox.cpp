@@ -9,6 +9,7 @@
 // filter can be put in place the import refuses unless --no-sandbox, and
 // a process the reader started there ends with the import.
 
+#include "importer/Limits.h"
 #include "ImporterFixtures.h"
 
 #include <cerrno>
@@ -274,6 +275,9 @@ void TestImporterSandbox::callsPastTheReaderFail_data() {
 void TestImporterSandbox::callsPastTheReaderFail() {
     QFETCH(QString, probe);
     QFETCH(QString, outcome);
+    if (sanitizerBuild && probe == QLatin1String("write to another descriptor"))
+        QSKIP("the sanitizer's run time writes to a pipe of its own: its builds let every "
+              "descriptor be written");
     QTemporaryDir dir;
     const QString outside = dir.filePath(QStringLiteral("outside"));
     QVERIFY(QDir().mkpath(outside));
