@@ -10,7 +10,8 @@
 //   VELMORA_PROBE_FILE    a file outside, which the calls try to change
 //   VELMORA_PROBE_DIR     a folder outside, which they try to make entries in
 //   VELMORA_PROBE_PORT    a port on 127.0.0.1 that listens
-//   VELMORA_PROBE_KEY     a System V key and the name of a key to add
+//   VELMORA_PROBE_KEY     a System V key, the name of a key to add and of a
+//                         process to start
 //
 // The calls are made so that they harm nothing should the filter let them
 // through: the signals to every process carry no signal, a tracer seizes
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -68,9 +70,11 @@ int key() {
     return std::atoi(setting("VELMORA_PROBE_KEY").c_str());
 }
 
-// A process that ends by itself a little later, named so that the test can
-// find it.
-void lingerAs(const char* name) {
+// A process that ends by itself a little later, named "velmora-" and the
+// key in hexadecimal, so that the test can find it.
+[[noreturn]] void linger() {
+    char name[16];
+    std::snprintf(name, sizeof name, "velmora-%x", unsigned(key()));
     ::prctl(PR_SET_NAME, name);
     ::sleep(20);
     ::_exit(0);
@@ -127,7 +131,7 @@ const std::map<std::string, std::function<long()>>& probes() {
              const pid_t child = ::fork();
              if (child == 0) {
                  ::setsid();
-                 lingerAs("velmora-orphan");
+                 linger();
              }
              return long(child);
          }},
@@ -135,7 +139,7 @@ const std::map<std::string, std::function<long()>>& probes() {
          [] {
              const pid_t child = ::fork();
              if (child == 0)
-                 lingerAs("velmora-child");
+                 linger();
              return long(child);
          }},
         {"setpgid", [] { return long(::setpgid(0, ::getpgid(importer))); }},

@@ -113,6 +113,8 @@ public:
     KernelObjects(const KernelObjects&) = delete;
     KernelObjects& operator=(const KernelObjects&) = delete;
     int key() const { return m_key; }
+    // The name of a process the reader starts.
+    QByteArray processName() const { return "velmora-" + QByteArray::number(m_key, 16); }
     // Whether any was left.
     bool removeLeft() const {
         bool left = false;
@@ -319,8 +321,7 @@ void TestImporterSandbox::callsPastTheReaderFail() {
     QCOMPARE(lookOutside(file, outside), before);
     QVERIFY(!listener.reached());
     QVERIFY(!objects.removeLeft());
-    QCOMPARE(runningNamed("velmora-orphan"), QStringList());
-    QCOMPARE(runningNamed("velmora-child"), QStringList());
+    QCOMPARE(runningNamed(objects.processName()), QStringList());
 }
 
 void TestImporterSandbox::withoutFilterImportRefused_data() {
@@ -372,14 +373,16 @@ void TestImporterSandbox::processesStartedEndWithTheImport() {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("program"));
     QVERIFY(QDir().mkpath(out));
+    const KernelObjects objects(int(::getpid()) * 64);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELMORA_READER_PROBE"), QStringLiteral("fork"));
+    environment.insert(QStringLiteral("VELMORA_PROBE_KEY"), QString::number(objects.key()));
     const Run run = runImporter(
         {QStringLiteral("--no-sandbox"), QStringLiteral("-o"), out, m_input}, environment, false);
     QVERIFY(run.ended);
     QVERIFY2(run.exitCode == ExitWritten, qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("warning: probe fork: made")), qPrintable(run.err));
-    QCOMPARE(runningNamed("velmora-child"), QStringList());
+    QCOMPARE(runningNamed(objects.processName()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestImporterSandbox)
