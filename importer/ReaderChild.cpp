@@ -332,9 +332,9 @@ Run runReader(const QStringList& arguments) {
                            "its --help describes")
                 .arg(QString::fromUtf8(run.output.left(maxNoFilterReason)));
     else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
-        run.refusal = QStringLiteral("its reader was stopped for a system call its filter "
-                                     "refuses, as a document made to take it over would make "
-                                     "(signal %1)")
+        run.refusal = QStringLiteral("its reader was ended for a system call its filter forbids "
+                                     "(signal %1): the document may be made to take the reader "
+                                     "over")
                           .arg(SIGSYS);
     else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
         run.refusal = QStringLiteral("reading it took more than %1 s of processor time")

@@ -212,8 +212,8 @@ Run runImporter(const QStringList& arguments, const QProcessEnvironment& environ
     return run;
 }
 
-const QString killedMessage = QStringLiteral("its reader was stopped for a system call its filter "
-                                             "refuses");
+const QString killedMessage =
+    QStringLiteral("its reader was ended for a system call its filter forbids (signal 31)");
 
 } // namespace
 
