@@ -42,6 +42,9 @@ struct ImportOptions {
     // (ReaderChild.h). The fuzz targets, which fuzz the reading itself, read
     // in this process instead.
     bool readInProcess = false;
+    // Read where a reader cannot put its filter of system calls in place,
+    // instead of refusing (--no-sandbox).
+    bool noSandbox = false;
 };
 
 // A BMP file to write into Bitmaps/.

@@ -120,7 +120,7 @@ public:
         return image;
     }
     bool atEnd() {
-        if (good && in.mid(at) != endMark)
+        if (good && QByteArrayView(in).sliced(at) != endMark)
             fail(QStringLiteral("it does not end where it should"));
         return good;
     }
@@ -196,13 +196,23 @@ QByteArray encodeInputRead(const InputRead& read) {
     return w.out;
 }
 
-bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why) {
+bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why,
+                     qsizetype poolsAtMost) {
     if (!begins(bytes, inputMagic, why))
         return false;
     Reader r(bytes, inputMagic.size());
     InputRead out;
     out.error = r.text();
-    for (qsizetype n = r.count(8); r.ok() && n > 0; --n) {
+    // Every pool is checked against every other of its run, so a reading
+    // of many would take time and memory by their square.
+    const qsizetype pools = r.count(8);
+    if (r.ok() && pools > poolsAtMost) {
+        why = QStringLiteral("it gives %1 pools, where its input holds at most %2")
+                  .arg(pools)
+                  .arg(poolsAtMost);
+        return false;
+    }
+    for (qsizetype n = pools; r.ok() && n > 0; --n) {
         PoolSource pool;
         pool.source = r.text();
         pool.note = r.text();
