@@ -115,13 +115,19 @@ QString journalProblemText(const JournalFile& file);
 QString journalBadLineText(const JournalRead& read, const JournalBadLine& bad);
 
 // Appends one line for the entry to the journal of the letters (creating it
-// where none lies there), with one write, flushed to the disk before it
-// returns. A torn last line is cut off first. A failed append takes back
-// what it wrote, so that the file is as it was before (a journal it made
-// goes again); where the take-back fails too, left says what of the line
-// stays, and the report says so. Returns the name appended to, and for a
-// failure its host error number (EINVAL for an entry that cannot be
-// written) and its report, naming the file and the reason.
+// where none lies there; two appends that both find none both go into the
+// one made first), with one write, flushed to the disk before it returns.
+// Appends of every process take turns: each holds the journal's own lock
+// (flock on the file, waited for a few seconds) from its look at the end of
+// the file to its last step, so that a torn last line is cut off, and a
+// failed append takes back what it wrote, only to the size found under
+// that lock: never what another process appended. A failed append leaves
+// the file as it was before (a journal it made goes again); where the
+// take-back fails too, left says what of the line stays, and the report
+// says so. Returns the name appended to, and for a failure its host error
+// number (EINVAL for an entry that cannot be written, EWOULDBLOCK while
+// another process holds the lock past the wait) and its report, naming the
+// file and the reason.
 struct JournalAppend {
     // What of the line stays in the file after a failure.
     enum class Left {
