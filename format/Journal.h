@@ -28,7 +28,9 @@
 namespace vel {
 
 // The largest journal read or appended to: a line a minute for a century
-// stays far below it.
+// stays far below it. It bounds every spelling of a journal's name
+// together: where several lie in the folder, a file read after others may
+// hold only what they leave of it.
 inline constexpr qint64 maxJournalBytes = 64 * 1024 * 1024;
 
 // The name an append goes to: the journal of the letters of the review
@@ -38,6 +40,15 @@ QString journalAppendName(const QString& dir, const QString& letters);
 
 // The longest published id a line may carry ("T1A01" has 5 characters).
 inline constexpr int maxJournalIdLength = 15;
+
+// The highest number a practice exam takes, written or read ("exam-9999999").
+// Every exam has a line, and the largest journal (maxJournalBytes, all its
+// spellings together) holds fewer than 1.3 million: a journal the program
+// wrote never comes near it, and there is always a number below it that no
+// line uses. A line of a higher number (planted, or by another program) is
+// reported with its line number and not used, so that no exam number read
+// leads to one that cannot be written.
+inline constexpr int maxJournalExam = 9999999;
 
 struct JournalEntry {
     qint64 time = 0; // seconds since 1970-01-01T00:00:00Z
@@ -69,7 +80,8 @@ QByteArray journalMode(int exam);
 
 // One line as written, with its LF; empty for an entry that cannot be
 // written (an id that is empty or holds a blank, TAB, LF or CR, a mode or an
-// answer out of range, a time before the year 1 or after 9999).
+// answer out of range (an exam above maxJournalExam), a time before the year
+// 1 or after 9999).
 QByteArray journalLine(const JournalEntry& entry);
 
 inline constexpr int maxReportedBadLines = 100;
@@ -105,7 +117,9 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read);
 
 // Every journal of the letters in dir (all spellings of its name), read as
 // the review file is: by the link rule (userFileTarget, files/UserFile.h), a
-// regular file only, at most maxJournalBytes, opened without blocking. A refused file is named
+// regular file only, opened without blocking, at most maxJournalBytes all
+// of them together, in byte order of their names (so the file appends go
+// to is read first, and its lines always count). A refused file is named
 // with its reason and nothing of it is used. The entries of several files
 // are merged in time order.
 JournalRead readJournal(const QString& dir, const QString& letters);
@@ -144,7 +158,12 @@ struct JournalAppend {
 JournalAppend appendJournal(const QString& dir, const QString& letters, const JournalEntry& entry);
 
 // The number the next practice exam of the journal is recorded under: one
-// above the highest "exam-N" in it.
-int nextExamNumber(const JournalRead& read);
+// above the highest "exam-N" in it, or where that would pass maxJournalExam
+// (only lines not of the program's can bring it there), the lowest number
+// no line uses.
+int nextExamNumber(const QList<JournalEntry>& entries);
+inline int nextExamNumber(const JournalRead& read) {
+    return nextExamNumber(read.entries);
+}
 
 } // namespace vel

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,11 +33,17 @@ QStringList journalNames(const QString& dir, const QString& letters) {
     return names;
 }
 
-QString readProblem(fileio::ReadFailure failure, int error) {
+// others: the spellings read before it, whose bytes count towards the bound.
+QString readProblem(fileio::ReadFailure failure, int error, const QStringList& others) {
     switch (failure) {
     case fileio::ReadFailure::NotRegular:
         return QStringLiteral("it is not a regular file");
     case fileio::ReadFailure::TooLarge:
+        if (!others.isEmpty())
+            return QStringLiteral("with %1 it holds more than %2 bytes, more than any practice "
+                                  "journal")
+                .arg(others.join(QStringLiteral(" and ")))
+                .arg(maxJournalBytes);
         return QStringLiteral("it holds more than %1 bytes, more than any practice journal")
             .arg(maxJournalBytes);
     case fileio::ReadFailure::CannotOpen:
@@ -136,6 +143,10 @@ QString journalAppendName(const QString& dir, const QString& letters) {
 
 JournalRead readJournal(const QString& dir, const QString& letters) {
     JournalRead read;
+    // One bound over every spelling together: the bytes of those read
+    // before a file count towards its bound.
+    qint64 bytesRead = 0;
+    QStringList readBefore;
     for (const QString& name : journalNames(dir, letters)) {
         const int index = static_cast<int>(read.files.size());
         read.files.append({name, false, QString(), false});
@@ -156,18 +167,25 @@ JournalRead readJournal(const QString& dir, const QString& letters) {
         const int badLineCountBefore = read.badLineCount;
         read.entries.reserve(entriesBefore + qsizetype(info.st_size) / shortestJournalLine + 1);
         LineReader lines(index, read);
-        const fileio::ReadResult result = fileio::readRegularFileInParts(
-            target, maxJournalBytes, 128 * 1024,
-            [&lines](QByteArrayView bytes, bool atEnd) { return lines.parse(bytes, atEnd); });
+        qint64 bytes = 0;
+        const fileio::ReadResult result =
+            fileio::readRegularFileInParts(target, maxJournalBytes - bytesRead, 128 * 1024,
+                                           [&lines, &bytes](QByteArrayView part, bool atEnd) {
+                                               const qsizetype used = lines.parse(part, atEnd);
+                                               bytes += atEnd ? part.size() : used;
+                                               return used;
+                                           });
         if (!result.ok()) {
             read.entries.resize(entriesBefore);
             read.badLines.resize(badLinesBefore);
             read.badLineCount = badLineCountBefore;
             read.files[index].tornTail = false;
-            read.files[index].problem = readProblem(result.failure, result.error);
+            read.files[index].problem = readProblem(result.failure, result.error, readBefore);
             continue;
         }
         read.files[index].used = true;
+        bytesRead += bytes;
+        readBefore.append(QFileInfo(name).fileName());
     }
     // Lines are appended in time order; a clock set back, or two files,
     // may break it. The sort keeps the order of the lines of one time.

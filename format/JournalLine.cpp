@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <QDate>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -34,7 +35,9 @@ void appendNumber(QByteArray& out, int value, int width) {
     out.append(buffer, width);
 }
 
-// "exam-N", N from 1 without leading zeros, at most nine digits.
+// "exam-N", N from 1 without leading zeros, at most nine digits; a number
+// of that form above maxJournalExam gives examPastTheBound.
+constexpr int examPastTheBound = -1;
 std::optional<int> parseMode(QByteArrayView text) {
     if (text == QByteArrayView("drill"))
         return 0;
@@ -43,7 +46,7 @@ std::optional<int> parseMode(QByteArrayView text) {
     int value = 0;
     if (!digits(text, 5, text.size() - 5, value))
         return std::nullopt;
-    return value;
+    return value > maxJournalExam ? examPastTheBound : value;
 }
 
 bool idCharacter(char c) {
@@ -104,7 +107,7 @@ bool readUsualLine(const char* p, const char* date, qint64 dayStart, JournalEntr
         int count = 0;
         for (; count < 9 && q[count] >= '0' && q[count] <= '9'; ++count)
             exam = exam * 10 + (q[count] - '0');
-        if (count == 0 || q[count] != '\t')
+        if (count == 0 || q[count] != '\t' || exam > maxJournalExam)
             return false;
         q += count + 1;
     } else {
@@ -187,7 +190,7 @@ QByteArray journalMode(int exam) {
 QByteArray journalLine(const JournalEntry& e) {
     const QByteArray time = journalTime(e.time);
     const QString id = e.id();
-    if (time.isEmpty() || id.isEmpty() || e.exam < 0 || e.exam > 999999999 || e.answer < 1 ||
+    if (time.isEmpty() || id.isEmpty() || e.exam < 0 || e.exam > maxJournalExam || e.answer < 1 ||
         e.answer > 4)
         return QByteArray();
     QByteArray line;
@@ -304,6 +307,12 @@ qsizetype LineReader::parse(QByteArrayView bytes, bool atEnd) {
             bad(QStringLiteral("the mode is neither drill nor exam-N"));
             continue;
         }
+        if (*mode == examPastTheBound) {
+            bad(QStringLiteral("%1 is past exam-%2, the highest number a practice exam takes")
+                    .arg(QString::fromLatin1(fields[3]))
+                    .arg(maxJournalExam));
+            continue;
+        }
         if (fields[4].size() != 1 || fields[4][0] < 'A' || fields[4][0] > 'D') {
             bad(QStringLiteral("the answer is not one of A, B, C and D"));
             continue;
@@ -330,11 +339,22 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
     LineReader(file, read).parse(bytes, true);
 }
 
-int nextExamNumber(const JournalRead& read) {
+int nextExamNumber(const QList<JournalEntry>& entries) {
     int highest = 0;
-    for (const JournalEntry& e : read.entries)
+    for (const JournalEntry& e : entries)
         highest = std::max(highest, e.exam);
-    return highest + 1;
+    if (highest < maxJournalExam)
+        return highest + 1;
+    // Fewer numbers are used than there are lines: one of the first of them
+    // is free.
+    std::vector<bool> used(size_t(entries.size()) + 2, false);
+    for (const JournalEntry& e : entries)
+        if (e.exam > 0 && size_t(e.exam) < used.size())
+            used[size_t(e.exam)] = true;
+    int free = 1;
+    while (used[size_t(free)])
+        ++free;
+    return free;
 }
 
 } // namespace vel

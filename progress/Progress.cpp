@@ -158,9 +158,9 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     for (const QuestionSpan& group : groups)
         out.groupChances.append(groupChanceOn(out.memories, group, out.day));
     out.exam = readinessOn(out.memories, groups, out.day);
-    out.practiceExams = practiceExams(out.journal, static_cast<int>(groups.size()));
+    out.practiceExams = practiceExams(out.journal, static_cast<int>(groups.size()), out.day);
     if (options.history)
-        out.history = dailyChances(identities, groups, out.journal.entries, evidence);
+        out.history = dailyChances(identities, groups, out.journal.entries, evidence, out.day);
     return out;
 }
 

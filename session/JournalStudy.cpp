@@ -65,13 +65,14 @@ QList<QuestionMemory> JournalStudy::memories(QDate upTo) const {
     return questionMemories(m_identities, m_entries, m_review, upTo);
 }
 
-QList<DrillInput> JournalStudy::memory() const {
-    const QList<QuestionMemory> all = memories();
+QList<DrillInput> JournalStudy::memory(QDate day) const {
+    const QList<QuestionMemory> all = memories(day);
     // Missed: a wrong first answer in the review file, or a last answer in
-    // the journal that was wrong.
+    // the journal, up to the day, that was wrong.
     QHash<QuestionIdentity, bool> lastRight;
-    for (const JournalEntry& e : m_entries)
-        lastRight.insert(e.identity, e.right);
+    const qsizetype counted = linesUpTo(m_entries, day);
+    for (qsizetype k = 0; k < counted; ++k)
+        lastRight.insert(m_entries[k].identity, m_entries[k].right);
     QList<DrillInput> out;
     for (qsizetype q = 0; q < all.size(); ++q) {
         DrillInput d;
@@ -89,17 +90,15 @@ QList<DrillInput> JournalStudy::memory() const {
 }
 
 double JournalStudy::chanceOfPassing(QDate day) const {
-    return readinessOn(memories(), m_groups, day).chance;
+    return readinessOn(memories(day), m_groups, day).chance;
 }
 
 std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
-    std::optional<Earlier> out;
-    for (const DailyChance& c : dailyChances(m_identities, m_groups, m_entries, m_review)) {
-        if (c.day >= day)
-            break;
-        out = Earlier{c.day, c.chance};
-    }
-    return out;
+    const std::optional<DailyChance> before =
+        vel::chanceBefore(m_identities, m_groups, m_entries, m_review, day);
+    if (!before)
+        return std::nullopt;
+    return Earlier{before->day, before->chance};
 }
 
 QString JournalStudy::record(int question, int exam, int answer, bool right,
@@ -123,8 +122,8 @@ QString JournalStudy::record(int question, int exam, int answer, bool right,
         m_entries.begin(), m_entries.end(), e,
         [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; });
     m_entries.insert(at, e);
-    if (exam >= m_nextExam)
-        m_nextExam = exam + 1;
+    if (exam != 0 && exam >= m_nextExam)
+        m_nextExam = vel::nextExamNumber(m_entries);
     return {};
 }
 

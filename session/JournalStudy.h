@@ -17,7 +17,7 @@ public:
     // and the journal ("Tec").
     JournalStudy(const QString& dir, const StudyPool& pool);
 
-    QList<DrillInput> memory() const override;
+    QList<DrillInput> memory(QDate day) const override;
     double chanceOfPassing(QDate day) const override;
     std::optional<Earlier> chanceBefore(QDate day) const override;
     int nextExamNumber() const override { return m_nextExam; }
@@ -26,8 +26,8 @@ public:
     QString record(int question, int exam, int answer, bool right, const QDateTime& when) override;
 
     // The memory of every question from what was answered up to the end of
-    // the day (all of it for a null day).
-    QList<QuestionMemory> memories(QDate upTo = QDate()) const;
+    // the day.
+    QList<QuestionMemory> memories(QDate upTo) const;
 
     // The review file's statuses as read (empty when none was used).
     const QByteArray& reviewStatuses() const { return m_review.statuses; }

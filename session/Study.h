@@ -21,10 +21,11 @@ class Study {
 public:
     virtual ~Study() = default;
 
-    // The memory of every question of the pool, in pool order, from all
-    // that was answered.
-    virtual QList<DrillInput> memory() const = 0;
-    // The chance of passing the exam on the day, 0 to 1.
+    // The memory of every question of the pool, in pool order, from what
+    // was answered up to the end of the day (study/QuestionHistory.h's rule
+    // of the day: nothing dated after it counts).
+    virtual QList<DrillInput> memory(QDate day) const = 0;
+    // The chance of passing the exam on the day, 0 to 1, by the same rule.
     virtual double chanceOfPassing(QDate day) const = 0;
     // The chance of passing as it stood at the end of the last day before
     // the given one on which the journal has answers, and that day; none

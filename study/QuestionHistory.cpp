@@ -109,6 +109,14 @@ void replay(const std::vector<std::vector<Step>>& parts, QuestionMemory* memory)
 
 } // namespace
 
+qsizetype linesUpTo(const QList<JournalEntry>& entries, QDate day) {
+    if (!day.isValid())
+        return entries.size();
+    return std::upper_bound(entries.begin(), entries.end(), day,
+                            [](QDate d, const JournalEntry& e) { return d < e.day; }) -
+           entries.begin();
+}
+
 JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo) : m_upTo(upTo) {
     // An open table on the identities' low bits, grown to stay at most half
     // full; the unit of each entry found once, in the one pass over the
@@ -130,10 +138,10 @@ JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo)
         part.reserve(size_t(entries.size()) / size_t(threads) * 9 / 8 + 64);
     std::vector<int> partOf; // of each unit
     int units = 0;
-    bool replayed = true;
-    for (const JournalEntry& e : entries) {
-        if (replayed && upTo.isValid() && e.day > upTo)
-            replayed = false;
+    const qsizetype counted = linesUpTo(entries, upTo);
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const JournalEntry& e = entries[k];
+        const bool replayed = k < counted;
         const QuestionIdentity identity = e.identity;
         size_t at = place(identity);
         if (m_owners[at] < 0) {
@@ -215,27 +223,73 @@ int questionsWithHistory(const QList<QuestionIdentity>& questions,
     return static_cast<int>(std::count(has.begin(), has.end(), true));
 }
 
+namespace {
+
+// The days whose figures dailyChances gives, among the days of the first
+// count entries: all of them, or where there are more than maxDays, the
+// first and the last one of each of maxDays equal stretches of the time.
+std::vector<bool> chartedDays(const QList<JournalEntry>& entries, qsizetype count, int maxDays) {
+    std::vector<QDate> days;
+    for (qsizetype k = 0; k < count; ++k)
+        if (days.empty() || entries[k].day != days.back())
+            days.push_back(entries[k].day);
+    std::vector<bool> charted(days.size(), days.size() <= size_t(std::max(maxDays, 1)));
+    if (charted.empty() || charted.front())
+        return charted;
+    const qint64 first = days.front().toJulianDay();
+    const qint64 span = days.back().toJulianDay() - first + 1;
+    charted.front() = true;
+    for (size_t d = 0; d + 1 < days.size(); ++d) {
+        // The last day of its stretch: the next day lies in a later one.
+        const qint64 here = (days[d].toJulianDay() - first) * maxDays / span;
+        const qint64 next = (days[d + 1].toJulianDay() - first) * maxDays / span;
+        charted[d] = charted[d] || here != next;
+    }
+    charted.back() = true;
+    return charted;
+}
+
+} // namespace
+
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
                                 const QList<QuestionSpan>& groups,
-                                const QList<JournalEntry>& entries, const ReviewEvidence& review) {
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review,
+                                QDate upTo, int maxDays) {
     const IdentityIndex index(questions);
     const int count = static_cast<int>(questions.size());
     const QList<bool> has = journalled(index, count, entries);
+    const qsizetype counted = linesUpTo(entries, upTo);
+    const std::vector<bool> charted = chartedDays(entries, counted, maxDays);
     QList<QuestionMemory> memories(count);
     bool evidenceDone = !review.day.isValid();
     QList<DailyChance> out;
-    for (qsizetype k = 0; k < entries.size();) {
+    size_t dayNumber = 0;
+    for (qsizetype k = 0; k < counted; ++dayNumber) {
         const QDate day = entries[k].day;
         if (!evidenceDone && review.day <= day) {
             applyEvidence(memories, has, review);
             evidenceDone = true;
         }
-        for (; k < entries.size() && entries[k].day == day; ++k)
+        for (; k < counted && entries[k].day == day; ++k)
             index.forEach(entries[k].identity,
                           [&](int q) { memories[q].answer(day, entries[k].right); });
-        out.append({day, readinessOn(memories, groups, day).chance});
+        if (charted[dayNumber])
+            out.append({day, readinessOn(memories, groups, day).chance});
     }
     return out;
+}
+
+std::optional<DailyChance> chanceBefore(const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review, QDate day) {
+    const qsizetype before = linesUpTo(entries, day.addDays(-1));
+    if (before == 0)
+        return std::nullopt;
+    const QDate last = entries[before - 1].day;
+    const QList<QuestionMemory> memories =
+        questionMemories(questions, JournalMemories(entries, last), review);
+    return DailyChance{last, readinessOn(memories, groups, last).chance};
 }
 
 } // namespace vel

@@ -107,6 +107,17 @@ private slots:
             << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-01\tB\t"
                           "right\n")
             << 0 << QList<int>{1} << false << "mode";
+        QTest::newRow("exam past the highest number")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-10000000\tB\t"
+                          "right\n")
+            << 0 << QList<int>{1} << false << "exam-10000000 is past exam-9999999";
+        QTest::newRow("exam-999999999")
+            << good1 + "2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-999999999\tB\tright\n"
+            << 1 << QList<int>{2} << false << "exam-999999999 is past";
+        QTest::newRow("the highest exam number")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-9999999\tB\t"
+                          "right\n")
+            << 1 << QList<int>{} << false << QString();
         QTest::newRow("answer E") << QByteArray(
                                          "2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\tdrill\tE\t"
                                          "right\n")
@@ -343,6 +354,55 @@ private slots:
         QCOMPARE(exams[1].number, 7);
         QVERIFY(!exams[1].passed);
         QVERIFY(practiceExams(read, 1)[1].passed);
+
+        // A number that cannot be followed is refused on reading and named
+        // by its line; at the highest number, the next exam takes the lowest
+        // one free, which can always be written.
+        const QByteArray highest =
+            "2026-03-06T10:00:00Z\tT1B02\t0123456789abcd02\texam-9999999\tA\tright\n";
+        const QByteArray beyond =
+            "2026-03-06T10:00:01Z\tT1B03\t0123456789abcd03\texam-999999999\tA\tright\n";
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), good2 + exam7 + highest + beyond));
+        const JournalRead planted = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(planted.badLines.size(), 1);
+        QCOMPARE(planted.badLines[0].line, 4);
+        QVERIFY2(
+            journalBadLineText(planted, planted.badLines[0]).contains(QStringLiteral("line 4")),
+            qPrintable(journalBadLineText(planted, planted.badLines[0])));
+        QCOMPARE(nextExamNumber(planted), 2);
+        QVERIFY(
+            !journalLine(entry(march3, "T1A01", 1, nextExamNumber(planted), 1, true)).isEmpty());
+        QVERIFY(journalLine(entry(march3, "T1A01", 1, maxJournalExam + 1, 1, true)).isEmpty());
+    }
+
+    // The bound of a journal's bytes holds for every spelling of its name
+    // together: a spelling read after others may hold only what they leave,
+    // and is refused, named with them, where it holds more.
+    void oneBoundOverEverySpelling() {
+        QTemporaryDir dir;
+        const QByteArray first = dir.filePath("PRACTICE.TEC").toLocal8Bit();
+        const QByteArray second = dir.filePath("practice.Tec").toLocal8Bit();
+        QVERIFY(writeFile(dir.filePath("PRACTICE.TEC"), good1));
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), good2));
+        // Sparse files: most of the bytes are a hole of no line breaks.
+        QCOMPARE(::truncate(first.constData(), maxJournalBytes / 2), 0);
+        QCOMPARE(::truncate(second.constData(), maxJournalBytes / 2), 0);
+        JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(read.files.size(), 2);
+        QVERIFY(read.files[0].used && read.files[1].used);
+        QCOMPARE(read.entries.size(), 2);
+        QCOMPARE(::truncate(second.constData(), maxJournalBytes / 2 + 1), 0);
+        read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QVERIFY(read.files[0].used);
+        QVERIFY(!read.files[1].used);
+        QCOMPARE(read.entries.size(), 1);
+        const QString problem = journalProblemText(read.files[1]);
+        QVERIFY2(problem.contains(QStringLiteral("with PRACTICE.TEC it holds more than")),
+                 qPrintable(problem));
+        // Alone, the same file is within the bound.
+        QVERIFY(QFile::remove(dir.filePath("PRACTICE.TEC")));
+        read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QVERIFY(read.files[0].used);
     }
 
     void appends() {

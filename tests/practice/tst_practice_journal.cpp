@@ -106,6 +106,7 @@ private slots:
     void drillJournalFault();
     void examWritesJournalAtFinish();
     void examFinishFault();
+    void examAfterANumberThatCannotBeFollowed();
     void examClosedWritesNothing();
     void journalThatCannotBeWritten();
     void reviewFileIsEvidenceOnly();
@@ -237,7 +238,7 @@ void TestPracticeJournal::drillWritesJournal() {
     // A new study of the folder reads them back: N1A01 and N1A02 are no
     // longer new, and N1A01, last answered right, is not missed.
     JournalStudy again(f.dir, d);
-    const QList<DrillInput> memory = again.memory();
+    const QList<DrillInput> memory = again.memory(noon.date());
     QVERIFY(memory[0].due);
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].due);
@@ -394,6 +395,41 @@ void TestPracticeJournal::examFinishFault() {
     QCOMPARE(form.VerdictText->caption(), QStringLiteral("Passed"));
 }
 
+// A planted line of an exam number past the highest is refused on reading,
+// named by its line, and the next exam is recorded at Finish all the same.
+void TestPracticeJournal::examAfterANumberThatCannotBeFollowed() {
+    Folder f;
+    QVERIFY(f.open());
+    const StudyPool& d = f.load.pool;
+    const QByteArray planted = "2026-12-20T10:00:00Z\tN1B03\t" +
+                               identityText(d.questions[5].identity).toLatin1() +
+                               "\texam-999999999\tA\tright\n";
+    f.folder.write(QStringLiteral("practice.Nov"), planted);
+    JournalStudy study(f.dir, d);
+    QCOMPARE(study.problems().size(), 1);
+    QVERIFY2(study.problems()[0].contains(QStringLiteral("practice.Nov, line 1:")),
+             qPrintable(study.problems()[0]));
+    QCOMPARE(study.nextExamNumber(), 1);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.startExam();
+    const Exam& exam = *form.session().exam();
+    for (int k = 0; k < exam.count(); ++k) {
+        if (k > 0)
+            form.goOn();
+        form.answer(exam.item(k).key);
+    }
+    MessageBox::clear();
+    form.finishExam();
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Result);
+    QVERIFY(MessageBox::records().isEmpty()); // no failure to record it
+    // The planted line (of another time), then this exam's.
+    const QStringList lines = journalLines(f.dir, d);
+    QCOMPARE(lines.size(), 2 + exam.count());
+    for (const QString& line : lines.mid(2))
+        QVERIFY2(line.contains(QStringLiteral(" exam-1 ")), qPrintable(line));
+}
+
 void TestPracticeJournal::examClosedWritesNothing() {
     Folder f;
     QVERIFY(f.open());
@@ -456,13 +492,13 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     JournalStudy study(f.dir, d);
     QVERIFY(study.problems().isEmpty());
     QCOMPARE(study.reviewStatuses(), statuses);
-    const QList<QuestionMemory> m = study.memories();
+    const QList<QuestionMemory> m = study.memories(noon.date());
     QCOMPARE(m[0].reviews(), 1);
     QCOMPARE(m[0].lastReview(), weekAgo.date());
     QCOMPARE(m[1].reviews(), 1);
     QVERIFY(m[1].state().stability < m[0].state().stability);
     QCOMPARE(m[2].reviews(), 0);
-    const QList<DrillInput> memory = study.memory();
+    const QList<DrillInput> memory = study.memory(noon.date());
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].missed);
     // Question 2, wrong a week ago, is due; it comes first.
@@ -478,7 +514,7 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     QCOMPARE(QFileInfo(review).lastModified().toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch());
     // Answered right in the journal, the first answer of the review still
     // marks it missed.
-    QVERIFY(study.memory()[1].missed);
+    QVERIFY(study.memory(noon.date())[1].missed);
 
     // A review file that does not fit the pool is not used, and says so.
     QFile::setPermissions(review, QFile::ReadOwner | QFile::WriteOwner);
@@ -523,7 +559,7 @@ void TestPracticeJournal::windowAndPracticeSideBySide() {
     // the window's first try, counts as missed.
     JournalStudy after(f.dir, d);
     QCOMPARE(after.reviewStatuses(), review);
-    QVERIFY(after.memory()[0].missed);
+    QVERIFY(after.memory(noon.date())[0].missed);
 }
 
 void TestPracticeJournal::everySizeWithFigures() {

@@ -9,6 +9,7 @@
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
 #include "ProgressFixtures.h"
+#include "session/JournalStudy.h"
 
 #include <QImage>
 #include <QTimeZone>
@@ -315,6 +316,68 @@ private slots:
         QCOMPARE(pool.history.size(), 3);
         QCOMPARE(pool.history[0].day, QDate(2026, 3, 1));
         QCOMPARE(pool.history[2].day, QDate(2026, 3, 3));
+    }
+
+    // velmora-practice and velmora-progress count the same lines for the
+    // figures of a day: those up to its end. Lines dated after it (written
+    // while the clock was set ahead) change none of them, in either tool:
+    // the figures are those of the journal without them.
+    void bothToolsCountTheSameLines() {
+        const QDate today(2026, 3, 5);
+        QByteArray lines;
+        QByteArray ahead;
+        const QByteArray texts[] = {"Which one is question 0?", "Which one is question 1?",
+                                    "Which one is question 2?", "Which one is question 3?"};
+        for (int q = 0; q < 4; ++q) {
+            const QByteArray id =
+                vel::identityText(vel::questionIdentity(texts[q], {"one", "two", "three", "four"},
+                                                        QByteArray::number(1 + q % 4)))
+                    .toLatin1();
+            const QByteArray mode = q % 2 ? "exam-1" : "drill";
+            lines += "2026-03-0" + QByteArray::number(2 + q % 3) + "T08:00:0" +
+                     QByteArray::number(q) + "Z\tT1A0" + QByteArray::number(q + 1) + '\t' + id +
+                     '\t' + mode + "\tA\t" + (q == 2 ? "wrong" : "right") + '\n';
+            // Days ahead, each question answered wrong again and again, in
+            // a practice exam of its own.
+            for (int k = 0; k < 3; ++k)
+                ahead += "2026-03-" + QByteArray::number(10 + 3 * k) + "T09:00:0" +
+                         QByteArray::number(q) + "Z\tT1A0" + QByteArray::number(q + 1) + '\t' + id +
+                         "\texam-2\tB\twrong\n";
+        }
+        struct Figures {
+            double practiceChance = 0, progressChance = 0;
+            int practiceDue = 0, progressDue = 0;
+            qsizetype exams = 0;
+        };
+        auto figures = [&](const QByteArray& journal) {
+            QTemporaryDir dir;
+            Figures f;
+            if (!writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{2, 2}})) ||
+                !writeFile(dir.filePath("practice.Tec"), journal))
+                return f;
+            ReadOptions options;
+            options.day = today;
+            const PoolProgress p = readPoolProgress(folder(dir), 1, options);
+            f.progressChance = p.exam.chance;
+            f.progressDue = p.dueCount;
+            f.exams = p.practiceExams.size();
+            const vel::StudyPoolLoad load = vel::loadStudyPool(folder(dir), 1);
+            const vel::practice::JournalStudy study(folder(dir), load.pool);
+            f.practiceChance = study.chanceOfPassing(today);
+            for (const vel::practice::DrillInput& d : study.memory(today))
+                f.practiceDue += d.isDueOn(today) ? 1 : 0;
+            return f;
+        };
+        const Figures plain = figures(lines);
+        const Figures withAhead = figures(lines + ahead);
+        QVERIFY(plain.progressChance > 0);
+        QCOMPARE(plain.practiceChance, plain.progressChance);
+        QCOMPARE(plain.practiceDue, plain.progressDue);
+        QCOMPARE(withAhead.practiceChance, plain.practiceChance);
+        QCOMPARE(withAhead.progressChance, plain.progressChance);
+        QCOMPARE(withAhead.practiceDue, plain.practiceDue);
+        QCOMPARE(withAhead.progressDue, plain.progressDue);
+        QCOMPARE(withAhead.exams, plain.exams);
     }
 
     // The chance of passing at the end of each day with journal lines, as a
