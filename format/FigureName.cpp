@@ -63,4 +63,14 @@ bool figureNameStaysInFolder(const QString& fileName) {
            !fileName.contains(QLatin1String(".."));
 }
 
+bool isFigureFileName(const QString& name) {
+    if (name.isEmpty() || !figureNameStaysInFolder(name))
+        return false;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 } // namespace vel

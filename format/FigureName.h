@@ -53,4 +53,10 @@ QString figureFileName(const QString& text, int start);
 // pool's text must not lead the program to a file anywhere else.
 bool figureNameStaysInFolder(const QString& fileName);
 
+// Whether a figure name can be a file directly in the Bitmaps folder: one
+// that stays in it, not empty, without control characters. The importer
+// writes figures under such names only, and an import's intent record may
+// name no other (FolderTransaction.h).
+bool isFigureFileName(const QString& name);
+
 } // namespace vel

@@ -169,16 +169,6 @@ QStringList figureOrder(const QStringList& mentions) {
     return names;
 }
 
-bool isFigureFileName(const QString& name) {
-    if (name.isEmpty() || !figureNameStaysInFolder(name))
-        return false;
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    }
-    return true;
-}
-
 QByteArray pictureFormat(QByteArrayView head) {
     if (head.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n")))
         return QByteArrayLiteral("png");

@@ -112,6 +112,8 @@ void commitPlan(WritePlan& plan, FolderSession& session, ImportReport& report) {
     if (!refuseNonRegular(plan, report))
         return;
     FileSet set(importTemporaryTag, plan.intentRecord);
+    // Only names the recovery of a run cut short follows are recorded.
+    set.setRecordNames(importRecordNames(session.programDir));
     QList<Told> told;
     for (const QString& folder : std::as_const(plan.folders))
         set.makeFolder(folder);

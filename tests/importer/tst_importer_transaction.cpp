@@ -9,6 +9,7 @@
 
 #include "files/FileIO.h"
 #include "files/FolderLock.h"
+#include "format/FolderTransaction.h"
 #include "ImporterFixtures.h"
 
 #include <csignal>
@@ -99,25 +100,49 @@ States states(int pictures, bool carried) {
     return s;
 }
 
+// The folder without the names of the importer's own that nothing reads.
+QMap<QString, QByteArray> withoutImporterNames(QMap<QString, QByteArray> files) {
+    for (const QString& name : files.keys())
+        if (name.contains(QStringLiteral(".velmora-import")))
+            files.remove(name);
+    return files;
+}
+
 // What the next run finds and leaves: old or new as a whole, the
 // learner's statuses at review.Tec (or set aside under the kept name), and
 // nothing of the importer's own.
 void checkNextRun(Studied& study, const States& s, const QString& at, int& old, int& fresh) {
-    // A check of the new edition alone: it finishes what it finds first,
-    // and says so.
+    // A check of the new edition alone writes nothing, and says whether an
+    // import was cut short.
     const bool record =
         QFileInfo::exists(QDir(study.program).filePath(QStringLiteral(".velmora-import.journal")));
     ImportOptions check = study.options;
     check.figures.clear();
     check.checkOnly = true;
+    const QMap<QString, QByteArray> killed = snapshot(study.program);
     const ImportReport next = runImport(check);
     QVERIFY2(next.exitCode == ExitWritten, qPrintable(at + u' ' + errors(next)));
-    QCOMPARE(errors(next).contains(QStringLiteral("was cut short after it had begun to put its "
-                                                  "files in place; it is now completed")),
+    QCOMPARE(errors(next).contains(
+                 QStringLiteral("was cut short (%1 records it): the next import, "
+                                "or the first of the program and its tools to "
+                                "read the folder, completes it")
+                     .arg(QDir(study.program).filePath(QStringLiteral(".velmora-import.journal")))),
              record);
-    const QMap<QString, QByteArray> now = snapshot(study.program);
+    QCOMPARE(snapshot(study.program), killed);
+    // The first program to read the folder finishes the import, as the
+    // next import would.
+    {
+        vel::FolderReading reading;
+        QCOMPARE(reading.take(study.program + u'/'), vel::FolderReading::State::Whole);
+        QCOMPARE(reading.told().join(u' ').contains(QStringLiteral("it is now completed")), record);
+    }
+    const QMap<QString, QByteArray> now = withoutImporterNames(snapshot(study.program));
     QVERIFY2(now == s.before || now == s.after,
              qPrintable(at + QStringLiteral(": ") + entries(study.program).join(u' ')));
+    // The next import removes what the killed one left.
+    ImportOptions again = study.options;
+    const ImportReport tidy = runImport(again);
+    QVERIFY2(tidy.exitCode == ExitWritten, qPrintable(at + u' ' + errors(tidy)));
     QVERIFY2(importerNames(study.program).isEmpty(), qPrintable(at));
     const QString kept =
         QStringLiteral("review.Tec.kept-") + QDate::currentDate().toString(Qt::ISODate);
@@ -145,6 +170,8 @@ private slots:
     void twoImportsAtOnce();
     void intentRecordOfAnotherProgram_data();
     void intentRecordOfAnotherProgram();
+    void plantedRecord_data();
+    void plantedRecord();
     void leftoversOfKilledRuns_data();
     void leftoversOfKilledRuns();
 };
@@ -359,6 +386,111 @@ void TestImporterTransaction::intentRecordOfAnotherProgram() {
     QCOMPARE(snapshot(study.program), before);
 }
 
+void TestImporterTransaction::plantedRecord_data() {
+    QTest::addColumn<QByteArray>("record"); // %1: the home folder beside the program folder
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("link"); // made in the program folder, to the home folder
+    QTest::newRow("undo: a key file outside, by its full path")
+        << QByteArray("undo\nwrite %1/.ssh/id_ed25519 %1/.ssh/.id_ed25519.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "";
+    QTest::newRow("undo: a thesis, up and out of the folder")
+        << QByteArray("undo\nlink ../home/thesis.tex ../home/.thesis.tex.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "";
+    QTest::newRow("undo: a folder outside")
+        << QByteArray("undo\nfolder ../home/empty\nwrite POOLS/TECH.TST "
+                      "POOLS/.TECH.TST.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "";
+    QTest::newRow("forward: a login script replaced by a planted file")
+        << QByteArray("forward\nwrite %1/.profile %1/..profile.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "";
+    QTest::newRow("forward: a login script by a name of the program's through a link")
+        << QByteArray("forward\nwrite POOLS/TECH.TST POOLS/.TECH.TST.velmora-import-1-0 -\n")
+        << "goes through"
+        << "POOLS";
+    QTest::newRow("undo: a figure's name through a link")
+        << QByteArray("undo\nwrite Bitmaps/thesis.bmp Bitmaps/.thesis.bmp.velmora-import-1-0 -\n")
+        << "goes through"
+        << "Bitmaps";
+    QTest::newRow("undo: the file a review link leads to, without its second name")
+        << QByteArray("undo\nwrite %1/thesis.tex %1/.thesis.tex.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "review.Tec";
+}
+
+// A program folder someone hands over, holding an intent record of its
+// own making: a check, an import and every program that reads the folder
+// follow it in nothing; each says so, and nothing outside the folder (nor
+// in it) changes.
+void TestImporterTransaction::plantedRecord() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, why);
+    QFETCH(QString, link);
+    Studied study(0);
+    const QString home = QDir(study.dir.path()).filePath(QStringLiteral("home"));
+    writeFile(home, QStringLiteral(".ssh/id_ed25519"), "a key");
+    writeFile(home, QStringLiteral(".ssh/.id_ed25519.velmora-import-1-0"), "planted");
+    writeFile(home, QStringLiteral("thesis.tex"), "three years of work");
+    writeFile(home, QStringLiteral(".thesis.tex.velmora-import-1-0"), "planted");
+    writeFile(home, QStringLiteral("thesis.bmp"), "a picture of the learner's");
+    writeFile(home, QStringLiteral(".thesis.bmp.velmora-import-1-0"), "planted");
+    writeFile(home, QStringLiteral(".profile"), "the login script");
+    writeFile(home, QStringLiteral("..profile.velmora-import-1-0"), "planted");
+    writeFile(home, QStringLiteral("TECH.TST"), "the learner's own");
+    writeFile(home, QStringLiteral(".TECH.TST.velmora-import-1-0"), "planted");
+    QVERIFY(QDir().mkpath(QDir(home).filePath(QStringLiteral("empty"))));
+    if (!link.isEmpty()) {
+        const QString name = QDir(study.program).filePath(link);
+        QVERIFY(QFile::remove(name) || QDir(name).removeRecursively());
+        QVERIFY(QFile::link(link == QLatin1String("review.Tec")
+                                ? QDir(home).filePath(QStringLiteral("thesis.tex"))
+                                : home,
+                            name));
+    }
+    writeFile(study.program, QStringLiteral(".velmora-import.journal"),
+              "velmora file set 1\n" + QString::fromLatin1(record).arg(home).toLocal8Bit() +
+                  "end\n");
+    auto hidden = [](const QString& dir) {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                       QDir::Hidden | QDir::System))
+            files.insert(name, readFile(QDir(dir).filePath(name)));
+        return files;
+    };
+    const QMap<QString, QByteArray> homeBefore = hidden(home), sshBefore = hidden(home + "/.ssh"),
+                                    programBefore = hidden(study.program);
+    const QMap<QString, QByteArray> before = snapshot(study.program);
+    auto unchanged = [&] {
+        QCOMPARE(hidden(home), homeBefore);
+        QCOMPARE(hidden(home + "/.ssh"), sshBefore);
+        QVERIFY(QFileInfo(QDir(home).filePath(QStringLiteral("empty"))).isDir());
+        QCOMPARE(snapshot(study.program), before);
+    };
+    const QString journal = QDir(study.program).filePath(".velmora-import.journal");
+
+    // The check says so and writes nothing at all, no lock file either.
+    ImportOptions check = study.options;
+    check.checkOnly = true;
+    const ImportReport checked = runImport(check);
+    QVERIFY2(errors(checked).contains(journal + QStringLiteral(" cannot be followed")) &&
+                 errors(checked).contains(why),
+             qPrintable(errors(checked)));
+    unchanged();
+    QCOMPARE(hidden(study.program), programBefore);
+    // The import refuses, and every program reading the folder reads none of it.
+    const ImportReport imported = runImport(study.options);
+    QCOMPARE(imported.exitCode, int(ExitFailed));
+    QVERIFY2(errors(imported).contains(why), qPrintable(errors(imported)));
+    unchanged();
+    vel::FolderReading reading;
+    QCOMPARE(reading.take(study.program + u'/'), vel::FolderReading::State::CutShort);
+    QVERIFY2(reading.told().join(u' ').contains(why), qPrintable(reading.told().join(u' ')));
+    unchanged();
+}
+
 void TestImporterTransaction::leftoversOfKilledRuns_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("live"); // the process that made it still runs
@@ -399,9 +531,14 @@ void TestImporterTransaction::leftoversOfKilledRuns() {
                        QFile::encodeName(path).constData()) == 0);
     else
         writeFile(path, "left behind");
+    // A check leaves it; the next import removes it, where it is one of a
+    // run that is gone.
     ImportOptions check = study.options;
     check.checkOnly = true;
-    const ImportReport report = runImport(check);
+    ImportReport report = runImport(check);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QVERIFY(QFileInfo::exists(path));
+    report = runImport(study.options);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(!QFileInfo::exists(path), removed);
 }
