@@ -401,6 +401,7 @@ namespace {
 struct OpenForReading {
     int fd = -1;
     qint64 size = 0;
+    struct ::stat info {};
     ReadResult result;
     OpenForReading(const OpenForReading&) = delete;
     OpenForReading& operator=(const OpenForReading&) = delete;
@@ -417,7 +418,6 @@ struct OpenForReading {
             result = {ReadFailure::CannotOpen, errno};
             return;
         }
-        struct ::stat info {};
         if (fileio::fstat(fd, &info) != 0)
             result = {ReadFailure::CannotOpen, errno};
         else if (!S_ISREG(info.st_mode))
@@ -430,7 +430,8 @@ struct OpenForReading {
 
 } // namespace
 
-ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes,
+                           struct ::stat* found) {
     const OpenForReading file(path, maxBytes);
     if (!file.result.ok())
         return file.result;
@@ -459,6 +460,8 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& byt
     }
     read.truncate(filled);
     bytes = std::move(read);
+    if (found)
+        *found = file.info;
     return {};
 }
 

@@ -126,8 +126,10 @@ struct ReadResult {
 // read, so that nothing at the name can make the caller wait; one larger
 // than maxBytes is refused from its size before it is read, and at most
 // maxBytes + 1 bytes are ever read, so that a file that grows meanwhile is
-// refused too. bytes is set only when the whole file was read.
-ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+// refused too. bytes is set only when the whole file was read, and found
+// (where given) to what the open file's fstat found: the very file read.
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes,
+                           struct ::stat* found = nullptr);
 
 // The same checks and bound, the file read in parts of about partBytes bytes
 // without holding it whole: use is given the bytes read and not yet used

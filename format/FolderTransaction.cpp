@@ -141,6 +141,14 @@ QString importBusyText(const QString& dir, qint64 holder) {
              holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString());
 }
 
+QString toldSentences(const QStringList& told, QChar between) {
+    QStringList out;
+    for (const QString& text : told)
+        if (!text.isEmpty())
+            out.append(text.front().toUpper() + text.mid(1) + u'.');
+    return out.join(between);
+}
+
 FolderReading::State FolderReading::take(const QString& dir, int waitMs) {
     told_.clear();
     error_ = 0;

@@ -69,6 +69,9 @@ QString recoveryText(const QString& dir, const fileio::Recovery& recovery);
 QString recoveryProblemText(const QString& dir, const QString& problem);
 // "the folder ... is being written by an import (process N)".
 QString importBusyText(const QString& dir, qint64 holder);
+// Those sentences as a window's box or a report says them: each begun with
+// a capital and ended with a full stop, joined by between.
+QString toldSentences(const QStringList& told, QChar between);
 
 // A reader's hold of the program folder: while it is held no import
 // commits there. take waits for an import under way (up to waitMs); where

@@ -4,6 +4,7 @@
 
 #include "app/PicForm.h"
 #include "files/FileNames.h"
+#include "format/FolderTransaction.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
 #include "platform/MessageBox.h"
@@ -54,7 +55,18 @@ int main(int argc, char** argv) {
         vel::messageBox(text, vel::MsgKind::Information, vel::MsgButtons::OK);
         return ExitRefused;
     };
-    const std::optional<int> entry = choosePool(dir, command.pool);
+    PracticeFolder folder = readPracticeFolder(dir, command.pool);
+    // What was done of an import cut short is told as the program tells
+    // it; one that could not be finished, or that holds the folder past
+    // the wait, ends the run before anything of the folder is read.
+    if (!folder.readable)
+        return refuse(QStringLiteral("Sorry--") + vel::toldSentences(folder.told, u'\r'));
+    if (!folder.told.isEmpty()) {
+        print(stderr, QStringLiteral("velmora-practice: ") + vel::toldSentences(folder.told, u' '));
+        vel::messageBox(vel::toldSentences(folder.told, u'\r'), vel::MsgKind::Information,
+                        vel::MsgButtons::OK);
+    }
+    const std::optional<int> entry = folder.entry;
     if (!entry) {
         return refuse(command.pool.isNull()
                           ? QStringLiteral("Sorry--can't find a question pool in %1POOLS").arg(dir)
@@ -62,11 +74,11 @@ int main(int argc, char** argv) {
                                 .arg(command.pool)
                                 .arg(dir));
     }
-    const vel::StudyPoolLoad load = vel::loadStudyPool(dir, *entry);
+    const vel::StudyPoolLoad& load = folder.load;
     if (!load.ok())
         return refuse(refusalText(load));
 
-    JournalStudy study(dir, load.pool);
+    JournalStudy& study = *folder.study;
     PracticeForm form(load.pool, study, dir);
     vel::TPicForm picForm;
     form.setPicForm(&picForm);

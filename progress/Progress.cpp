@@ -3,6 +3,7 @@
 
 #include "files/BackgroundTask.h"
 #include "files/FileIO.h"
+#include "format/FolderTransaction.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
 #include "format/ReviewState.h"
@@ -189,6 +190,15 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     }
     if (!folder.isReadable() || !folder.isExecutable()) {
         out.folderUnreadable = true;
+        return out;
+    }
+    // No import commits while the folder is read, and none is left half
+    // done: the pools and review files read belong together.
+    FolderReading reading;
+    const FolderReading::State state = reading.take(dir);
+    out.importTold = reading.told();
+    if (!FolderReading::readable(state)) {
+        out.importUnfinished = true;
         return out;
     }
     // The pools the program's start-up finds, lowest class first.

@@ -307,6 +307,15 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
         r.exitCode = ExitUnreadable;
         return r;
     }
+    for (const QString& told : folder.importTold)
+        r.err << prefix + told;
+    if (folder.importUnfinished) {
+        r.err << prefix + QStringLiteral("nothing of %1 is shown: its pools and review files "
+                                         "may not belong together")
+                              .arg(dir);
+        r.exitCode = ExitUnreadable;
+        return r;
+    }
     if (folder.pools.isEmpty() && !poolLetter.isNull()) {
         r.err << prefix + QStringLiteral("no %1 pool in %2POOLS/ (%3; any letter case)")
                               .arg(poolName(poolLetter), dir, poolFileName(poolLetter));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/PoolChoice.h"
 
+#include "format/FolderTransaction.h"
 #include "format/PoolCatalog.h"
 
 namespace vel::practice {
@@ -25,6 +26,22 @@ QString refusalText(const StudyPoolLoad& load) {
     if (load.ok() || load.problem == StudyPoolLoad::Problem::Refused)
         return load.text;
     return QStringLiteral("Sorry--") + load.text;
+}
+
+PracticeFolder readPracticeFolder(const QString& dir, QChar named) {
+    PracticeFolder out;
+    FolderReading folder;
+    out.readable = FolderReading::readable(folder.take(dir));
+    out.told = folder.told();
+    if (!out.readable)
+        return out;
+    out.entry = choosePool(dir, named);
+    if (!out.entry)
+        return out;
+    out.load = loadStudyPool(dir, *out.entry);
+    if (out.load.ok())
+        out.study = std::make_unique<JournalStudy>(dir, out.load.pool);
+    return out;
 }
 
 } // namespace vel::practice
