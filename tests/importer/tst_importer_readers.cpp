@@ -106,17 +106,7 @@ void TestImporterReaders::killedImportThenRead() {
     int sawOld = 0, sawNew = 0, cutShort = 0;
     for (int n = 1; n <= operations; ++n) {
         Studied study;
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            FaultInjector::reset();
-            FaultInjector::killAtNth(n);
-            runImport(study.options);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
+        QVERIFY2(importKilledAt(n, study.options), qPrintable(QString::number(n)));
         const bool record = vel::importCutShort(study.folder());
         cutShort += record;
         const QString at = QStringLiteral("killed at operation %1").arg(n);

@@ -202,17 +202,7 @@ void TestImporterTransaction::killedAtEveryOperation() {
     int old = 0, fresh = 0;
     for (int n = 1; n <= operations; ++n) {
         Studied study(pictures, carried);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            FaultInjector::reset();
-            FaultInjector::killAtNth(n);
-            runImport(study.options);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+        QVERIFY2(importKilledAt(n, study.options),
                  qPrintable(QStringLiteral("operation %1").arg(n)));
         checkNextRun(study, s, QStringLiteral("killed at operation %1").arg(n), old, fresh);
         if (QTest::currentTestFailed())
