@@ -10,7 +10,8 @@
 namespace vel {
 
 // The practice exams of a journal, oldest first: the day of each one's first
-// line, its answers and right answers, and whether it reached the pass mark
+// line, its answers (its questions left blank not among them) and right
+// answers, and whether it reached the pass mark
 // of a pool of groups groups.
 struct PracticeExam {
     int number = 0;
