@@ -55,13 +55,8 @@ int main(int argc, char** argv) {
         return ExitRefused;
     };
     const std::optional<int> entry = choosePool(dir, command.pool);
-    if (!entry) {
-        return refuse(command.pool.isNull()
-                          ? QStringLiteral("Sorry--can't find a question pool in %1POOLS").arg(dir)
-                          : QStringLiteral("Sorry--can't find the pool %1 in %2POOLS")
-                                .arg(command.pool)
-                                .arg(dir));
-    }
+    if (!entry)
+        return refuse(missingPoolText(dir, command.pool));
     const vel::StudyPoolLoad load = vel::loadStudyPool(dir, *entry);
     if (!load.ok())
         return refuse(refusalText(load));

@@ -160,7 +160,9 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     out.exam = readinessOn(out.memories, groups, out.day);
     out.practiceExams = practiceExams(out.journal, static_cast<int>(groups.size()));
     if (options.history)
-        out.history = dailyChances(identities, groups, out.journal.entries, evidence);
+        out.history =
+            chancesThrough(dailyChances(identities, groups, out.journal.entries, evidence), out.day,
+                           out.exam.chance);
     return out;
 }
 

@@ -76,7 +76,7 @@ struct PoolProgress {
     QList<double> groupChances;        // of each group: its questions' mean exam chance on the day
     int dueCount = 0;                  // questions due on the day
     QList<PracticeExam> practiceExams; // oldest first
-    QList<DailyChance> history;        // when asked for: the chance at the end of each day
+    QList<DailyChance> history; // when asked for: the chance at the end of each day, to the day
 };
 
 // What to read: the day of the exam figures (default: today in UTC), one

@@ -267,11 +267,13 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
         p.setFont(font(13));
         p.drawText(QRect(margin, y + 42, right - margin, 24), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("On %1 (UTC): the exam draws one question from each of the "
-                                  "%2 groups; %3 right answers pass. %4 questions due.")
+                                  "%2 groups; %3 right answers pass. %4 due.")
                        .arg(pool.day.toString(Qt::ISODate))
                        .arg(pool.exam.groups)
                        .arg(pool.exam.passMark)
-                       .arg(pool.dueCount));
+                       .arg(pool.dueCount == 1
+                                ? QStringLiteral("1 question")
+                                : QStringLiteral("%1 questions").arg(pool.dueCount)));
         y += examHeight;
         for (const PictureChart& chart : layout.charts) {
             if (chart.pool == k) {

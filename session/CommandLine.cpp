@@ -59,6 +59,29 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 return c;
             }
             c.pool = letter[0];
+        } else if (a == QLatin1String("--group") || a == QLatin1String("--subelement")) {
+            const std::optional<QString> v = value(a);
+            if (!v)
+                return c;
+            const bool group = a == QLatin1String("--group");
+            // A title letter, the sub-element's digit, and for a group its letter.
+            const QString id = v->toUpper();
+            const bool form = id.size() == (group ? 3 : 2) && poolOfLetter(id[0]) &&
+                              id[1].isDigit() && (!group || (id[2] >= u'A' && id[2] <= u'Z'));
+            if (!form) {
+                c.error =
+                    group
+                        ? QStringLiteral("--group takes a group's id such as T5C, not '%1'").arg(*v)
+                        : QStringLiteral("--subelement takes a sub-element's id such as "
+                                         "T5, not '%1'")
+                              .arg(*v);
+                return c;
+            }
+            if (!c.scope.isEmpty()) {
+                c.error = QStringLiteral("only one of --group and --subelement may be given, once");
+                return c;
+            }
+            c.scope = id;
         } else if (a == QLatin1String("--count")) {
             const std::optional<QString> v = value(a);
             if (!v)
@@ -95,20 +118,41 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             c.dir = a;
         }
     }
+    if (!c.scope.isEmpty()) {
+        // The id names its pool; a drill of it starts at once.
+        if (!c.pool.isNull() && c.pool != c.scope[0]) {
+            c.error =
+                QStringLiteral("%1 is not of the pool %2 named by --pool").arg(c.scope, c.pool);
+            return c;
+        }
+        if (startGiven && c.start == Start::Exam) {
+            c.error = QStringLiteral("a practice exam is of the whole pool: --exam cannot be given "
+                                     "with --group or --subelement");
+            return c;
+        }
+        c.pool = c.scope[0];
+        c.start = Start::Drill;
+    }
     return c;
 }
 
 QString helpText() {
     return QStringLiteral(
-        "Usage: velmora-practice [--pool LETTER] [--drill | --exam] [--count N] [--seed N] [DIR]\n"
+        "Usage: velmora-practice [--pool LETTER] [--drill | --exam] [--group ID | --subelement "
+        "ID]\n"
+        "                        [--count N] [--seed N] [DIR]\n"
         "Drill the questions that are due and those you missed, or sit a practice\n"
         "exam drawn like the real one, from the pools of a Velmora program folder.\n"
+        "The start page chooses the pool, a sub-element or group to drill, and\n"
+        "searches the questions by id or words.\n"
         "\n"
         "  DIR          the program folder (default: the folder of this command)\n"
         "  --pool L     the pool: N, T, G, A or E (default: the lowest pool in force\n"
         "               present, the sample Novice pool only when there is no other)\n"
         "  --drill      start a drill at once\n"
         "  --exam       start a practice exam at once\n"
+        "  --group ID   drill the group ID (T5C) at once; its pool is the one it names\n"
+        "  --subelement ID  drill the sub-element ID (T5) at once\n"
         "  --count N    the questions of a drill (default 20, at most 700)\n"
         "  --seed N     draw the practice exam from this seed, to repeat it\n"
         "  --help       show this help\n"

@@ -63,7 +63,7 @@ QList<QuestionMemory> JournalStudy::memories(QDate upTo) const {
     return questionMemories(m_identities, m_entries, m_review, upTo);
 }
 
-QList<DrillInput> JournalStudy::memory() const {
+QList<DrillInput> JournalStudy::memory(QDate day) const {
     const QList<QuestionMemory> all = memories();
     // Missed: a wrong first answer in the review file, or a last answer in
     // the journal that was wrong.
@@ -73,8 +73,10 @@ QList<DrillInput> JournalStudy::memory() const {
     QList<DrillInput> out;
     for (qsizetype q = 0; q < all.size(); ++q) {
         DrillInput d;
-        if (all[q].reviewed())
+        if (all[q].reviewed()) {
             d.due = all[q].due();
+            d.recall = all[q].recallOn(day);
+        }
         const auto status = q < m_review.statuses.size()
                                 ? static_cast<unsigned char>(m_review.statuses[q])
                                 : stUnanswered;
@@ -83,6 +85,14 @@ QList<DrillInput> JournalStudy::memory() const {
                    (last != lastRight.constEnd() && !*last);
         out.append(d);
     }
+    return out;
+}
+
+QList<double> JournalStudy::groupChances(QDate day) const {
+    const QList<QuestionMemory> all = memories();
+    QList<double> out;
+    for (const QuestionSpan& group : m_groups)
+        out.append(groupChanceOn(all, group, day));
     return out;
 }
 

@@ -17,7 +17,8 @@ public:
     // and the journal ("Tec").
     JournalStudy(const QString& dir, const StudyPool& pool);
 
-    QList<DrillInput> memory() const override;
+    QList<DrillInput> memory(QDate day) const override;
+    QList<double> groupChances(QDate day) const override;
     double chanceOfPassing(QDate day) const override;
     std::optional<Earlier> chanceBefore(QDate day) const override;
     int nextExamNumber() const override { return m_nextExam; }

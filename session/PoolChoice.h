@@ -4,10 +4,13 @@
 // practice program says that it cannot. The pool itself is read and refused
 // by study/StudyPool.h, as every study tool reads it.
 
+#include "session/JournalStudy.h"
 #include "study/StudyPool.h"
 
+#include <memory>
 #include <optional>
 #include <QChar>
+#include <QList>
 #include <QString>
 
 namespace vel::practice {
@@ -19,8 +22,31 @@ namespace vel::practice {
 // None when no pool (or not the one named) is present.
 std::optional<int> choosePool(const QString& dir, QChar named);
 
+// Every pool present in dir, in the order choosePool takes them: what the
+// start page offers to choose from.
+QList<int> presentPools(const QString& dir);
+
+// Why no pool can be practised: none in the folder, or not the one named
+// ("Sorry--can't find the General pool's file GENERAL.TST in /dir/POOLS").
+QString missingPoolText(const QString& dir, QChar named);
+
 // Why the pool of a load cannot be practised: the program's refusal of its
 // layout as it stands, or "Sorry--" and the pool reader's report.
 QString refusalText(const StudyPoolLoad& load);
+
+// A pool of the folder read and its study opened (the journal read, the
+// review file as evidence), or the words of its refusal.
+struct OpenedPool {
+    int entry = -1;
+    StudyPool pool;
+    std::unique_ptr<JournalStudy> study;
+    QString refusal;
+    bool ok() const { return study != nullptr; }
+};
+OpenedPool openPool(const QString& dir, int entry);
+
+// Why a --group or --subelement id names no part of the pool, with the
+// first and last ids it has.
+QString unknownScopeText(const StudyPool& pool, const QString& id);
 
 } // namespace vel::practice

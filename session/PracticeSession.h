@@ -10,6 +10,7 @@
 
 #include "session/Session.h"
 #include "session/Study.h"
+#include "session/StudyChoice.h"
 #include "study/StudyPool.h"
 
 #include <array>
@@ -35,6 +36,23 @@ struct StartView {
     QString choices;  // the drill, the exam and the keys
     bool canDrill = false;
     bool canExam = false;
+    // What a drill takes its questions from: every choice (scopeLine) and
+    // the row of the one chosen; what a drill of it would be.
+    QStringList scopes;
+    int scopeRow = 0;
+    QString drillText; // "Drill of group G5B: 2 due, 1 missed, 9 new", or studying ahead
+    // The groups to study next, lowest chance first ("G5B  31.2%  Title"),
+    // and the row of the scopes each of them chooses.
+    QString studyNextTitle;
+    QStringList studyNext;
+    QList<int> studyNextRows;
+    // The last search: its words, what it found, a line each.
+    QString searchText;
+    QString searchSummary; // "3 questions hold \"SWR\"", "No question holds ..."
+    QStringList found;
+    // How good the figures of the study model have been; empty until it
+    // checks itself.
+    QString selfCheck;
 };
 
 // A button of the question page: shown or hidden, and whether it can be
@@ -47,6 +65,7 @@ struct ButtonView {
 // The question page: the question shown and what its answers and buttons say.
 struct QuestionView {
     int question = -1; // its place in the pool
+    QString heading;   // "Drill of group G5B", "Practice exam", "Search: SWR", ...
     QString place;     // "T5B07 · 12 of 21", " (again)" after a missed one's second showing
     QString subelement;
     QString group; // their titles as the window shows them
@@ -61,6 +80,14 @@ struct QuestionView {
     bool choosing = false;  // an exam's: the chosen answer's button stays pressed in
     int chosen = 0;         // that answer, 0 for none
     QString status;         // "Right 2   Wrong 1", "Your answer: B", "No answer yet", ...
+    // What each answer is, in words, beside its colour: "right answer",
+    // "your answer, wrong", "your answer"; empty for none.
+    std::array<QString, 4> notes;
+    // The grade in words, once there is one: "Right: the answer is B.",
+    // "Wrong: the answer is D, not A."; what a screen reader announces.
+    QString verdict;
+    // An answer as its button is named: "Answer B: its text", and its note.
+    QString answerName(int n) const;
     ButtonView back, next, blank, finish, end, result;
     // The control the keyboard is on when the page shows this.
     enum class Focus { Unchanged, FirstAnswer, Next, Result };
@@ -120,9 +147,22 @@ public:
     };
     // The start page, ending whatever was under way.
     Reply showStart();
-    // From the start page or a result.
+    // What a drill takes its questions from: a row of StartView::scopes.
+    Reply chooseScope(int row);
+    void setScope(const DrillScope& scope) { m_scope = scope; }
+    const DrillScope& scope() const { return m_scope; }
+    // From the start page or a result: a drill of the scope (of what is
+    // due, missed and new, or, when there is none, studying ahead), or a
+    // practice exam of the whole pool.
     Reply startDrill();
     Reply startExam();
+    // A group of the start page's list of the groups to study next: chosen,
+    // and its drill started.
+    Reply drillStudyNext(int k);
+    // A search of the questions by id or words, shown on the start page,
+    // and a drill of the one question found at a row.
+    Reply search(const QString& text);
+    Reply openFound(int row);
     // An answer (1 to 4): in an exam chosen, in a drill graded once it is in
     // the journal; graded holds whether it was right.
     struct Answered : Reply {
@@ -152,7 +192,12 @@ public:
     // question.
     bool enterFinishes() const;
 
+    // The most questions a search lists.
+    static constexpr int maxFound = 50;
+
 private:
+    enum class DrillKind { Chosen, Ahead, Found };
+    Reply beginDrill(const QList<int>& questions, DrillKind kind);
     QDate today() const;
     QString placeText(int question, int k, int of) const;
 
@@ -164,6 +209,10 @@ private:
 
     Mode m_mode = Mode::Start;
     int m_showing = 0;
+    DrillScope m_scope;
+    DrillKind m_drillKind = DrillKind::Chosen;
+    QString m_searchText;
+    QList<int> m_found;
     std::unique_ptr<Drill> m_drill;
     std::unique_ptr<Exam> m_exam;
     std::optional<ExamGrade> m_grade;

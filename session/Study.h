@@ -22,8 +22,11 @@ public:
     virtual ~Study() = default;
 
     // The memory of every question of the pool, in pool order, from all
-    // that was answered.
-    virtual QList<DrillInput> memory() const = 0;
+    // that was answered; its chance of recall taken on the day.
+    virtual QList<DrillInput> memory(QDate day) const = 0;
+    // Each group's chance of a right answer in an exam on the day, in pool
+    // order.
+    virtual QList<double> groupChances(QDate day) const = 0;
     // The chance of passing the exam on the day, 0 to 1.
     virtual double chanceOfPassing(QDate day) const = 0;
     // The chance of passing as it stood at the end of the last day before
@@ -41,7 +44,8 @@ public:
     // What is wrong with the journal or the review file as read: a file
     // refused, lines not used. Empty when nothing is.
     virtual QStringList problems() const = 0;
-    // Appends one graded answer (1 to 4) of the question at the place in the
+    // Appends one graded answer (1 to 4, or 0 for an exam's question left
+    // blank, which is wrong) of the question at the place in the
     // pool, given at the time, in a drill (exam 0) or in practice exam N,
     // and makes it durable. Returns an empty text once it is written, otherwise what went
     // wrong, naming the file and the reason; then nothing was written.

@@ -238,4 +238,12 @@ QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
     return out;
 }
 
+QList<DailyChance> chancesThrough(QList<DailyChance> history, QDate day, double chanceOnDay) {
+    while (!history.isEmpty() && history.constLast().day > day)
+        history.removeLast();
+    if (!history.isEmpty() && history.constLast().day < day)
+        history.append({day, chanceOnDay});
+    return history;
+}
+
 } // namespace vel

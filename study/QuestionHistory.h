@@ -68,4 +68,10 @@ QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
                                 const QList<QuestionSpan>& groups,
                                 const QList<JournalEntry>& entries, const ReviewEvidence& review);
 
+// The daily chances up to a day asked and that day's chance last, so that a
+// line of them runs to the day asked: the days after it left out, its own
+// chance added where no practice fell on it. Empty where there is no
+// practice to show.
+QList<DailyChance> chancesThrough(QList<DailyChance> history, QDate day, double chanceOnDay);
+
 } // namespace vel

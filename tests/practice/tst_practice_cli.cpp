@@ -52,7 +52,7 @@ void TestPracticeCli::showsHelp() {
     QCOMPARE(p.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     QVERIFY(out.startsWith(QStringLiteral("Usage: velmora-practice [--pool LETTER] [--drill | "
-                                          "--exam] [--count N] [--seed N] [DIR]\n")));
+                                          "--exam] [--group ID | --subelement ID]\n")));
     QVERIFY(out.contains(QStringLiteral("Exit codes: 0 done, 1 no pool or a pool refused,")));
 }
 

@@ -237,7 +237,7 @@ void TestPracticeJournal::drillWritesJournal() {
     // A new study of the folder reads them back: N1A01 and N1A02 are no
     // longer new, and N1A01, last answered right, is not missed.
     JournalStudy again(f.dir, d);
-    const QList<DrillInput> memory = again.memory();
+    const QList<DrillInput> memory = again.memory(noon.date());
     QVERIFY(memory[0].due);
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].due);
@@ -334,12 +334,13 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
 
     QStringList expected{"N1B03 =N1B03 exam-1 " + keyLetter(d, 5) + " right"};
     for (int k = 0; k < exam.count(); ++k) {
-        if (k == 2)
-            continue;
         const int q = exam.item(k).question;
         const QString id = d.questions[q].id;
+        // The blank one as a wrong answer, "-", so that it comes back.
         expected << id + " =" + id + " exam-2 " +
-                        (k == 1 ? wrongLetter(d, q) + " wrong" : keyLetter(d, q) + " right");
+                        (k == 1   ? wrongLetter(d, q) + " wrong"
+                         : k == 2 ? QStringLiteral("- wrong")
+                                  : keyLetter(d, q) + " right");
     }
     const QStringList lines = journalLines(f.dir, d);
     // The earlier line, with the time of its own day, then this exam's.
@@ -462,7 +463,7 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     QCOMPARE(m[1].reviews(), 1);
     QVERIFY(m[1].state().stability < m[0].state().stability);
     QCOMPARE(m[2].reviews(), 0);
-    const QList<DrillInput> memory = study.memory();
+    const QList<DrillInput> memory = study.memory(noon.date());
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].missed);
     // Question 2, wrong a week ago, is due; it comes first.
@@ -478,7 +479,7 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     QCOMPARE(QFileInfo(review).lastModified().toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch());
     // Answered right in the journal, the first answer of the review still
     // marks it missed.
-    QVERIFY(study.memory()[1].missed);
+    QVERIFY(study.memory(noon.date())[1].missed);
 
     // A review file that does not fit the pool is not used, and says so.
     QFile::setPermissions(review, QFile::ReadOwner | QFile::WriteOwner);
@@ -523,7 +524,7 @@ void TestPracticeJournal::windowAndPracticeSideBySide() {
     // the window's first try, counts as missed.
     JournalStudy after(f.dir, d);
     QCOMPARE(after.reviewStatuses(), review);
-    QVERIFY(after.memory()[0].missed);
+    QVERIFY(after.memory(noon.date())[0].missed);
 }
 
 void TestPracticeJournal::everySizeWithFigures() {

@@ -101,12 +101,15 @@ void TestPracticeWindow::startPage() {
     QCOMPARE(w->TrendText->caption(), QStringLiteral("Up 2.2 points since 2026-12-20 (10.1%)"));
     QCOMPARE(w->DueText->caption(), QStringLiteral("Questions due today: 2 of 8"));
     w->setDrillCount(5);
-    QCOMPARE(w->ChoicesText->caption(),
-             QStringLiteral("Drill: 5 questions, those due first, then those you missed, then new "
-                            "ones; each graded at once, a missed one coming back.\n"
-                            "Practice exam: one question from each group, 3 in all, graded at "
-                            "Finish; 3 right to pass.\n"
-                            "Keys: A to D or 1 to 4 answer, Enter goes on, Esc ends."));
+    QCOMPARE(
+        w->ChoicesText->caption(),
+        QStringLiteral("Drill: 5 questions, those due first, then those you missed, then new "
+                       "ones; each graded at once, a missed one coming back.\n"
+                       "Practice exam: one question from each group, 3 in all, graded at "
+                       "Finish; 3 right to pass.\n"
+                       "Keys: A to D or 1 to 4 answer, Enter goes on or presses the button "
+                       "with the focus, Esc ends, Ctrl + and Ctrl - zoom, Ctrl 0 sets the zoom "
+                       "back."));
     w.study.earlier = Study::Earlier{QDate(2026, 12, 20), 0.2};
     w->showStart();
     QCOMPARE(w->TrendText->caption(), QStringLiteral("Down 7.7 points since 2026-12-20 (20.0%)"));
@@ -128,15 +131,15 @@ void TestPracticeWindow::startPage() {
                             "practice.Nov line 3: not used\n... and 2 more"));
     w.study.problemTexts.clear();
 
-    // Every question known and none due: no drill, and the day of the next.
+    // Every question known and none due: studying ahead, the most forgotten
+    // first.
     w.study.memories.clear();
     for (int q = 0; q < w.pool.questions.size(); ++q)
-        w.study.memories.append({QDate(2027, 1, 30 - q), false});
+        w.study.memories.append({QDate(2027, 1, 30 - q), false, 0.9 + 0.01 * q});
     w->startDrill();
-    QCOMPARE(w->session().mode(), PracticeSession::Mode::Start);
-    QCOMPARE(MessageBox::takeRecords().constFirst().text,
-             QStringLiteral("Nothing to drill today: no question is due, missed or new. The next "
-                            "is due on 2027-01-23."));
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Drill);
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01 \u00B7 1 of 5"));
+    QVERIFY(MessageBox::records().isEmpty());
 }
 
 void TestPracticeWindow::drillRightAndWrong() {
@@ -279,9 +282,10 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     w->finishExam();
     QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
 
-    // One line per answered question, none for the blank.
+    // One line per question, the blank one as a wrong answer.
     QCOMPARE(w.study.lines, (QStringList{id(0) + QStringLiteral(" exam-4 ") +
                                              QChar(u'A' + key(0) - 1) + QStringLiteral(" right"),
+                                         id(1) + QStringLiteral(" exam-4 - wrong"),
                                          id(2) + QStringLiteral(" exam-4 ") + wrongOf(key(2)) +
                                              QStringLiteral(" wrong")}));
     QCOMPARE(w->ResultTitle->caption(), QStringLiteral("Practice exam 4"));
@@ -406,7 +410,7 @@ void TestPracticeWindow::keyboardDoesEverything() {
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
-    QCOMPARE(w.study.lines.size(), 5);
+    QCOMPARE(w.study.lines.size(), 6);
     // Enter on a missed question of the list opens it; Esc goes back.
     w->MissedList->setFocus();
     w->MissedList->setCurrentRow(0);

@@ -311,10 +311,13 @@ private slots:
         // The bad line is named with its number.
         QCOMPARE(r.err.size(), 1);
         QVERIFY2(r.err[0].contains(QStringLiteral("practice.Tec, line 5:")), qPrintable(r.err[0]));
-        // The chance at the end of each of the three days with journal lines.
-        QCOMPARE(pool.history.size(), 3);
+        // The chance at the end of each of the three days with journal lines,
+        // and on the day asked.
+        QCOMPARE(pool.history.size(), 4);
         QCOMPARE(pool.history[0].day, QDate(2026, 3, 1));
         QCOMPARE(pool.history[2].day, QDate(2026, 3, 3));
+        QCOMPARE(pool.history[3].day, QDate(2026, 3, 5));
+        QCOMPARE(pool.history[3].chance, pool.exam.chance);
     }
 
     // The chance of passing at the end of each day with journal lines, as a
@@ -336,27 +339,39 @@ private slots:
         options.history = true;
         const FolderProgress f = readFolder(folder(dir), options);
         const PoolProgress& pool = f.pools[0];
-        QCOMPARE(pool.history.size(), 3);
-        // Group 1 is recalled for sure on each day, group 2 a guess: 1/4 to
-        // reach the pass mark of 2.
-        for (const vel::DailyChance& c : pool.history)
-            QVERIFY(std::abs(c.chance - 0.25) < 1e-12);
+        // The three days of practice and the day asked, where the line ends.
+        QCOMPARE(pool.history.size(), 4);
+        QCOMPARE(pool.history[3].day, QDate(2026, 5, 10));
+        QCOMPARE(pool.history[3].chance, pool.exam.chance);
+        QVERIFY(pool.exam.chance < 0.25);
+        // Group 1 is recalled for sure at the end of each day of practice,
+        // group 2 a guess: 1/4 to reach the pass mark of 2.
+        for (qsizetype k = 0; k < 3; ++k)
+            QVERIFY(std::abs(pool.history[k].chance - 0.25) < 1e-12);
         const PictureLayout layout = layoutPicture(f.pools);
         QCOMPARE(layout.charts.size(), 1);
         const QImage image = progressImage(f.pools);
         const QRect chart = layout.charts[0].rect;
         QVERIFY(QRect(QPoint(0, 0), image.size()).contains(chart));
         QVERIFY(chart.top() > layout.bars.constLast().rect.bottom());
-        // The line runs at a quarter from the first day to the last.
+        // The line runs at a quarter from the first day to the last of
+        // practice, and on to the day asked at the right edge.
+        const QDate first(2026, 5, 1), asked(2026, 5, 10);
         for (const vel::DailyChance& c : pool.history) {
-            const QPoint at = chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), c.day, 0.25);
+            const QPoint at = chartPoint(chart, first, asked, c.day, c.chance);
             QCOMPARE(image.pixelColor(at), chanceLineColour);
         }
-        const QPoint middle =
-            chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), QDate(2026, 5, 3), 0.25);
+        QCOMPARE(chartPoint(chart, first, asked, asked, 0).x(), chart.right());
+        const QPoint middle = chartPoint(chart, first, asked, QDate(2026, 5, 3), 0.25);
         QCOMPARE(image.pixelColor(middle), chanceLineColour);
         QVERIFY(image.pixelColor(middle + QPoint(0, -20)) != chanceLineColour);
         QCOMPARE(image.save(dir.filePath("chart.png")), true);
+        // A day asked before the last practice: the line stops on it.
+        options.day = QDate(2026, 5, 6);
+        const QList<vel::DailyChance> earlier = readFolder(folder(dir), options).pools[0].history;
+        QCOMPARE(earlier.size(), 3);
+        QCOMPARE(earlier[1].day, QDate(2026, 5, 5));
+        QCOMPARE(earlier[2].day, QDate(2026, 5, 6));
         // No journal: no chart.
         QVERIFY(QFile::remove(dir.filePath("practice.Gen")));
         QVERIFY(layoutPicture(readFolder(folder(dir), options).pools).charts.isEmpty());
