@@ -61,12 +61,27 @@ int main(int argc, char** argv) {
     if (!load.ok())
         return refuse(refusalText(load));
 
+    // A --group or --subelement the pool does not have is a wrong command line.
+    std::optional<DrillScope> scope;
+    if (!command.scope.isEmpty()) {
+        scope = findScope(load.pool, command.scope);
+        if (!scope) {
+            print(stderr, QStringLiteral("velmora-practice: ") +
+                              unknownScopeText(load.pool, command.scope));
+            return ExitUsage;
+        }
+    }
+
     JournalStudy study(dir, load.pool);
     PracticeForm form(load.pool, study, dir);
     vel::TPicForm picForm;
     form.setPicForm(&picForm);
     form.setDrillCount(command.count);
     form.setSeed(command.seed);
+    // The start page offers every pool of the folder.
+    form.setPoolChoice(presentPools(dir), *entry, [dir](int k) { return openPool(dir, k); });
+    if (scope)
+        form.setScope(*scope);
     // --drill and --exam open on the session's first question, without the
     // start page.
     if (command.start == Start::Drill)

@@ -192,7 +192,7 @@ QuestionView PracticeSession::questionView() const {
             QStringLiteral("Right %1   Wrong %2").arg(m_drill->right()).arg(m_drill->wrong());
         v.next = {true, graded};
         v.end.shown = true;
-        v.focus = graded ? QuestionView::Focus::Next : QuestionView::Focus::FirstAnswer;
+        v.focus = graded ? QuestionView::Focus::Next : QuestionView::Focus::Question;
     } else if (m_mode == Mode::Exam) {
         const Exam::Item& item = m_exam->item(m_examShown);
         v.question = item.question;
@@ -210,6 +210,10 @@ QuestionView PracticeSession::questionView() const {
         v.blank = {true, v.chosen != 0};
         v.finish.shown = true;
         v.end.shown = true;
+        const bool last = m_examShown + 1 == m_exam->count();
+        v.focus = !v.chosen ? QuestionView::Focus::Question
+                  : last    ? QuestionView::Focus::Finish
+                            : QuestionView::Focus::Next;
     } else if (m_mode == Mode::Reviewing) {
         v.question = m_reviewQuestion;
         v.place = m_reviewPlace;

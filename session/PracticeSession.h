@@ -89,8 +89,11 @@ struct QuestionView {
     // An answer as its button is named: "Answer B: its text", and its note.
     QString answerName(int n) const;
     ButtonView back, next, blank, finish, end, result;
-    // The control the keyboard is on when the page shows this.
-    enum class Focus { Unchanged, FirstAnswer, Next, Result };
+    // The control the keyboard is on when the page shows this: the question
+    // (where a screen reader reads it; the answers are a Tab away), Next
+    // once a drill's answer is graded or an exam's chosen, Finish after the
+    // exam's last, the way back to the result.
+    enum class Focus { Unchanged, Question, Next, Finish, Result };
     Focus focus = Focus::Unchanged;
 };
 

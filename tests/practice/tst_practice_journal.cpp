@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <QScreen>
+#include <QScrollArea>
 #include <QtTest>
 #include <sys/stat.h>
 #include <utime.h>
@@ -392,7 +393,7 @@ void TestPracticeJournal::examFinishFault() {
         QCOMPARE(lines[k], id + " =" + id + " exam-1 " +
                                keyLetter(d, form.session().exam()->item(k).question) + " right");
     }
-    QCOMPARE(form.VerdictText->caption(), QStringLiteral("Passed"));
+    QCOMPARE(form.VerdictLine->caption(), QStringLiteral("Passed"));
 }
 
 void TestPracticeJournal::examClosedWritesNothing() {
@@ -607,14 +608,17 @@ void TestPracticeJournal::everySizeWithFigures() {
             }
             const QImage& picture = form.SideFigure->picture();
             if (form.Pages->currentWidget() == form.QuestionPage && !picture.isNull()) {
-                // Hidden at the smallest size; beside the question at 1280
-                // for any picture the figure window holds (512 wide at most).
-                QCOMPARE(form.SideFigure->isVisible(),
-                         PracticeForm::figureFitsBeside(form.width(), picture.width()));
-                if (form.width() == PracticeForm::minimumWidth)
-                    QVERIFY(!form.SideFigure->isVisible());
-                if (form.width() >= 1280 && picture.width() <= 512)
-                    QVERIFY(form.SideFigure->isVisible());
+                // On the page at every size: below the answers at the
+                // smallest, beside the question at the larger ones (800 x
+                // 600 and up), and never wider than the page's view.
+                QVERIFY(form.SideFigure->isVisible());
+                QVERIFY2(form.figureBeside() == (form.width() > PracticeForm::minimumWidth),
+                         qPrintable(QStringLiteral("%1 at %2x%3, scroll %4")
+                                        .arg(page)
+                                        .arg(form.width())
+                                        .arg(form.height())
+                                        .arg(form.QuestionScroll->width())));
+                QVERIFY(form.SideFigure->width() <= form.QuestionScroll->viewport()->width());
             }
         }
     };

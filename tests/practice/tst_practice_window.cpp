@@ -10,6 +10,9 @@
 #include "SessionFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,14 +57,16 @@ struct Window {
     }
 };
 
+// The answers' colours: the window's colours of right and wrong for its
+// palette, or its text colour.
 QStringList colours(PracticeForm& f) {
     QStringList out;
     for (int n = 1; n <= 4; ++n) {
         const QColor c = f.answerLabel(n)->fontColor();
-        out << (c == colors::red     ? QStringLiteral("red")
-                : c == colors::gray  ? QStringLiteral("gray")
-                : c == colors::black ? QStringLiteral("black")
-                                     : c.name());
+        out << (c == f.rightColour()                     ? QStringLiteral("right")
+                : c == f.wrongColour()                   ? QStringLiteral("wrong")
+                : c == f.palette().color(QPalette::Text) ? QStringLiteral("text")
+                                                         : c.name());
     }
     return out;
 }
@@ -165,8 +170,8 @@ void TestPracticeWindow::drillRightAndWrong() {
 
     // N1B01 (key D) answered A: wrong. A gray, D red; it comes back.
     w->answer(1);
-    QCOMPARE(coloursAtRecord, (QStringList{"black", "black", "black", "black"}));
-    QCOMPARE(colours(*w.form), (QStringList{"gray", "black", "black", "red"}));
+    QCOMPARE(coloursAtRecord, (QStringList{"text", "text", "text", "text"}));
+    QCOMPARE(colours(*w.form), (QStringList{"wrong", "text", "text", "right"}));
     QCOMPARE(w.study.lines, QStringList{"N1B01 drill A wrong"});
     QCOMPARE(Sound::played(), QList<unsigned>{0x30});
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B01 \u00B7 1 of 4"));
@@ -178,9 +183,9 @@ void TestPracticeWindow::drillRightAndWrong() {
 
     // N2A01 (key B), right.
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N2A01 \u00B7 2 of 4"));
-    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "text", "text", "text"}));
     w->answer(2);
-    QCOMPARE(colours(*w.form), (QStringList{"black", "red", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "right", "text", "text"}));
     w->goOn();
     // N1A01 (key A), right.
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01 \u00B7 3 of 4"));
@@ -219,7 +224,7 @@ void TestPracticeWindow::drillJournalFault() {
             "Sorry--Disk full\rpractice.Nov\rThe answer is not graded; answer again to retry."));
     QCOMPARE(boxes[0].kind, MsgKind::Information);
     // Not shown as graded: no colour, no sound, no way on; the line before stays.
-    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "text", "text", "text"}));
     QVERIFY(!w->NextButton->isEnabled());
     QVERIFY(!w->session().drill()->graded());
     QCOMPARE(w.study.lines, QStringList{"N1A01 drill A right"});
@@ -227,7 +232,7 @@ void TestPracticeWindow::drillJournalFault() {
     // The next try is written and graded.
     w->answer(3);
     QCOMPARE(w.study.lines, (QStringList{"N1A01 drill A right", "N1A02 drill C wrong"}));
-    QCOMPARE(colours(*w.form), (QStringList{"black", "red", "gray", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "right", "wrong", "text"}));
 }
 
 void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
@@ -251,7 +256,7 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     // Question 1 answered wrong, then changed to right; no colour, no sound.
     w->answer(key(0) % 4 + 1);
     w->answer(key(0));
-    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "text", "text", "text"}));
     QVERIFY(w->answerButton(key(0))->isChecked());
     QVERIFY(!w->answerButton(key(0) % 4 + 1)->isChecked());
     QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + QChar(u'A' + key(0) - 1));
@@ -291,7 +296,7 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     QCOMPARE(w->ResultTitle->caption(), QStringLiteral("Practice exam 4"));
     QCOMPARE(w->ScoreText->caption(), QStringLiteral("Score: 1 of 3"));
     QCOMPARE(w->PassMarkText->caption(), QStringLiteral("Pass mark: 3 of 3"));
-    QCOMPARE(w->VerdictText->caption(), QStringLiteral("Not passed"));
+    QCOMPARE(w->VerdictLine->caption(), QStringLiteral("Not passed"));
     QCOMPARE(w->SubelementText->caption(),
              QStringLiteral("Operating practice: signals and safety: 1 of 2\n"
                             "Radio waves: antennas and feed lines: 0 of 1"));
@@ -306,14 +311,14 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     w->openMissed(1);
     QCOMPARE(w->session().mode(), PracticeSession::Mode::Reviewing);
     QCOMPARE(w->QText->caption(), w.pool.questions[exam.item(2).question].text);
-    QCOMPARE(w->answerLabel(key(2))->fontColor(), colors::red);
-    QCOMPARE(w->answerLabel(key(2) % 4 + 1)->fontColor(), colors::gray);
+    QCOMPARE(w->answerLabel(key(2))->fontColor(), w->rightColour());
+    QCOMPARE(w->answerLabel(key(2) % 4 + 1)->fontColor(), w->wrongColour());
     QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + wrongOf(key(2)));
     w->returnToResult();
     QCOMPARE(w->Pages->currentWidget(), w->ResultPage);
     w->openMissed(0);
     QCOMPARE(w->StatusText->caption(), QStringLiteral("Left blank"));
-    QCOMPARE(w->answerLabel(key(1))->fontColor(), colors::red);
+    QCOMPARE(w->answerLabel(key(1))->fontColor(), w->rightColour());
 }
 
 void TestPracticeWindow::examFinishJournalFault() {
@@ -451,8 +456,10 @@ void TestPracticeWindow::figureWindowAndSidePicture() {
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B02 \u00B7 1 of 1"));
     QVERIFY(MessageBox::records().isEmpty());
     QVERIFY(w->FigButton->isVisible());
-    // At the smallest size the picture is behind the Figure button only.
-    QVERIFY(!w->SideFigure->isVisible());
+    // At the smallest size the picture stands below the answers, as wide as
+    // the page lets it be; the Figure button shows the figure window too.
+    QVERIFY(w->SideFigure->isVisible());
+    QVERIFY(!w->figureBeside());
     QTest::keyClick(w.form.get(), Qt::Key_F);
     QVERIFY(w.pic.isVisible());
     QVERIFY(!w->isVisible());
@@ -460,10 +467,12 @@ void TestPracticeWindow::figureWindowAndSidePicture() {
     w.pic.TextButtonClick();
     QVERIFY(w->isVisible());
     QVERIFY(!w.pic.isVisible());
-    // Wide enough, the picture stands beside the question too.
-    w->resize(PracticeForm::sideTextWidth + w.pic.picture().width() + 60, 600);
-    QTRY_VERIFY(w->SideFigure->isVisible());
-    QCOMPARE(w->SideFigure->picture().size(), w.pic.picture().size());
+    // Wide enough, the picture stands beside the question, drawn from the
+    // same bitmap where the folder has no picture of its source.
+    w->resize(800, 600);
+    QTRY_VERIFY(w->figureBeside());
+    QVERIFY(w->SideFigure->isVisible());
+    QCOMPARE(w->SideFigure->picture(), w.pic.picture());
 }
 
 void TestPracticeWindow::controlsNamedAndDescribed() {
@@ -471,10 +480,14 @@ void TestPracticeWindow::controlsNamedAndDescribed() {
     const QList<QWidget*> widgets = w->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         // Qt's own parts of a scroll area and a list are not ours to name.
-        if (widget->objectName().startsWith(QLatin1String("qt_")) ||
-            qobject_cast<QScrollBar*>(widget) || widget->parent() == w->QuestionScroll ||
-            widget->parent() == w->ResultScroll || widget->parentWidget() == w->MissedList ||
-            widget == w->QuestionScroll->viewport() || widget == w->ResultScroll->viewport())
+        bool qtsOwn = widget->objectName().startsWith(QLatin1String("qt_")) ||
+                      qobject_cast<QScrollBar*>(widget);
+        for (QScrollArea* scroll : {w->QuestionScroll, w->ResultScroll, w->StartScroll})
+            qtsOwn = qtsOwn || widget->parent() == scroll || widget == scroll->viewport();
+        for (QWidget* up = widget->parentWidget(); up && !qtsOwn; up = up->parentWidget())
+            qtsOwn = qobject_cast<QComboBox*>(up) || qobject_cast<QListWidget*>(up) ||
+                     qobject_cast<QLineEdit*>(up);
+        if (qtsOwn)
             continue;
         QVERIFY2(!widget->objectName().isEmpty(),
                  qPrintable(
@@ -482,6 +495,13 @@ void TestPracticeWindow::controlsNamedAndDescribed() {
         if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
             QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
             QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+            QVERIFY2(!b->accessibleDescription().isEmpty(), qPrintable(b->objectName()));
+        }
+        // Every control that takes a choice names it and says what it does.
+        if (qobject_cast<QComboBox*>(widget) || qobject_cast<QListWidget*>(widget) ||
+            qobject_cast<QLineEdit*>(widget)) {
+            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+            QVERIFY2(!widget->accessibleDescription().isEmpty(), qPrintable(widget->objectName()));
         }
     }
     // No answer stands out by its weight or face.
@@ -533,12 +553,13 @@ void TestPracticeWindow::everySizeGrabbed() {
                                         .arg(label->heightForWidth(label->width()))));
                 const QRect inWindow(label->mapTo(w.form.get(), QPoint(0, 0)), label->size());
                 if (!w->QuestionScroll->isAncestorOf(label) &&
-                    !w->ResultScroll->isAncestorOf(label))
+                    !w->ResultScroll->isAncestorOf(label) && !w->StartScroll->isAncestorOf(label))
                     QVERIFY2(w->rect().contains(inWindow),
                              qPrintable(page + QLatin1Char(' ') + label->objectName()));
             }
             for (QPushButton* b : w->findChildren<QPushButton*>()) {
-                if (!b->isVisibleTo(w.form.get()) || w->QuestionScroll->isAncestorOf(b))
+                if (!b->isVisibleTo(w.form.get()) || w->QuestionScroll->isAncestorOf(b) ||
+                    w->StartScroll->isAncestorOf(b))
                     continue;
                 const QRect inWindow(b->mapTo(w.form.get(), QPoint(0, 0)), b->size());
                 QVERIFY2(w->rect().contains(inWindow),
@@ -546,7 +567,7 @@ void TestPracticeWindow::everySizeGrabbed() {
                 QVERIFY2(b->width() >= b->sizeHint().width(),
                          qPrintable(page + QLatin1Char(' ') + b->objectName()));
             }
-            for (QScrollArea* scroll : {w->QuestionScroll, w->ResultScroll}) {
+            for (QScrollArea* scroll : {w->QuestionScroll, w->ResultScroll, w->StartScroll}) {
                 if (scroll->isVisibleTo(w.form.get()))
                     QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
             }
