@@ -7,6 +7,7 @@
 #include "files/FileIO.h"
 #include "files/FileNames.h"
 #include "files/FileSet.h"
+#include "format/FigureName.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
@@ -136,6 +137,15 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
         names.insert(file.toUpper());
         plan.files.append(
             {QStringLiteral("Bitmaps/") + file, matchCase(bitmapsFolder, file), f.bmp});
+        // The picture at its source's resolution beside it, by the same
+        // name; where there is none, one left by an earlier import goes, so
+        // that no window draws another picture than the BMP's.
+        const QString source = figureSourceName(f.name);
+        if (!f.png.isEmpty())
+            plan.files.append(
+                {QStringLiteral("Bitmaps/") + source, matchCase(bitmapsFolder, source), f.png});
+        else if (fileExists(outputDir, QStringLiteral("Bitmaps/") + source))
+            plan.removals.append(matchCase(bitmapsFolder, source));
     }
     if (!bitmaps.isEmpty())
         plan.folders.append(bitmapsFolder);
