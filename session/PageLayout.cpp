@@ -43,7 +43,9 @@ FigurePlace placeFigure(QSize room, QSize picture, int zoom) {
     FigurePlace out;
     if (picture.isEmpty() || room.isEmpty())
         return out;
-    const int text = std::max(zoomed(sideTextWidth, zoom), room.width() * sideTextPercent / 100);
+    // Laid out as at 100 %, then zoomed: a zoom makes the figure larger
+    // where it stands, and the text wraps beside it or the page scrolls.
+    const int text = std::max(sideTextWidth, room.width() * sideTextPercent / 100);
     const QSize side(room.width() - text, room.height());
     QSize size;
     if (side.width() >= minimumSideFigureWidth) {

@@ -21,7 +21,7 @@ int nextZoom(int zoom, bool up);
 int zoomed(int length, int zoom);
 
 // The text of a question and its answers keeps at least this width beside
-// a figure at 100 %, and at least this share of the page.
+// a figure, and at least this share of the page (at 100 %).
 inline constexpr int sideTextWidth = 420;
 inline constexpr int sideTextPercent = 40;
 // A figure goes beside the text only when it keeps at least this width

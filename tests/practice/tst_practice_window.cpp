@@ -8,6 +8,7 @@
 #include "platform/Sound.h"
 #include "practice/PracticeForm.h"
 #include "SessionFixtures.h"
+#include "study/MarkColours.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -91,6 +92,11 @@ private slots:
     void figureWindowAndSidePicture();
     void controlsNamedAndDescribed();
     void everySizeGrabbed();
+    void followsTheDesktopsPalette_data();
+    void followsTheDesktopsPalette();
+    void enterPressesTheButtonWithTheFocus();
+    void searchesAndOpensByKeyboard();
+    void zoomsTextAndFigure();
 };
 
 void TestPracticeWindow::startPage() {
@@ -597,6 +603,194 @@ void TestPracticeWindow::everySizeGrabbed() {
     MessageBox::setNextAnswer(mrYes);
     w->finishExam();
     check(QStringLiteral("exam-result"));
+}
+
+namespace {
+
+vel::Rgb rgb(const QColor& c) {
+    return {c.red(), c.green(), c.blue()};
+}
+
+QPalette darkPalette() {
+    // The colours of a dark desktop (Breeze Dark's).
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3b));
+    p.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+    p.setColor(QPalette::Base, QColor(0x1b, 0x1e, 0x20));
+    p.setColor(QPalette::AlternateBase, QColor(0x23, 0x26, 0x29));
+    p.setColor(QPalette::Text, QColor(0xfc, 0xfc, 0xfc));
+    p.setColor(QPalette::Button, QColor(0x31, 0x36, 0x3b));
+    p.setColor(QPalette::ButtonText, QColor(0xfc, 0xfc, 0xfc));
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    p.setColor(QPalette::HighlightedText, QColor(0xfc, 0xfc, 0xfc));
+    return p;
+}
+
+} // namespace
+
+void TestPracticeWindow::followsTheDesktopsPalette_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestPracticeWindow::followsTheDesktopsPalette() {
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+    {
+        Window w;
+        w->setDrillCount(2);
+        w->show();
+        w->startDrill();
+        w->answer(2); // N1A01 (key A): B, wrong
+        const QPalette& p = w->palette();
+        const QColor base = p.color(QPalette::Base);
+        QCOMPARE(w->QText->palette().color(QPalette::Window), base);
+        QCOMPARE(w->QText->fontColor(), p.color(QPalette::Text));
+        // Right and wrong in the set for the background, each readable on
+        // it as text: WCAG's 4.5 to 1.
+        const vel::MarkColours& marks = vel::marksOn(rgb(base));
+        QCOMPARE(&marks, dark ? &vel::marksOnDark : &vel::marksOnLight);
+        for (Label* label : {w->AText, w->BText, w->VerdictText}) {
+            const double contrast = vel::contrastRatio(
+                rgb(label->fontColor()), rgb(label->palette().color(QPalette::Window)));
+            QVERIFY2(contrast >= 4.5, qPrintable(label->objectName() + QLatin1Char(' ') +
+                                                 QString::number(contrast)));
+        }
+        QCOMPARE(rgb(w->AText->fontColor()), marks.right);
+        QCOMPARE(rgb(w->BText->fontColor()), marks.wrong);
+        // And said in words, not by colour alone.
+        QCOMPARE(w->VerdictText->caption(),
+                 QStringLiteral("Wrong: the answer is A, not B. It comes back later in this "
+                                "drill."));
+        QCOMPARE(w->ABitBtn->accessibleName(),
+                 QStringLiteral("Answer A: Answer A of N1A01 (right answer)"));
+        QCOMPARE(w->BBitBtn->accessibleName(),
+                 QStringLiteral("Answer B: Answer B of N1A01 (your answer, wrong)"));
+        // The bands and the text of the status row in the palette's window colours.
+        QCOMPARE(w->StatusText->palette().color(QPalette::Window), p.color(QPalette::Window));
+        const QString out = QDir::tempPath() + QStringLiteral("/velmora-practice");
+        QDir().mkpath(out);
+        QCoreApplication::processEvents();
+        QVERIFY(
+            w->grab().save(QStringLiteral("%1/palette-%2.png").arg(out, dark ? "dark" : "light")));
+    }
+    QApplication::setPalette(before);
+}
+
+void TestPracticeWindow::enterPressesTheButtonWithTheFocus() {
+    Window w;
+    w->setDrillCount(1);
+    w->setSeed(3);
+    QVERIFY(w.showActive());
+    QWidget* f = w.form.get();
+    // On the start page: the button with the focus, not the drill.
+    w->ExamButton->setFocus();
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Exam);
+    // On a question, the focus on the question itself: Enter goes on; on
+    // an answer button it chooses that answer, and the focus goes to Next.
+    QCOMPARE(QApplication::focusWidget(), w->QText);
+    w->CBitBtn->setFocus();
+    QTest::keyClick(f, Qt::Key_Enter);
+    QCOMPARE(w->session().exam()->answer(0), 3);
+    QCOMPARE(QApplication::focusWidget(), w->NextButton);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().examShown(), 1);
+    QTest::keyClick(f, Qt::Key_Return); // on the question: on to the last
+    QCOMPARE(w->session().examShown(), 2);
+    QTest::keyClick(f, Qt::Key_A);
+    QCOMPARE(QApplication::focusWidget(), w->FinishButton);
+    MessageBox::setNextAnswer(mrYes);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
+    // The result: the focus on the list of what was missed, Enter opens it;
+    // on the way back, Enter presses it; on Done, Enter is Done.
+    QCOMPARE(QApplication::focusWidget(), w->MissedList);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Reviewing);
+    QCOMPARE(QApplication::focusWidget(), w->ReturnButton);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
+    w->DoneButton->setFocus();
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Start);
+    // The first Tab stop shows its focus: the dotted rectangle of the button.
+    QCOMPARE(QApplication::focusWidget(), w->DrillButton);
+    QCOMPARE(vel::test::focusRectAmiss(w->DrillButton->grab().toImage(),
+                                       w->DrillButton->focusRect(),
+                                       w->DrillButton->palette().color(QPalette::ButtonText)),
+             QString());
+}
+
+void TestPracticeWindow::searchesAndOpensByKeyboard() {
+    Window w;
+    QVERIFY(w.showActive());
+    QWidget* f = w.form.get();
+    // Letters typed into the search field are letters, not answers.
+    w->SearchEdit->setFocus();
+    QTest::keyClicks(w->SearchEdit, QStringLiteral("velocity"));
+    QCOMPARE(w->SearchEdit->text(), QStringLiteral("velocity"));
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->SearchSummary->caption(),
+             QStringLiteral("1 question holds \u201Cvelocity\u201D; Enter opens it."));
+    QCOMPARE(w->FoundList->count(), 1);
+    QCOMPARE(QApplication::focusWidget(), w->FoundList);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Drill);
+    QCOMPARE(w->HeadingText->caption(), QStringLiteral("Search: velocity"));
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N2A02 \u00B7 1 of 1"));
+    QTest::keyClick(f, Qt::Key_C); // right
+    QCOMPARE(w.study.lines, QStringList{"N2A02 drill C right"});
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
+    // A scope chosen from its list and drilled with Enter; a group of the
+    // list of what to study next, likewise.
+    QTest::keyClick(f, Qt::Key_Escape);
+    w->ScopeBox->setFocus();
+    w->ScopeBox->setCurrentIndex(4);
+    emit w->ScopeBox->activated(4);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->HeadingText->caption(), QStringLiteral("Drill of sub-element N2"));
+    QTest::keyClick(f, Qt::Key_Escape);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Start);
+    w->StudyNextList->setFocus();
+    w->StudyNextList->setCurrentRow(1);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->HeadingText->caption(), QStringLiteral("Drill of group N1B"));
+}
+
+void TestPracticeWindow::zoomsTextAndFigure() {
+    Window w;
+    w.study.memories = {{QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 1), false}};
+    w->setDrillCount(1);
+    QVERIFY(w.showActive());
+    w->resize(900, 600);
+    QTRY_COMPARE(w->width(), 900);
+    w->startDrill(); // N1B02, with Figure N-1
+    QTRY_VERIFY(w->SideFigure->isVisible());
+    const int text = QFontInfo(w->QText->font()).pixelSize();
+    const QSize figure = w->SideFigure->size();
+    QWidget* f = w.form.get();
+    QTest::keyClick(f, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 125);
+    QCOMPARE(QFontInfo(w->QText->font()).pixelSize(), qRound(text * 1.25));
+    QCOMPARE(QFontInfo(w->AText->font()).pixelSize(), qRound(text * 1.25));
+    QTRY_VERIFY(w->SideFigure->width() > figure.width());
+    QTest::keyClick(f, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(f, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 90);
+    QTest::keyClick(f, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 100);
+    QCOMPARE(QFontInfo(w->QText->font()).pixelSize(), text);
+    QTRY_COMPARE(w->SideFigure->size(), figure);
+    // The answer keys are no zoom keys: nothing was answered.
+    QVERIFY(w.study.lines.isEmpty());
 }
 
 QTEST_MAIN(TestPracticeWindow)

@@ -4,6 +4,7 @@
 // command line.
 
 #include "session/CommandLine.h"
+#include "session/PageLayout.h"
 #include "session/Session.h"
 #include "session/StudyChoice.h"
 #include "SessionFixtures.h"
@@ -68,6 +69,10 @@ private slots:
     void searchesQuestions_data();
     void searchesQuestions();
     void namesGroupsToStudyNext();
+    void stepsTheZoom_data();
+    void stepsTheZoom();
+    void placesTheFigure_data();
+    void placesTheFigure();
 };
 
 void TestSessionRules::choosesDrill_data() {
@@ -572,6 +577,69 @@ void TestSessionRules::namesGroupsToStudyNext() {
     QCOMPARE(vel::weakestGroups({0.5, 0.2, 0.9, 0.2}, 3), (L{1, 3, 0}));
     QCOMPARE(vel::weakestGroups({0.5, 0.2}, 5), (L{1, 0}));
     QCOMPARE(vel::weakestGroups({}, 5), L{});
+}
+
+void TestSessionRules::stepsTheZoom_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("next");
+    QTest::newRow("up from 100") << 100 << true << 125;
+    QTest::newRow("down from 100") << 100 << false << 90;
+    QTest::newRow("at the top") << 250 << true << 250;
+    QTest::newRow("at the bottom") << 67 << false << 67;
+    QTest::newRow("between steps, up") << 110 << true << 125;
+    QTest::newRow("between steps, down") << 110 << false << 100;
+}
+
+void TestSessionRules::stepsTheZoom() {
+    QFETCH(int, zoom);
+    QFETCH(bool, up);
+    QFETCH(int, next);
+    QCOMPARE(nextZoom(zoom, up), next);
+}
+
+void TestSessionRules::placesTheFigure_data() {
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<QSize>("size");
+    // E5-1 of the Extra pool in force, 817 x 805 at its PDF's resolution,
+    // on the question page of a window of 1366 x 768 (room 1290 x 710): as
+    // high as the page, so that its axis numbers, 11 pixels high in the
+    // source, stay above 9.
+    QTest::newRow("E5-1, 1366 x 768")
+        << QSize(1290, 710) << QSize(817, 805) << 100 << true << QSize(721, 710);
+    // The smallest window: below the answers, as wide as the page.
+    QTest::newRow("E5-1, 631 x 434")
+        << QSize(555, 380) << QSize(817, 805) << 100 << false << QSize(386, 380);
+    // 800 x 600: beside, the text keeping its 420 pixels.
+    QTest::newRow("800 x 600") << QSize(724, 550) << QSize(817, 805) << 100 << true
+                               << QSize(304, 300);
+    // A wide, low figure beside a narrow text.
+    QTest::newRow("wide and low") << QSize(1290, 710) << QSize(512, 203) << 100 << true
+                                  << QSize(774, 307);
+    // A small picture is not blown up past twice its size.
+    QTest::newRow("small") << QSize(1290, 710) << QSize(100, 50) << 100 << true << QSize(200, 100);
+    // The zoom on what is laid out at 100 %.
+    QTest::newRow("zoomed") << QSize(724, 550) << QSize(817, 805) << 150 << true << QSize(456, 450);
+    QTest::newRow("no picture") << QSize(724, 550) << QSize() << 100 << false << QSize();
+    QTest::newRow("no room") << QSize(0, 0) << QSize(817, 805) << 100 << false << QSize();
+}
+
+void TestSessionRules::placesTheFigure() {
+    QFETCH(QSize, room);
+    QFETCH(QSize, picture);
+    QFETCH(int, zoom);
+    QFETCH(bool, beside);
+    QFETCH(QSize, size);
+    const FigurePlace place = placeFigure(room, picture, zoom);
+    QCOMPARE(place.beside, beside);
+    QCOMPARE(place.size, size);
+    if (!size.isEmpty() && zoom == defaultZoom) {
+        QVERIFY(place.size.width() <= room.width());
+        QVERIFY(place.size.height() <= room.height());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSessionRules)
