@@ -222,9 +222,18 @@ void PracticeForm::pressEnter() {
         goOn();
 }
 
+int PracticeForm::tell(const QString& text, MsgKind kind, MsgButtons buttons) {
+    const int answer = messageBox(text, kind, buttons);
+    // The keyboard comes back to the window, with no window manager to
+    // give it back too.
+    if (isVisible())
+        activateWindow();
+    return answer;
+}
+
 void PracticeForm::run(const PracticeSession::Reply& reply) {
     if (!reply.notice.isEmpty())
-        messageBox(reply.notice, MsgKind::Information, MsgButtons::OK);
+        tell(reply.notice, MsgKind::Information, MsgButtons::OK);
     if (reply.changed)
         draw();
 }
@@ -280,7 +289,7 @@ void PracticeForm::clearAnswer() {
 
 void PracticeForm::finishExam() {
     const QString ask = m_session->finishQuestion();
-    if (!ask.isEmpty() && messageBox(ask, MsgKind::Confirmation, MsgButtons::YesNo) != mrYes)
+    if (!ask.isEmpty() && tell(ask, MsgKind::Confirmation, MsgButtons::YesNo) != mrYes)
         return;
     run(m_session->finishExam());
 }
@@ -289,7 +298,7 @@ bool PracticeForm::endSession() {
     const QString ask = m_session->endQuestion();
     if (ask.isEmpty())
         return true;
-    if (messageBox(ask, MsgKind::Confirmation, MsgButtons::YesNo) != mrYes)
+    if (tell(ask, MsgKind::Confirmation, MsgButtons::YesNo) != mrYes)
         return false;
     run(m_session->endSession());
     return true;
@@ -309,7 +318,7 @@ void PracticeForm::choosePool(int row) {
         return;
     OpenedPool opened = m_openPool(m_poolEntries[row]);
     if (!opened.ok()) {
-        messageBox(opened.refusal, MsgKind::Information, MsgButtons::OK);
+        tell(opened.refusal, MsgKind::Information, MsgButtons::OK);
         // The pool shown stays, and so does the choice.
         const QSignalBlocker quiet(PoolBox);
         for (int k = 0; k < m_poolEntries.size(); ++k)
@@ -423,12 +432,10 @@ void PracticeForm::applyLook() {
 void PracticeForm::announce(Label* label, const QString& text) {
     if (label->caption() == text)
         return;
+    // The new text is a changed name to a screen reader, which reads it out
+    // for a label it follows; and an alert, where it listens for those (Qt
+    // 6.4 has no announcement event).
     label->setCaption(text);
-    label->setAccessibleDescription(text);
-    // A screen reader is told of the new text as of a changed name, which
-    // it reads out for a label it follows (Qt 6.4 has no announcement).
-    QAccessibleEvent named(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
     QAccessibleEvent alert(label, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/BitBtn.h"
 #include "platform/Controls.h"
+#include "platform/MessageBox.h"
 #include "session/PoolChoice.h"
 #include "session/PracticeSession.h"
 
@@ -204,6 +205,8 @@ private:
     void buildKeys();
     // The session's pool, or another in its place, with its study.
     void useSession(const StudyPool& pool, Study& study);
+    // A message box, and the keyboard back to the window after it.
+    int tell(const QString& text, MsgKind kind, MsgButtons buttons);
     // Tells what the reply says, and draws the page when it changed.
     void run(const PracticeSession::Reply& reply);
     // Draws the session's page: anew where it shows something new, else

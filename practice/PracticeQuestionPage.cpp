@@ -248,6 +248,10 @@ void PracticeForm::drawQuestion(bool anew) {
     VerdictText->setVisible(!v.verdict.isEmpty());
     StatusText->setCaption(v.status);
     StatusText->show();
+    // The question takes the focus before the buttons change, so that it
+    // does not pass over a button being disabled on the way.
+    if (v.focus == QuestionView::Focus::Question)
+        QText->setFocus();
     const std::pair<PushButton*, ButtonView> buttons[] = {
         {PrevButton, v.back},     {NextButton, v.next}, {ClearButton, v.blank},
         {FinishButton, v.finish}, {EndButton, v.end},   {ReturnButton, v.result}};
@@ -285,7 +289,7 @@ void PracticeForm::loadFigure(const StudyQuestion& question) {
         if (load.loaded())
             m_figureBitmap = load.image;
         else
-            messageBox(load.message, MsgKind::Information, MsgButtons::OK);
+            tell(load.message, MsgKind::Information, MsgButtons::OK);
         const QImage source = loadFigureSource(m_programDir, question.text, phrase.name);
         m_figure = source.isNull() ? m_figureBitmap : source;
     }

@@ -90,5 +90,8 @@ int main(int argc, char** argv) {
         vel::runCommand([&] { form.startExam(); });
     form.show();
     vel::centreOnScreen(&form);
+    // The keyboard is the window's from the start, with no window manager to
+    // give it too.
+    form.activateWindow();
     return app.exec();
 }

@@ -22,6 +22,24 @@ std::optional<quint64> number(const QString& text, quint64 max) {
     return value;
 }
 
+// The options of Qt's own that the application object takes from the
+// command line after this, with the number of values each takes: they are
+// left to it (-geometry 1366x768+0+0 sizes the window on X11).
+int qtOptionValues(const QString& a) {
+    static const QStringList withValue{
+        QStringLiteral("-platform"),      QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"), QStringLiteral("-display"),
+        QStringLiteral("-geometry"),      QStringLiteral("-qwindowgeometry"),
+        QStringLiteral("-style"),         QStringLiteral("-stylesheet"),
+        QStringLiteral("-qwindowtitle"),  QStringLiteral("-qwindowicon"),
+        QStringLiteral("-session"),       QStringLiteral("-plugin")};
+    if (withValue.contains(a))
+        return 1;
+    if (a == QLatin1String("-reverse"))
+        return 0;
+    return -1;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -106,6 +124,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 return c;
             }
             c.seed = *n;
+        } else if (const int values = qtOptionValues(a); values >= 0) {
+            if (k + values >= arguments.size()) {
+                c.error = QStringLiteral("option %1 needs a value").arg(a);
+                return c;
+            }
+            k += values;
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
             c.error = QStringLiteral("unknown option '%1'").arg(a);
             return c;
@@ -156,6 +180,8 @@ QString helpText() {
         "  --count N    the questions of a drill (default 20, at most 700)\n"
         "  --seed N     draw the practice exam from this seed, to repeat it\n"
         "  --help       show this help\n"
+        "Qt's own options (-geometry WxH+X+Y, -platform NAME, -style NAME, ...) are\n"
+        "left to Qt.\n"
         "\n"
         "The answers are written to the pool's practice journal (practice.Tec, ...)\n"
         "beside the program. Exit codes: 0 done, 1 no pool or a pool refused,\n"

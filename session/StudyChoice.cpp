@@ -85,7 +85,7 @@ QString scopeLine(const StudyPool& pool, const DrillScope& scope) {
     }
     case DrillScope::Kind::Group: {
         const StudyGroup& g = pool.groups[scope.index];
-        return QStringLiteral("    %1  %2 (%3)")
+        return QStringLiteral("%1  %2 (%3)")
             .arg(g.id, shortTitle(g.plainTitle.isEmpty() ? g.title : g.plainTitle), questions(n));
     }
     case DrillScope::Kind::Pool:

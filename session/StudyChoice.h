@@ -32,7 +32,8 @@ std::optional<DrillScope> findScope(const StudyPool& pool, const QString& id);
 // Every scope the start page offers, in order: the whole pool, then each
 // sub-element followed by its groups.
 QList<DrillScope> allScopes(const StudyPool& pool);
-// Its line in that list: "T5C  Reactance and impedance (13 questions)".
+// Its line in that list: "T5C  Reactance and impedance (13 questions)",
+// beginning with its id, so that typing the id in the list chooses it.
 QString scopeLine(const StudyPool& pool, const DrillScope& scope);
 
 // The questions that a search finds, in pool order, at most limit: where

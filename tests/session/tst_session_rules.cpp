@@ -378,6 +378,13 @@ void TestSessionRules::parsesCommandLine_data() {
     QTest::newRow("unknown option") << QStringList{"--fast"} << ""
                                     << "" << page << 20 << ""
                                     << "unknown option '--fast'";
+    QTest::newRow("Qt's own options")
+        << QStringList{"-geometry", "1366x768+0+0", "--exam", "-reverse", "d"} << "d"
+        << "" << exam << 20 << ""
+        << "";
+    QTest::newRow("Qt's option without its value") << QStringList{"-platform"} << ""
+                                                   << "" << page << 20 << ""
+                                                   << "option -platform needs a value";
     QTest::newRow("two folders") << QStringList{"a", "b"} << "a"
                                  << "" << page << 20 << ""
                                  << "only one folder may be given, not also 'b'";
