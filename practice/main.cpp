@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     else if (command.start == Start::Exam)
         vel::runCommand([&] { form.startExam(); });
     form.show();
-    vel::centreOnScreen(&form);
+    if (!command.placed)
+        vel::centreOnScreen(&form);
     // The keyboard is the window's from the start, with no window manager to
     // give it too.
     form.activateWindow();

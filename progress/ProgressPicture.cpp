@@ -111,7 +111,8 @@ void drawChart(QPainter& p, const PoolProgress& pool, const QRect& r) {
     p.setFont(font(14, true));
     p.drawText(QRect(margin, r.top() - chartTitleHeight, pictureWidth - 2 * margin, 22),
                Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Chance of passing at the end of each day of practice"));
+               QStringLiteral("Chance of passing at the end of each day of practice, and on %1")
+                   .arg(pool.day.toString(Qt::ISODate)));
     // The grid: 0, 50 and 100 %, and the pass-or-fail half.
     p.setFont(font(12));
     for (const int share : {0, 50, 100}) {

@@ -129,6 +129,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 c.error = QStringLiteral("option %1 needs a value").arg(a);
                 return c;
             }
+            c.placed = c.placed || a == QLatin1String("-geometry") ||
+                       a == QLatin1String("-qwindowgeometry");
             k += values;
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
             c.error = QStringLiteral("unknown option '%1'").arg(a);

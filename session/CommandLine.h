@@ -27,6 +27,9 @@ struct CommandLine {
     int count = defaultDrillCount;
     std::optional<quint64> seed;
     bool help = false;
+    // Qt's -geometry or -qwindowgeometry places the window: it is not
+    // centred then.
+    bool placed = false;
     QString error; // a usage error, said as it stands
 };
 CommandLine parseCommandLine(const QStringList& arguments);

@@ -409,6 +409,7 @@ void TestSessionRules::parsesCommandLine() {
     QCOMPARE(int(c.start), start);
     QCOMPARE(c.count, count);
     QCOMPARE(c.seed ? QString::number(*c.seed) : QString(), seed);
+    QCOMPARE(c.placed, arguments.contains(QStringLiteral("-geometry")));
 }
 
 void TestSessionRules::parsesScopes_data() {
