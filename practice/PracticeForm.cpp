@@ -14,6 +14,7 @@
 #include "study/MarkColours.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QIcon>
@@ -75,6 +76,14 @@ PracticeForm::PracticeForm(const StudyPool& pool, Study& study, const QString& p
     buildResultPage();
     buildKeys();
     applyLook();
+    // The control with the focus is always in view, also where a page
+    // scrolls and the focus moves there without the Tab key.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (QScrollArea* scroll : {StartScroll, QuestionScroll, ResultScroll}) {
+            if (now && scroll->widget()->isAncestorOf(now))
+                scroll->ensureWidgetVisible(now, 8, 8);
+        }
+    });
     useSession(pool, study);
 }
 

@@ -737,6 +737,8 @@ void TestPracticeWindow::searchesAndOpensByKeyboard() {
              QStringLiteral("1 question holds \u201Cvelocity\u201D; Enter opens it."));
     QCOMPARE(w->FoundList->count(), 1);
     QCOMPARE(QApplication::focusWidget(), w->FoundList);
+    // At the smallest size the page scrolls to what has the focus.
+    QTRY_VERIFY(!w->FoundList->visibleRegion().isEmpty());
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(w->session().mode(), PracticeSession::Mode::Drill);
     QCOMPARE(w->HeadingText->caption(), QStringLiteral("Search: velocity"));
