@@ -5,6 +5,7 @@
 
 #include "session/CommandLine.h"
 #include "session/PageLayout.h"
+#include "session/PoolChoice.h"
 #include "session/Session.h"
 #include "session/StudyChoice.h"
 #include "SessionFixtures.h"
@@ -69,6 +70,7 @@ private slots:
     void searchesQuestions_data();
     void searchesQuestions();
     void namesGroupsToStudyNext();
+    void namesAMissingPoolsFile();
     void stepsTheZoom_data();
     void stepsTheZoom();
     void placesTheFigure_data();
@@ -648,6 +650,14 @@ void TestSessionRules::placesTheFigure() {
         QVERIFY(place.size.width() <= room.width());
         QVERIFY(place.size.height() <= room.height());
     }
+}
+
+void TestSessionRules::namesAMissingPoolsFile() {
+    QCOMPARE(missingPoolText(QStringLiteral("/opt/velmora/"), QChar(u'g')),
+             QStringLiteral("Sorry--can't find the General pool's file GENERAL.TST in "
+                            "/opt/velmora/POOLS"));
+    QCOMPARE(missingPoolText(QStringLiteral("/opt/velmora/"), QChar()),
+             QStringLiteral("Sorry--can't find a question pool in /opt/velmora/POOLS"));
 }
 
 QTEST_APPLESS_MAIN(TestSessionRules)
