@@ -7,6 +7,7 @@
 #include "files/FileIO.h"
 #include "files/FileNames.h"
 #include "files/FileSet.h"
+#include "format/Explanations.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
@@ -141,6 +142,37 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
         plan.folders.append(bitmapsFolder);
 }
 
+// The explanations beside the pool, counted for the new edition's questions.
+void countExplanations(const QString& programDir, const QList<PoolQuestion>& questions,
+                       PoolReport& pool) {
+    const ExplanationsRead read = readExplanations(programDir, pool.fileName());
+    if (!read.present)
+        return;
+    pool.explanationsName = read.name;
+    pool.explanationsProblem = read.problem;
+    if (!read.used())
+        return;
+    const QString name = QFileInfo(read.name).fileName();
+    for (const ExplanationProblem& p : read.set.problems)
+        pool.explanationProblems.append(explanationProblemText(name, p));
+    pool.explanationProblemCount = read.set.problemCount;
+    QList<Question> asked;
+    for (const Subelement& sub : std::as_const(pool.pool.subelements))
+        for (const Group& group : sub.groups)
+            asked += group.questions;
+    QSet<QuestionIdentity> identities;
+    for (qsizetype k = 0; k < questions.size(); ++k) {
+        identities.insert(questions[k].identity);
+        if (read.set.find(questions[k].identity))
+            ++pool.explained;
+        else
+            pool.unexplained.append((k < asked.size() ? asked[k].id : QString()) + u'\t' +
+                                    identityText(questions[k].identity));
+    }
+    for (const Explanation& e : read.set.records)
+        pool.unmatchedExplanations += identities.contains(e.identity) ? 0 : 1;
+}
+
 } // namespace
 
 // The n-th name (from 1) the earlier review file can be kept under:
@@ -161,16 +193,20 @@ bool entryExists(const QString& path) {
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
     carry.letters = reviewLetters(poolName(pool.pool.letter));
-    // The journal needs no step of its own: its lines follow their
-    // questions by identity. How many keep a history is only told.
+    // The journal and the explanations need no step of their own: they
+    // follow their questions by identity. How many keep a history, and how
+    // many have an explanation, is only told.
+    const QList<PoolQuestion> questions =
+        poolQuestions(vel::poolLines(pool.bytes), pool.pool.letter);
     const JournalRead journal = readJournal(programDir, carry.letters);
     if (!journal.files.isEmpty()) {
         pool.journalName = journal.files.constFirst().name;
         QList<QuestionIdentity> identities;
-        for (const PoolQuestion& q : poolQuestions(vel::poolLines(pool.bytes), pool.pool.letter))
+        for (const PoolQuestion& q : questions)
             identities.append(q.identity);
         pool.withHistory = questionsWithHistory(identities, journal.entries);
     }
+    countExplanations(programDir, questions, pool);
     const QString relative = QStringLiteral("review.") + carry.letters;
     // Something at the review file's name that the program cannot read as
     // one (a FIFO, a device, a folder) is no review the import may pass
