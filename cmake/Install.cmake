@@ -10,7 +10,9 @@
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools in force: TECH.TST,
 #                                    GENERAL.TST, EXTRA.TST, with EXTRA.IDS,
-#                                    the Extra pool's published ids
+#                                    the Extra pool's published ids, and
+#                                    TECH.FCC, ..., the rule each question
+#                                    cites
 #   <folder>/POOLS/*.WHY             their explanations (CC BY-SA 4.0), from
 #                                    explanations/
 #   <folder>/Bitmaps/*.bmp           their figures

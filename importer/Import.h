@@ -10,6 +10,7 @@
 #include "importer/Pool.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,9 +76,12 @@ struct ReviewCarry {
 struct PoolReport {
     QString source;
     QString note;
-    QString edition;  // as the document gives it ("2026-2030"), or empty
-    QString errata;   // the errata in force, "4th errata of February 4, 2026", or empty
-    Pool pool;        // as written
+    QString edition; // as the document gives it ("2026-2030"), or empty
+    QString errata;  // the errata in force, "4th errata of February 4, 2026", or empty
+    Pool pool;       // as written
+    // The rule each question cites, by its id, where its header line cites
+    // one: written beside the pool (POOLS/TECH.FCC, format/RuleCitations.h).
+    QHash<QString, QString> citations;
     QByteArray bytes; // the pool file, as checked and as written
     QList<Finding> refusals;
     QList<Finding> warnings;

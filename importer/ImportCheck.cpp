@@ -208,6 +208,7 @@ PoolReport assembledReport(const PoolSource& source) {
     pool.refusals = source.parsed.refusals;
     pool.warnings = source.parsed.warnings;
     pool.deleted = int(source.parsed.deleted.size());
+    pool.citations = source.parsed.citations;
     const AssembledPool assembled =
         assemblePool(source.parsed.questions, source.parsed.titles, source.order);
     pool.pool = assembled.pool;

@@ -12,6 +12,7 @@
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
+#include "format/RuleCitations.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
 #include "importer/SamplePool.h"
@@ -110,6 +111,16 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
     for (const PoolReport& pool : std::as_const(report.pools)) {
         plan.files.append({QStringLiteral("POOLS/") + pool.fileName(),
                            matchCase(poolsFolder, pool.fileName()), pool.bytes});
+        // The rule each question cites goes beside every pool, one line a
+        // question in pool order, so that no earlier edition's lines stay.
+        QStringList citations;
+        for (const Subelement& sub : pool.pool.subelements)
+            for (const Group& group : sub.groups)
+                for (const Question& q : group.questions)
+                    citations.append(pool.citations.value(q.id));
+        const QString citationsName = citationFileName(pool.fileName());
+        plan.files.append({QStringLiteral("POOLS/") + citationsName,
+                           matchCase(poolsFolder, citationsName), citationBytes(citations)});
         // The Extra pool's question lines carry no id: the published ids go
         // beside it, one a line in pool order, for the practice journal.
         if (pool.pool.letter == u'E') {

@@ -172,10 +172,12 @@ QByteArray encodeInputRead(const InputRead& read) {
             for (const QString& a : q.answers)
                 w.text(a);
         }
-        w.number(p.titles.size());
-        for (auto it = p.titles.cbegin(); it != p.titles.cend(); ++it) {
-            w.text(it.key());
-            w.text(it.value());
+        for (const QHash<QString, QString>* table : {&p.titles, &p.citations}) {
+            w.number(table->size());
+            for (auto it = table->cbegin(); it != table->cend(); ++it) {
+                w.text(it.key());
+                w.text(it.value());
+            }
         }
         w.texts(p.deleted);
         w.findings(p.refusals);
@@ -217,9 +219,11 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why) {
                 a = r.text();
             p.questions.append(question);
         }
-        for (qsizetype t = r.count(16); r.ok() && t > 0; --t) {
-            const QString key = r.text();
-            p.titles.insert(key, r.text());
+        for (QHash<QString, QString>* table : {&p.titles, &p.citations}) {
+            for (qsizetype t = r.count(16); r.ok() && t > 0; --t) {
+                const QString key = r.text();
+                table->insert(key, r.text());
+            }
         }
         p.deleted = r.texts();
         p.refusals = r.findings();

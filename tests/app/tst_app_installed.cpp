@@ -42,8 +42,8 @@ void TestAppInstalled::holdsThePoolsInForce() {
     const QDir folder(installed());
     QVERIFY2(folder.exists(), qPrintable(installed()));
     QCOMPARE(QDir(folder.filePath(QStringLiteral("POOLS"))).entryList(QDir::Files),
-             (QStringList{"EXTRA.IDS", "EXTRA.TST", "EXTRA.WHY", "GENERAL.TST", "GENERAL.WHY",
-                          "TECH.TST", "TECH.WHY"}));
+             (QStringList{"EXTRA.FCC", "EXTRA.IDS", "EXTRA.TST", "EXTRA.WHY", "GENERAL.FCC",
+                          "GENERAL.TST", "GENERAL.WHY", "TECH.FCC", "TECH.TST", "TECH.WHY"}));
     QStringList figures{"E5-1", "E6-1", "E6-2", "E6-3", "E7-1", "E7-2", "E7-3",
                         "E9-1", "E9-2", "E9-3", "G7-1", "T-1",  "T-2",  "T-3"};
     for (QString& f : figures)

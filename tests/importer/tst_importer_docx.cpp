@@ -205,7 +205,8 @@ void TestImporterDocx::picturesAfterTheTextAreTheFigures() {
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QVERIFY2(report.pools.first().warnings.isEmpty(), qPrintable(errors(report)));
     QCOMPARE(report.pools.first().note, QStringLiteral("Word document"));
-    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-2.bmp", "POOLS/TECH.TST"}));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-2.bmp", "POOLS/TECH.FCC",
+                                        "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.bmp"))), QRgb(0xFF0000));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
     // 800 x 400 fits as 512 x 256; 300 x 900 as 107 x 320.
@@ -232,7 +233,7 @@ void TestImporterDocx::morePicturesThanFigureNames() {
     QCOMPARE(report.exitCode, int(ExitWritten));
     // Which picture is which cannot be told: none is written, and each
     // reference is reported.
-    QCOMPARE(entries(out), QStringList{QStringLiteral("POOLS/TECH.TST")});
+    QCOMPARE(entries(out), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     const QList<Finding>& w = report.pools.first().warnings;
     QCOMPARE(w.size(), 3);
     QCOMPARE(w[0],
@@ -256,7 +257,7 @@ void TestImporterDocx::aPictureMissingFromTheArchive() {
     const ImportReport report = importInto(out, {docx});
     QCOMPARE(report.exitCode, int(ExitWritten));
     // The missing picture keeps its place: the next one is still T-2.
-    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-2.bmp", "POOLS/TECH.TST"}));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-2.bmp", "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
     const QString all = errors(report);
     QVERIFY2(
@@ -284,7 +285,8 @@ void TestImporterDocx::aGivenPictureReplacesTheDocuments() {
     const QString out = dir.filePath(QStringLiteral("program"));
     const ImportReport report = importInto(out, {docx}, options);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-2.bmp", "POOLS/TECH.TST"}));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-2.bmp", "POOLS/TECH.FCC",
+                                        "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.bmp"))), QRgb(0x00FF00));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
 }

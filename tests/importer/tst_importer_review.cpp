@@ -177,7 +177,8 @@ void TestImporterReview::carriesTheReviewOver() {
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(readFile(s.path(QStringLiteral("review.Tec"))), carriedReview);
     QCOMPARE(readFile(s.path(keptName())), firstReview);
-    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", "review.Tec", keptName()}));
+    QCOMPARE(entries(s.program),
+             (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST", "review.Tec", keptName()}));
     QCOMPARE(outputLines(report).value(1),
              QStringLiteral("review.Tec: 3 statuses carried over, 4 questions start unanswered; "
                             "the earlier review is kept as %1")
@@ -199,11 +200,11 @@ void TestImporterReview::sameEditionChangesNothing() {
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(snapshot(s.program), before);
     QVERIFY(report.written.isEmpty());
-    QCOMPARE(report.unchanged, QStringList{QStringLiteral("POOLS/TECH.TST")});
+    QCOMPARE(report.unchanged, (QStringList{"POOLS/TECH.TST", "POOLS/TECH.FCC"}));
     const QStringList lines = outputLines(report);
     QCOMPARE(lines.value(1), QStringLiteral("review.Tec: every status stays with its question; "
                                             "the review file is left as it is"));
-    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST in %1")
+    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST, POOLS/TECH.FCC in %1")
                                  .arg(QDir::toNativeSeparators(QDir(s.program).absolutePath())));
 }
 
@@ -237,7 +238,7 @@ void TestImporterReview::setsAsideAReviewThatFitsNoPool() {
         QVERIFY(QFile::remove(s.path(QStringLiteral("POOLS/TECH.TST"))));
     const ImportReport report = importInto(s.program, s.second);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", keptName()}));
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST", keptName()}));
     QCOMPARE(readFile(s.path(keptName())), review);
     QVERIFY(!vel::reviewFileExists(s.program + u'/', QStringLiteral("TEC")));
     QCOMPARE(outputLines(report).value(1),
@@ -252,8 +253,8 @@ void TestImporterReview::reviewNamedInAnotherCase() {
     Studied s(firstReview, QStringLiteral("REVIEW.TEC"));
     const ImportReport report = importInto(s.program, s.second);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(s.program),
-             (QStringList{"POOLS/TECH.TST", "REVIEW.TEC", keptName("REVIEW.TEC")}));
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST", "REVIEW.TEC",
+                                              keptName("REVIEW.TEC")}));
     QCOMPARE(readFile(s.path(QStringLiteral("REVIEW.TEC"))), carriedReview);
     QCOMPARE(readFile(s.path(keptName("REVIEW.TEC"))), firstReview);
 }
@@ -321,9 +322,11 @@ void TestImporterReview::noReviewNoKeptFile() {
     Studied s(firstReview, QStringLiteral("review.Gen"));
     const ImportReport report = importInto(s.program, s.second);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", "review.Gen"}));
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST", "review.Gen"}));
     QCOMPARE(readFile(s.path(QStringLiteral("review.Gen"))), firstReview);
-    QCOMPARE(outputLines(report).size(), 2);
+    // The summary, the pool written and the rule citations unchanged (every
+    // question of both editions cites 97.1): no line of a review.
+    QCOMPARE(outputLines(report).size(), 3);
 }
 
 void TestImporterReview::failureAnywhereLeavesEverythingAsItWas_data() {
