@@ -6,7 +6,6 @@
 // Nothing is written here.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
-#include "files/FileSet.h"
 #include "format/Explanations.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
@@ -15,7 +14,7 @@
 #include "format/RuleCitations.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
-#include "importer/SamplePool.h"
+#include "importer/SampleAside.h"
 #include "study/QuestionHistory.h"
 
 #include <cerrno>
@@ -70,7 +69,7 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
         carry.kind = ReviewCarry::Kind::None;
         return;
     }
-    const StringList oldLines = vel::poolLines(oldBytes);
+    const StringList oldLines = vel::readPoolLines(oldBytes);
     if (const auto problem = vel::checkPool(oldLines))
         return setAside(QStringLiteral("%1 does not follow the pool layout (%2)")
                             .arg(poolRelative, problem->message()));
@@ -89,8 +88,8 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
         carry.kind = ReviewCarry::Kind::None;
         return;
     }
-    const CarriedReview carried =
-        carryReview(oldQuestions, oldStatuses, shownQuestions(vel::poolLines(pool.bytes), extra));
+    const CarriedReview carried = carryReview(
+        oldQuestions, oldStatuses, shownQuestions(vel::readPoolLines(pool.bytes), extra));
     carry.kind = carried.unchanged ? ReviewCarry::Kind::Unchanged : ReviewCarry::Kind::Carried;
     carry.statuses = carried.statuses;
     carry.carried = carried.carried;
@@ -154,7 +153,7 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
 }
 
 // The explanations beside the pool, counted for the new edition's questions.
-void countExplanations(const QString& programDir, const QList<PoolQuestion>& questions,
+void countExplanations(const QString& programDir, const QList<QuestionIdentity>& questions,
                        PoolReport& pool) {
     const ExplanationsRead read = readExplanations(programDir, pool.fileName());
     if (!read.present)
@@ -173,12 +172,12 @@ void countExplanations(const QString& programDir, const QList<PoolQuestion>& que
             asked += group.questions;
     QSet<QuestionIdentity> identities;
     for (qsizetype k = 0; k < questions.size(); ++k) {
-        identities.insert(questions[k].identity);
-        if (read.set.find(questions[k].identity))
+        identities.insert(questions[k]);
+        if (read.set.find(questions[k]))
             ++pool.explained;
         else
             pool.unexplained.append((k < asked.size() ? asked[k].id : QString()) + u'\t' +
-                                    identityText(questions[k].identity));
+                                    identityText(questions[k]));
     }
     for (const Explanation& e : read.set.records)
         pool.unmatchedExplanations += identities.contains(e.identity) ? 0 : 1;
@@ -195,11 +194,6 @@ QString keptName(const QString& reviewName, int n) {
     return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
 }
 
-bool entryExists(const QString& path) {
-    fileio::EntryKind kind = fileio::EntryKind::Nothing;
-    return fileio::entryKind(path, kind) != 0 || kind != fileio::EntryKind::Nothing;
-}
-
 // A review file that exists but cannot be read is an error of the run.
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
@@ -207,17 +201,15 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     // The journal and the explanations need no step of their own: they
     // follow their questions by identity. How many keep a history, and how
     // many have an explanation, is only told.
-    const QList<PoolQuestion> questions =
-        poolQuestions(vel::poolLines(pool.bytes), pool.pool.letter);
+    const StringList lines = vel::readPoolLines(pool.bytes);
+    const QList<QuestionIdentity> identities =
+        questionIdentities(parsePool(lines, pool.pool.letter).pool, lines);
     const JournalRead journal = readJournal(programDir, carry.letters);
     if (!journal.files.isEmpty()) {
         pool.journalName = journal.files.constFirst().name;
-        QList<QuestionIdentity> identities;
-        for (const PoolQuestion& q : questions)
-            identities.append(q.identity);
         pool.withHistory = questionsWithHistory(identities, journal.entries);
     }
-    countExplanations(programDir, questions, pool);
+    countExplanations(programDir, identities, pool);
     const QString relative = QStringLiteral("review.") + carry.letters;
     // Something at the review file's name that the program cannot read as
     // one (a FIFO, a device, a folder) is no review the import may pass
@@ -254,7 +246,7 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
 
 WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report) {
     WritePlan plan;
-    plan.journal = programDir + importJournalName;
+    plan.intentRecord = programDir + importIntentRecordName;
     planPoolsAndFigures(outputDir, report, plan);
     // A file that already holds its bytes is left as it is.
     for (qsizetype i = plan.files.size() - 1; i >= 0; --i) {

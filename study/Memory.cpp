@@ -145,7 +145,7 @@ QDate QuestionMemory::due() const {
 }
 
 bool QuestionMemory::isDueOn(QDate day) const {
-    return reviewed() && due() <= day;
+    return vel::isDueOn(due(), day);
 }
 
 double QuestionMemory::recallOn(QDate day) const {

@@ -4,9 +4,6 @@
 #include "files/BackgroundTask.h"
 
 #include <algorithm>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QTimeZone>
 #include <thread>
 #include <vector>
 
@@ -82,17 +79,6 @@ int replayThreads(size_t reviews) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<int>(std::min<size_t>({reviews / reviewsPerThread + 1, cores, 6}));
 }
-
-} // namespace
-
-QDate modificationDay(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return info.lastModified().toTimeZone(QTimeZone::utc()).date();
-}
-
-namespace {
 
 // One review of the replay: the entry's day, its unit (one memory per
 // identity) and its grade, a quarter of the entry's bytes.
@@ -230,8 +216,8 @@ int questionsWithHistory(const QList<QuestionIdentity>& questions,
 }
 
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
-                                const QList<GroupRange>& groups, const QList<JournalEntry>& entries,
-                                const ReviewEvidence& review) {
+                                const QList<QuestionSpan>& groups,
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review) {
     const IdentityIndex index(questions);
     const int count = static_cast<int>(questions.size());
     const QList<bool> has = journalled(index, count, entries);

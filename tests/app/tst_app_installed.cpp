@@ -6,6 +6,7 @@
 // pools.
 
 #include "format/Explanations.h"
+#include "format/PoolCatalog.h"
 #include "support/ExplanationCheck.h"
 #include "support/TestSupport.h"
 
@@ -99,9 +100,11 @@ void TestAppInstalled::explanationsBesideTheirPools() {
     const ExplanationsRead read = readExplanations(installed(), pool);
     QVERIFY2(read.used(), qPrintable(read.name + u' ' + read.problem));
     QCOMPARE(read.set.problemCount, 0);
-    QString problem;
-    const QList<CheckedQuestion> questions = poolQuestionsIn(installed(), pool, problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const PoolEntry* entry = poolOfLetter(pool[0]);
+    QVERIFY(entry);
+    const StudyPoolLoad load = loadStudyPool(installed(), int(entry - poolEntries.data()));
+    QVERIFY2(load.ok(), qPrintable(load.text));
+    const QList<CheckedQuestion> questions = checkedQuestions(load.pool);
     QVERIFY(!questions.isEmpty());
     for (const CheckedQuestion& q : questions) {
         const Explanation* e = read.set.find(q.identity);

@@ -8,6 +8,7 @@
 
 #include "format/Ansi.h"
 #include "format/Explanations.h"
+#include "format/PoolCatalog.h"
 #include "support/ExplanationCheck.h"
 
 #include <QFile>
@@ -141,10 +142,12 @@ void TestFormatExplanationCheck::shippedSetExplainsThePoolsInForce_data() {
 void TestFormatExplanationCheck::shippedSetExplainsThePoolsInForce() {
     QFETCH(QString, pool);
     QFETCH(int, questions);
-    QString problem;
-    const QList<CheckedQuestion> asked =
-        poolQuestionsIn(QStringLiteral(VELMORA_INSTALLED_FOLDER "/"), pool, problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const PoolEntry* entry = poolOfLetter(pool[0]);
+    QVERIFY(entry);
+    const StudyPoolLoad load = loadStudyPool(QStringLiteral(VELMORA_INSTALLED_FOLDER "/"),
+                                             int(entry - poolEntries.data()));
+    QVERIFY2(load.ok(), qPrintable(load.text));
+    const QList<CheckedQuestion> asked = checkedQuestions(load.pool);
     QCOMPARE(asked.size(), questions);
     QFile file(QStringLiteral(VELMORA_SOURCE_DIR "/explanations/") + explanationFileName(pool));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));

@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ExplanationCheck.h"
 
-#include "files/Exceptions.h"
-#include "files/FileIO.h"
-#include "files/FileNames.h"
-#include "format/Pool.h"
-#include "format/PoolFile.h"
-
 #include <cmath>
 #include <optional>
 #include <QHash>
@@ -349,41 +343,10 @@ QStringList numbersOf(const QString& text) {
 
 } // namespace
 
-QList<CheckedQuestion> poolQuestionsIn(const QString& dir, const QString& poolFileName,
-                                       QString& problem) {
-    const QString path = matchCase(dir, QStringLiteral("POOLS/") + poolFileName);
-    StringList lines;
-    try {
-        lines = loadPoolFile(path);
-    } catch (const Error& error) {
-        problem = QStringLiteral("%1: %2").arg(path, error.text());
-        return {};
-    }
-    const QChar letter = poolFileName.isEmpty() ? QChar() : poolFileName[0];
-    const PoolParse parse = parsePool(lines, letter);
-    if (parse.problem) {
-        problem = poolProblemText(path, *parse.problem);
-        return {};
-    }
-    std::optional<QStringList> recorded;
-    QByteArray ids;
-    if (fileio::readRegularFile(
-            matchCase(dir, QStringLiteral("POOLS/") + recordedIdsFileName(poolFileName)),
-            maxRecordedIdsBytes, ids)
-            .ok())
-        recorded = parseRecordedIds(ids, parse.pool.questionCount());
-    const QList<PoolQuestion> blocks = poolQuestions(parse.pool, lines);
+QList<CheckedQuestion> checkedQuestions(const StudyPool& pool) {
     QList<CheckedQuestion> out;
-    for (const Subelement& sub : parse.pool.subelements) {
-        for (const Group& group : sub.groups) {
-            for (const Question& q : group.questions) {
-                const PoolQuestion& b = blocks[q.number - 1];
-                out.append({publishedId(b.fileId, recorded, q.number, letter, b.groupDesignator,
-                                        b.placeInGroup),
-                            b.identity, q.answers[size_t(q.key - 1)]});
-            }
-        }
-    }
+    for (const StudyQuestion& q : pool.questions)
+        out.append({q.id, q.identity, q.answers[size_t(q.key - 1)]});
     return out;
 }
 

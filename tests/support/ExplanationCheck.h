@@ -17,6 +17,7 @@
 // told apart from its units there.
 
 #include "format/Explanations.h"
+#include "study/StudyPool.h"
 
 #include <QList>
 #include <QString>
@@ -31,12 +32,9 @@ struct CheckedQuestion {
     QString keyAnswer; // the keyed answer's text
 };
 
-// The questions of a pool in a program folder (dir ends with its
-// separator), with their published ids as the practice tools take them
-// (POOLS/EXTRA.IDS where it fits the pool); empty with the reason in
-// problem when the pool cannot be read.
-QList<CheckedQuestion> poolQuestionsIn(const QString& dir, const QString& poolFileName,
-                                       QString& problem);
+// The questions of a study pool (study/StudyPool.h), with the ids and
+// identities every study tool gives them.
+QList<CheckedQuestion> checkedQuestions(const StudyPool& pool);
 
 // The sentences of a text: split after ".", "!" or "?" where a blank and a
 // capital, "*", a quote or a parenthesis follow.
