@@ -4,6 +4,7 @@
 // figures are placed. Nothing of the program folder is read.
 #include "files/FileNames.h"
 #include "format/PoolFile.h"
+#include "format/RuleCitations.h"
 #include "importer/BareFigureNames.h"
 #include "importer/Figures.h"
 #include "importer/ImportSteps.h"
@@ -208,7 +209,12 @@ PoolReport assembledReport(const PoolSource& source) {
     pool.refusals = source.parsed.refusals;
     pool.warnings = source.parsed.warnings;
     pool.deleted = int(source.parsed.deleted.size());
-    pool.citations = source.parsed.citations;
+    // The reader's answer is outside input too: only citations that can
+    // stand as a line of their own are kept.
+    for (auto it = source.parsed.citations.cbegin(); it != source.parsed.citations.cend(); ++it) {
+        if (isCitation(it.value()))
+            pool.citations.insert(it.key(), it.value());
+    }
     const AssembledPool assembled =
         assemblePool(source.parsed.questions, source.parsed.titles, source.order);
     pool.pool = assembled.pool;
