@@ -7,6 +7,7 @@
 
 #include "format/Explanations.h"
 #include "format/PoolCatalog.h"
+#include "session/QuestionNotes.h"
 #include "support/ExplanationCheck.h"
 #include "support/TestSupport.h"
 
@@ -34,6 +35,7 @@ private slots:
     void opensTheTechnicianPoolAtStart();
     void explanationsBesideTheirPools_data();
     void explanationsBesideTheirPools();
+    void practiceNotesOfAnInstalledQuestion();
     void figureQuestionsShowTheirFigure_data();
     void figureQuestionsShowTheirFigure();
     void progressFindsTheThreePools();
@@ -112,6 +114,26 @@ void TestAppInstalled::explanationsBesideTheirPools() {
         QCOMPARE(e->publishedId, q.id);
     }
     QCOMPARE(read.set.records.size(), questions.size());
+}
+
+void TestAppInstalled::practiceNotesOfAnInstalledQuestion() {
+    // What the practice window is to show under T1A03 once it is graded:
+    // its explanation from TECH.WHY, the rule its header line cites from
+    // TECH.FCC.
+    const StudyPoolLoad load = loadStudyPool(installed(), 1);
+    QVERIFY2(load.ok(), qPrintable(load.text));
+    const practice::PoolNotes notes = practice::PoolNotes::read(installed(), load.pool);
+    QCOMPARE(notes.problems(), QStringList());
+    int t1a03 = -1;
+    for (int q = 0; q < load.pool.questionCount(); ++q)
+        t1a03 = load.pool.questions[q].id == u"T1A03" ? q : t1a03;
+    QVERIFY(t1a03 >= 0);
+    const practice::QuestionNotes n = notes.notes(t1a03);
+    QCOMPARE(n.citation, QStringLiteral("FCC rule: § 97.119(b)(2)"));
+    QVERIFY2(n.explanation.startsWith(QStringLiteral("Part 97.119 says that when you identify by "
+                                                     "voice, use of a phonetic alphabet is "
+                                                     "encouraged")),
+             qPrintable(n.explanation));
 }
 
 void TestAppInstalled::figureQuestionsShowTheirFigure_data() {
