@@ -3,6 +3,7 @@
 
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "format/PoolCatalog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +12,7 @@
 namespace vel {
 
 QString explanationFileName(const QString& poolFileName) {
-    const qsizetype dot = poolFileName.lastIndexOf(u'.');
-    return (dot < 0 ? poolFileName : poolFileName.left(dot)) + QStringLiteral(".WHY");
+    return besidePoolFileName(poolFileName, QStringLiteral("WHY"));
 }
 
 const Explanation* Explanations::find(QuestionIdentity identity) const {

@@ -3,6 +3,7 @@
 
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "format/PoolCatalog.h"
 
 #include <algorithm>
 #include <QRegularExpression>
@@ -10,8 +11,7 @@
 namespace vel {
 
 QString citationFileName(const QString& poolFileName) {
-    const qsizetype dot = poolFileName.lastIndexOf(u'.');
-    return (dot < 0 ? poolFileName : poolFileName.left(dot)) + QStringLiteral(".FCC");
+    return besidePoolFileName(poolFileName, QStringLiteral("FCC"));
 }
 
 bool isCitation(QStringView text) {

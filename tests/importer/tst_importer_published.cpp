@@ -140,6 +140,8 @@ private slots:
     }
 
 private:
+    // The documents in force imported once, as the install imports them.
+    const Imported& shipped();
     const Imported& imported(int index) {
         std::unique_ptr<Imported>& slot = m_imported[index];
         if (!slot) {
@@ -607,6 +609,14 @@ ImportReport importShipped(const QString& out) {
     return report;
 }
 
+const Imported& TestImporterPublished::shipped() {
+    if (!m_shipped) {
+        m_shipped = std::make_unique<Imported>();
+        m_shipped->report = importShipped(m_shipped->out.path());
+    }
+    return *m_shipped;
+}
+
 void TestImporterPublished::shippedDocuments_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("summary");
@@ -649,11 +659,7 @@ void TestImporterPublished::shippedDocuments() {
     QFETCH(QString, summary);
     QFETCH(QStringList, warnings);
     REQUIRE_DOCUMENTS(shippedDocumentPaths());
-    if (!m_shipped) {
-        m_shipped = std::make_unique<Imported>();
-        m_shipped->report = importShipped(m_shipped->out.path());
-    }
-    const ImportReport& report = m_shipped->report;
+    const ImportReport& report = shipped().report;
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(report.pools.size(), 3);
     const PoolReport& pool = report.pools[index];
@@ -674,7 +680,7 @@ void TestImporterPublished::shippedDocuments() {
     }
     // Velmora's own reader takes the file and finds the pool's first question.
     const QByteArray bytes =
-        readFile(m_shipped->out.filePath(QStringLiteral("POOLS/") + pool.fileName()));
+        readFile(shipped().out.filePath(QStringLiteral("POOLS/") + pool.fileName()));
     QVERIFY(!checkPool(readPoolLines(bytes)).has_value());
 }
 
@@ -729,17 +735,13 @@ void TestImporterPublished::shippedRuleCitations() {
     QFETCH(int, cited);
     QFETCH(QStringList, examples);
     REQUIRE_DOCUMENTS(shippedDocumentPaths());
-    if (!m_shipped) {
-        m_shipped = std::make_unique<Imported>();
-        m_shipped->report = importShipped(m_shipped->out.path());
-    }
-    const ImportReport& report = m_shipped->report;
+    const ImportReport& report = shipped().report;
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     const PoolReport& pool = report.pools[index];
     QVERIFY(
         report.written.contains(QStringLiteral("POOLS/") + vel::citationFileName(pool.fileName())));
-    const std::optional<QStringList> citations = vel::readCitations(
-        m_shipped->out.path() + u'/', pool.fileName(), pool.pool.questionCount());
+    const std::optional<QStringList> citations =
+        vel::readCitations(shipped().out.path() + u'/', pool.fileName(), pool.pool.questionCount());
     QVERIFY(citations.has_value());
     QCOMPARE(citations->size() - citations->count(QString()), cited);
     QStringList ids;

@@ -446,16 +446,13 @@ void TestImporterText::ruleCitations() {
     QFETCH(QString, citation);
     QFETCH(QString, text);
     QFETCH(QString, warning);
-    const QStringList lines{QStringLiteral("SUBELEMENT T1 - RULES [1 Exam Question - 1 Group]"),
-                            QStringLiteral("T1A - Rules"),
-                            header,
-                            QStringLiteral("What is asked?"),
-                            QStringLiteral("A. One"),
-                            QStringLiteral("B. Two"),
-                            QStringLiteral("C. Three"),
-                            QStringLiteral("D. Four"),
-                            QStringLiteral("~~"),
-                            QStringLiteral("~~~~End of question pool text~~~~")};
+    QStringList question =
+        block(QStringLiteral("T1A03"), QStringLiteral("B"), QStringLiteral("What is asked?"));
+    question[0] = header;
+    const QStringList lines =
+        QStringList{QStringLiteral("SUBELEMENT T1 - RULES [1 Exam Question - 1 Group]"),
+                    QStringLiteral("T1A - Rules")} +
+        question + QStringList{QStringLiteral("~~~~End of question pool text~~~~")};
     const ParsedText parsed = parsePublishedText(lines);
     QCOMPARE(parsed.questions.size(), 1);
     QCOMPARE(parsed.questions.first().text, text);
