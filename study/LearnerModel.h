@@ -69,8 +69,9 @@ struct LearnerModel {
 // chance of recall r and of a guess g: r / (r + (1 - r) g); 1 where a right
 // answer cannot be a guess.
 template <typename T> T recallGivenRight(const T& r, double guess) {
+    using fsrs::value;
     const T denominator = r + (T(1.0) - r) * guess;
-    if (fsrs::value(denominator) <= 0)
+    if (value(denominator) <= 0)
         return T(1.0);
     return r / denominator;
 }
@@ -92,6 +93,7 @@ fsrs::StateOf<T> stateAfterAnswer(const fsrs::Formulas<T>& f, AnswerReading read
                                   double knownBefore, const fsrs::StateOf<T>* before, int days,
                                   bool right) {
     using fsrs::Grade;
+    using fsrs::value;
     using std::exp;
     using std::log;
     auto step = [&](Grade g) { return before ? f.next(*before, days, g) : f.first(g); };
@@ -104,7 +106,7 @@ fsrs::StateOf<T> stateAfterAnswer(const fsrs::Formulas<T>& f, AnswerReading read
     // The same day the curve stands at 1: a right answer is a recall.
     const T r = before ? f.recall(before->stability, double(days)) : T(knownBefore);
     const T p = recallGivenRight(r, guessAmongFour);
-    if (fsrs::value(p) >= 1.0)
+    if (value(p) >= 1.0)
         return step(Grade::Good);
     const fsrs::StateOf<T> good = step(Grade::Good);
     const fsrs::StateOf<T> lapse = step(Grade::Again);
