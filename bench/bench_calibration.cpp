@@ -27,6 +27,11 @@
 // fit of 4,000 answers.
 //
 //   velmora_bench_calibration [LEARNERS_PER_LINE]   (default 16)
+//   velmora_bench_calibration --journal KIND PRIOR SEED FILE
+//
+// The second form writes the journal of one simulated learner (KIND 0 to 3
+// in the order of the table, PRIOR in percent): the fixtures of the fit's
+// tests were made so.
 
 #include "format/Journal.h"
 #include "session/Session.h"
@@ -43,6 +48,7 @@
 #include <cstdlib>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <random>
 #include <thread>
@@ -208,6 +214,16 @@ QuestionIdentity identityOf(int q) {
     return x ^ (x >> 29);
 }
 
+int questionOfIdentity(QuestionIdentity id) {
+    static const QHash<QuestionIdentity, int> questions = [] {
+        QHash<QuestionIdentity, int> out;
+        for (int q = 0; q < technician().questions; ++q)
+            out.insert(identityOf(q), q);
+        return out;
+    }();
+    return questions.value(id, -1);
+}
+
 const QDate firstDay(2026, 3, 2);
 constexpr qint64 firstDaySeconds = 1772409600; // 2026-03-02T00:00:00Z
 
@@ -224,12 +240,14 @@ struct Course {
     QList<ExamDay> exams; // 1 to 10 days after the last study day
 };
 
-Course simulate(const Kind& kind, double prior, quint64 seed) {
+Course simulate(const Kind& kind, double prior, quint64 seed, int studyDays = 0) {
     const Pool& pool = technician();
     Learner learner(kind, prior, seed);
     std::mt19937_64 random(seed ^ 0x5151);
     Course c;
     c.studyDays = int(uniform(random, 21, 50));
+    if (studyDays > 0)
+        c.studyDays = studyDays;
     c.splitDay = c.studyDays * 3 / 5;
     // Velmora's memory of each question, at the defaults as today, for the
     // drill choice.
@@ -362,17 +380,10 @@ Scores score(const Course& c, const Way& way) {
     std::vector<QuestionMemory> memory(size_t(pool.questions));
     std::vector<QDate> lastDay(size_t(pool.questions));
     int right = 0, count = 0;
-    // The question of each identity.
-    static const QHash<QuestionIdentity, int> questionOf = [] {
-        QHash<QuestionIdentity, int> out;
-        for (int q = 0; q < technician().questions; ++q)
-            out.insert(identityOf(q), q);
-        return out;
-    }();
     std::vector<int> questions;
     questions.reserve(size_t(c.entries.size()));
     for (const JournalEntry& e : c.entries)
-        questions.push_back(questionOf.value(e.identity));
+        questions.push_back(questionOfIdentity(e.identity));
     for (qsizetype k = 0; k < c.entries.size(); ++k) {
         const JournalEntry& e = c.entries[k];
         const size_t q = size_t(questions[size_t(k)]);
@@ -487,6 +498,19 @@ template <typename Work> void onEveryCore(int count, Work work) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "--journal") {
+        const int kind = std::clamp(std::atoi(argv[2]), 0, int(std::size(kinds)) - 1);
+        const Course c = simulate(kinds[kind], std::atoi(argv[3]) / 100.0,
+                                  quint64(std::strtoull(argv[4], nullptr, 10)));
+        QFile file(QString::fromLocal8Bit(argv[5]));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        for (JournalEntry e : c.entries) {
+            e.setId("Q" + QByteArray::number(questionOfIdentity(e.identity)));
+            file.write(journalLine(e));
+        }
+        return 0;
+    }
     const int perLine = argc > 1 ? std::max(1, std::atoi(argv[1])) : 16;
     QElapsedTimer clock;
     clock.start();
@@ -567,11 +591,8 @@ int main(int argc, char** argv) {
                     f.binned, f.ece, f.chanceRms, f.chanceBias, f.expectedRms);
     }
 
-    // A fit of 4,000 answers: the first learner's journal, its first 4,000.
-    const Course& longest = *std::max_element(
-        lines[0].courses.begin(), lines[0].courses.end(),
-        [](const Course& a, const Course& b) { return a.entries.size() < b.entries.size(); });
-    QList<JournalEntry> four = longest.entries.mid(0, 4000);
+    // A fit of 4,000 answers: the first 4,000 of a learner of five months.
+    const QList<JournalEntry> four = simulate(kinds[0], 0.25, 4000, 160).entries.mid(0, 4000);
     std::vector<double> times;
     WeightsFit fit;
     for (int k = 0; k < 5; ++k) {

@@ -135,11 +135,15 @@ template <int N> Dual<N> log(const Dual<N>& a) {
     return out;
 }
 
-// The spread of each weight about its default that the penalty allows at
+// The spread of each weight about its centre that the penalty allows at
 // the cost of one answer's loss: some weights move far between learners
-// (the first stabilities), others little (the curve's decay).
-constexpr fsrs::Weights spread{0.5, 1.0,  2.0, 4.0, 1.5, 0.3, 0.8, 0.05, 0.5, 0.15, 0.3,
+// (the first stabilities), others little (the curve's decay). The first
+// stabilities (w0 to w3) are fitted and drawn by their logarithms: they
+// differ between learners by factors, and a learner who knew half the pool
+// before has first stabilities of weeks.
+constexpr fsrs::Weights spread{3.0, 3.0,  3.0, 3.0, 1.5, 0.3, 0.8, 0.05, 0.5, 0.15, 0.3,
                                0.5, 0.05, 0.1, 0.4, 0.2, 0.5, 0.3, 0.1,  0.1, 0.1};
+constexpr int logarithmic = 4; // the weights below this index are fitted by their logarithm
 constexpr double penaltyStrength = 1.0;
 constexpr double learningRate = 0.04;
 
@@ -286,12 +290,13 @@ void keepWithinBounds(fsrs::Weights& w) {
     w[0] = std::min(w[0], w[2]);
 }
 
-// Adam on the weights of the indexes, from the defaults.
+// Adam on the weights of the indexes, from the centre the penalty draws
+// them to.
 template <size_t N>
 fsrs::Weights adam(const Answers& a, const Reading& how, qint64 to, const std::array<int, N>& which,
-                   int iterations, double& finalLoss) {
+                   int iterations, const fsrs::Weights& centre, double& finalLoss) {
     using D = Dual<int(N)>;
-    fsrs::Weights w = fsrs::defaultWeights;
+    fsrs::Weights w = centre;
     std::array<double, N> m{}, v{};
     constexpr double beta1 = 0.9, beta2 = 0.999, epsilon = 1e-8;
     double b1 = 1, b2 = 1;
@@ -315,13 +320,20 @@ fsrs::Weights adam(const Answers& a, const Reading& how, qint64 to, const std::a
         b2 *= beta2;
         for (size_t j = 0; j < N; ++j) {
             const size_t k = size_t(which[j]);
-            const double pull = (w[k] - fsrs::defaultWeights[k]) / (spread[k] * spread[k]);
-            const double g = (loss.d[j] + 2.0 * penaltyStrength * pull) / scored;
+            // By the logarithm u = ln w: dL/du = w dL/dw.
+            const bool byLog = int(k) < logarithmic;
+            const double x = byLog ? std::log(w[k]) : w[k];
+            const double middle = byLog ? std::log(centre[k]) : centre[k];
+            const double pull = (x - middle) / (spread[k] * spread[k]);
+            const double g =
+                ((byLog ? w[k] : 1.0) * loss.d[j] + 2.0 * penaltyStrength * pull) / scored;
             if (!std::isfinite(g))
                 continue;
             m[j] = beta1 * m[j] + (1 - beta1) * g;
             v[j] = beta2 * v[j] + (1 - beta2) * g * g;
-            w[k] -= rate * (m[j] / (1 - b1)) / (std::sqrt(v[j] / (1 - b2)) + epsilon);
+            const double moved =
+                x - rate * (m[j] / (1 - b1)) / (std::sqrt(v[j] / (1 - b2)) + epsilon);
+            w[k] = byLog ? std::exp(moved) : moved;
         }
         keepWithinBounds(w);
     }
@@ -404,11 +416,15 @@ WeightsFit fitWeights(const QList<JournalEntry>& entries, const FitOptions& opti
         return fit;
     }
     const int iterations = std::clamp(options.iterations, 1, 10000);
-    fsrs::Weights w;
-    if (toFit < fewestAnswersForAllWeights)
-        w = adam(a, how, split, firstStabilities, iterations, fit.fitLoss);
-    else
-        w = adam(a, how, split, allFitted, iterations, fit.fitLoss);
+    // As the published optimiser: the first stabilities first, then every
+    // weight, drawn to the defaults with those first stabilities.
+    const bool all = toFit >= fewestAnswersForAllWeights;
+    auto fitUpTo = [&](qint64 to) {
+        const fsrs::Weights first =
+            adam(a, how, to, firstStabilities, iterations, fsrs::defaultWeights, fit.fitLoss);
+        return all ? adam(a, how, to, allFitted, iterations, first, fit.fitLoss) : first;
+    };
+    const fsrs::Weights w = fitUpTo(split);
     int scored = 0;
     fit.checkLoss = meanLoss(w, how, a, split, end, scored);
     fit.defaultLoss = meanLoss(fsrs::defaultWeights, how, a, split, end, scored);
@@ -417,9 +433,12 @@ WeightsFit fitWeights(const QList<JournalEntry>& entries, const FitOptions& opti
         fit.outcome = WeightsFit::Outcome::NotBetter;
         return fit;
     }
-    fit.weights = w;
-    fit.outcome = toFit < fewestAnswersForAllWeights ? WeightsFit::Outcome::FirstStabilities
-                                                     : WeightsFit::Outcome::Fitted;
+    // Checked, the fit is made again on every answer, the later ones too.
+    fit.weights = fitUpTo(end);
+    if (!weightsWithinBounds(fit.weights))
+        fit.weights = w;
+    fit.fitted = toFit + toCheck;
+    fit.outcome = all ? WeightsFit::Outcome::Fitted : WeightsFit::Outcome::FirstStabilities;
     return fit;
 }
 

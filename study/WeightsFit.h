@@ -8,7 +8,8 @@
 // bounds. The answers are split in time: the fit is made on the earlier
 // ones and kept only where it predicts the later ones better than the
 // defaults do (a lower log loss); otherwise, and where there are too few
-// answers to fit at all, the defaults stay and the outcome says why. With
+// answers to fit at all, the defaults stay and the outcome says why. A fit
+// so checked is made once more on all the answers, the later ones too. With
 // fewer than a few dozen answers to fit, only the first stabilities are
 // fitted, the rest of the weights staying at their defaults.
 //
