@@ -2,6 +2,7 @@
 #include "study/QuestionHistory.h"
 
 #include "files/BackgroundTask.h"
+#include "study/WeightsFit.h"
 
 #include <algorithm>
 #include <QDateTime>
@@ -270,6 +271,30 @@ QList<QuestionMemory> questionMemories(const QList<QuestionIdentity>& questions,
                                        const QList<JournalEntry>& entries,
                                        const ReviewEvidence& review, QDate upTo) {
     return questionMemories(questions, JournalMemories(entries, upTo), review);
+}
+
+FirstAnswers firstAnswers(const QList<QuestionIdentity>& questions, const JournalMemories& journal,
+                          const ReviewEvidence& review) {
+    FirstAnswers out = journal.firstAnswers();
+    if (!review.day.isValid() || (journal.upTo().isValid() && review.day > journal.upTo()))
+        return out;
+    for (qsizetype q = 0; q < questions.size() && q < review.statuses.size(); ++q) {
+        const auto status = static_cast<unsigned char>(review.statuses[q]);
+        if (status > 4 || journal.find(questions[q]))
+            continue;
+        ++out.count;
+        out.right += status == 0;
+    }
+    return out;
+}
+
+PoolMemory poolMemory(const QList<QuestionIdentity>& questions, const QList<JournalEntry>& entries,
+                      const ReviewEvidence& review, QDate upTo, const fsrs::Weights& weights,
+                      AnswerReading reading) {
+    const JournalMemories journal(entries, upTo, [&](const JournalMemories& read) {
+        return learnerModel(weights, firstAnswers(questions, read, review), reading);
+    });
+    return {*journal.model(), questionMemories(questions, journal, review)};
 }
 
 int questionsWithHistory(const QList<QuestionIdentity>& questions,

@@ -93,6 +93,23 @@ QList<QuestionMemory> questionMemories(const QList<QuestionIdentity>& questions,
                                        const JournalMemories& journal,
                                        const ReviewEvidence& review);
 
+// The learner's first answers to a pool: the first answer of every identity
+// in the journal up to its day, and the review file's first try of every
+// question of the pool that has no line there.
+FirstAnswers firstAnswers(const QList<QuestionIdentity>& questions, const JournalMemories& journal,
+                          const ReviewEvidence& review);
+
+// The memory of a pool's questions by the learner's model of the weights:
+// its first-sight chance from every first answer up to the day (the
+// journal's and the review file's), every answer read by it.
+struct PoolMemory {
+    LearnerModel model;
+    QList<QuestionMemory> memories; // in pool order
+};
+PoolMemory poolMemory(const QList<QuestionIdentity>& questions, const QList<JournalEntry>& entries,
+                      const ReviewEvidence& review, QDate upTo, const fsrs::Weights& weights,
+                      AnswerReading reading = AnswerReading::Posterior);
+
 // How many of the questions have a line in the journal: in a new edition,
 // the unchanged questions that keep their history.
 int questionsWithHistory(const QList<QuestionIdentity>& questions,
