@@ -65,12 +65,10 @@ constexpr int technicianGroups[] = {11, 12, 11, 12, 11, 11, 11, 14, 12, 12, 12, 
 
 struct Pool {
     int questions = 0;
-    QList<GroupRange> groups;
-    QList<practice::GroupSpan> spans;
+    QList<QuestionSpan> groups;
     Pool() {
         for (int size : technicianGroups) {
-            groups.append({questions, questions + size - 1});
-            spans.append({0, questions, questions + size});
+            groups.append({questions, questions + size});
             questions += size;
         }
     }
@@ -272,7 +270,7 @@ Course simulate(const Kind& kind, double prior, quint64 seed, int studyDays = 0)
         double time = day + 18.0 / 24 + uniform(random, 0, 2.0 / 24);
         const QDate today = firstDay.addDays(day);
         if (kind.sitsExams && day % 7 == 3) {
-            const QList<int> drawn = practice::drawExam(pool.spans, seed + quint64(day));
+            const QList<int> drawn = practice::drawExam(pool.groups, seed + quint64(day));
             ++examNumber;
             QList<Learner::Outcome> outcomes;
             for (int q : drawn) {
@@ -313,9 +311,9 @@ Course simulate(const Kind& kind, double prior, quint64 seed, int studyDays = 0)
     for (int offset = 1; offset <= 10; ++offset) {
         const int day = c.studyDays - 1 + offset;
         QList<double> groupChances;
-        for (const GroupRange& g : pool.groups) {
+        for (const QuestionSpan& g : pool.groups) {
             double sum = 0;
-            for (int q = g.first; q <= g.last; ++q)
+            for (int q = g.first; q < g.end; ++q)
                 sum += learner.rightChanceAt(q, day + 10.0 / 24);
             groupChances.append(sum / g.size());
         }

@@ -7,10 +7,12 @@
 // VELMORA_BENCH_KEEP=DIR keeps the folder made in DIR, for a look at it.
 
 #include "format/Journal.h"
+#include "format/Pool.h"
 #include "format/QuestionIdentity.h"
 #include "progress/Progress.h"
 #include "progress/ProgressText.h"
 #include "study/QuestionHistory.h"
+#include "study/StudyPool.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -32,7 +34,7 @@ struct PoolShape {
     const char* file;
     const char* letters; // of the journal
     QChar letter;
-    int subElements;
+    int subelements;
     int groupsPerSub;
     int questionsPerGroup;
 };
@@ -43,15 +45,10 @@ constexpr PoolShape shapes[] = {{"TECH.TST", "Tec", u'T', 10, 4, 12},
                                 {"GENERAL.TST", "Gen", u'G', 10, 4, 11},
                                 {"EXTRA.TST", "Ext", u'E', 10, 5, 12}};
 
-struct Question {
-    QByteArray id;
-    QByteArray identity;
-};
-
-// The pool file and its questions' ids and identities.
-QByteArray makePool(const PoolShape& shape, QList<Question>& questions) {
+// The pool file.
+QByteArray makePool(const PoolShape& shape) {
     QByteArray text;
-    for (int s = 0; s < shape.subElements; ++s) {
+    for (int s = 0; s < shape.subelements; ++s) {
         text += "SUBELEMENT " + QByteArray::number(s) + " Topic " + QByteArray::number(s) +
                 ":a part of the rules\r\n" + QByteArray::number(shape.groupsPerSub) + "\r\n";
         for (int g = 0; g < shape.groupsPerSub; ++g) {
@@ -66,22 +63,21 @@ QByteArray makePool(const PoolShape& shape, QList<Question>& questions) {
                 text += (shape.letter == u'E' ? question : number + " " + question) + "\r\n";
                 text += key + "\r\nA.The first answer, of some length\r\nB.The second answer"
                               "\r\nC.The third answer\r\nD.The fourth answer\r\n";
-                const QuestionIdentity identity =
-                    questionIdentity(question,
-                                     {"The first answer, of some length", "The second answer",
-                                      "The third answer", "The fourth answer"},
-                                     key);
-                questions.append({QByteArray(1, char(shape.letter.unicode())) + designator + number,
-                                  identityText(identity).toLatin1()});
             }
         }
     }
     return text;
 }
 
+// The pool as the study tools see it: its questions' ids and identities.
+StudyPool studyPoolOf(const PoolShape& shape) {
+    const StringList lines = readPoolLines(makePool(shape));
+    return studyPool(parsePool(lines, shape.letter).pool, lines);
+}
+
 // A year of daily practice: 137 answers a day, drills of the questions in a
 // random order with one wrong in five, and a practice exam every week.
-QByteArray makeJournal(const QList<Question>& questions, int groups) {
+QByteArray makeJournal(const QList<StudyQuestion>& questions, int groups) {
     QRandomGenerator random(42);
     QByteArray text;
     const qint64 start = 1767225600; // 2026-01-01T00:00:00Z
@@ -92,10 +88,11 @@ QByteArray makeJournal(const QList<Question>& questions, int groups) {
         if (examDay)
             ++exam;
         for (int k = 0; k < 137; ++k) {
-            const Question& q = questions[random.bounded(int(questions.size()))];
+            const StudyQuestion& q = questions[random.bounded(int(questions.size()))];
             const bool right = random.bounded(5) != 0;
             text +=
-                journalTime(time++) + '\t' + q.id + '\t' + q.identity + '\t' +
+                journalTime(time++) + '\t' + q.id.toLatin1() + '\t' +
+                identityText(q.identity).toLatin1() + '\t' +
                 (examDay && k < groups ? "exam-" + QByteArray::number(exam) : QByteArray("drill")) +
                 '\t' + char('A' + random.bounded(4)) + '\t' + (right ? "right" : "wrong") + '\n';
         }
@@ -120,12 +117,10 @@ struct Folder {
         }
         QDir().mkpath(dir + QStringLiteral("POOLS"));
         for (const PoolShape& shape : shapes) {
-            QList<Question> questions;
-            write(dir + QStringLiteral("POOLS/") + QLatin1String(shape.file),
-                  makePool(shape, questions));
+            write(dir + QStringLiteral("POOLS/") + QLatin1String(shape.file), makePool(shape));
             const QByteArray journal =
-                makeJournal(questions, shape.subElements * shape.groupsPerSub);
-            const QString name = journalFileName(dir, QLatin1String(shape.letters));
+                makeJournal(studyPoolOf(shape).questions, shape.subelements * shape.groupsPerSub);
+            const QString name = journalAppendName(dir, QLatin1String(shape.letters));
             write(name, journal);
             journals << name;
             journalBytes += journal.size();
@@ -191,12 +186,7 @@ void BM_ReplayTheJournals(benchmark::State& state) {
     QList<QList<QuestionIdentity>> identities;
     for (const PoolShape& shape : shapes) {
         journals.append(readJournal(theFolder->dir, QLatin1String(shape.letters)));
-        QList<Question> questions;
-        makePool(shape, questions);
-        QList<QuestionIdentity> ids;
-        for (const Question& q : questions)
-            ids.append(*parseIdentity(q.identity));
-        identities.append(ids);
+        identities.append(studyPoolOf(shape).identities());
     }
     for (auto _ : state)
         for (qsizetype k = 0; k < journals.size(); ++k)

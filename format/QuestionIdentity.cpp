@@ -36,13 +36,6 @@ void appendField(QByteArray& out, QByteArrayView bytes) {
 
 } // namespace
 
-QByteArray identityField(QByteArrayView bytes) {
-    QByteArray out;
-    out.reserve(bytes.size());
-    appendField(out, bytes);
-    return out;
-}
-
 QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
                                   QByteArrayView key) {
     // The six fields, each followed by one LF, hashed at once.
@@ -154,51 +147,39 @@ QByteArrayView after(QByteArrayView line, qsizetype prefix) {
     return line.size() > prefix ? line.sliced(prefix) : QByteArrayView();
 }
 
-// From the file's bytes after their prefixes, the key line as it stands
-// (its digit, trimmed).
-QuestionIdentity identityAt(const StringList& lines, int line, bool extra) {
+} // namespace
+
+QuestionIdentity questionIdentity(const StringList& lines, const Question& question,
+                                  QChar titleLetter) {
+    const int line = question.line;
     if (line < 0 || line + 5 >= lines.count())
         return 0;
+    const bool extra = titleLetter == u'E';
     return questionIdentity(after(lines.view(line), extra ? 0 : 3),
                             {after(lines.view(line + 2), 2), after(lines.view(line + 3), 2),
                              after(lines.view(line + 4), 2), after(lines.view(line + 5), 2)},
                             lines.view(line + 1));
 }
 
-} // namespace
-
-QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines) {
-    QList<PoolQuestion> out;
-    for (const Subelement& sub : pool.subelements) {
-        for (const Group& group : sub.groups) {
-            // A header without the published form still has its designator
-            // in the characters the window drops ("GROUP 1A ").
-            QString designator = group.id.mid(1);
-            if (designator.isEmpty() && group.line >= 0 && group.line < lines.count()) {
-                const QByteArrayView header = lines.view(group.line);
-                if (header.size() > 6)
-                    designator =
-                        fromAnsi(header.sliced(6, std::min<qsizetype>(2, header.size() - 6)))
-                            .trimmed();
-            }
-            int place = 0;
-            for (const Question& q : group.questions) {
-                PoolQuestion p;
-                p.line = q.line;
-                p.groupDesignator = designator;
-                p.placeInGroup = ++place;
-                p.groupTitle = group.title;
-                p.fileId = q.id;
-                p.identity = identityAt(lines, q.line, pool.letter == u'E');
-                out.append(p);
-            }
-        }
-    }
+QList<QuestionIdentity> questionIdentities(const Pool& pool, const StringList& lines) {
+    QList<QuestionIdentity> out;
+    out.reserve(pool.questionCount());
+    for (const Subelement& sub : pool.subelements)
+        for (const Group& group : sub.groups)
+            for (const Question& q : group.questions)
+                out.append(questionIdentity(lines, q, pool.letter));
     return out;
 }
 
-QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter) {
-    return poolQuestions(parsePool(lines, titleLetter).pool, lines);
+QString groupDesignator(const Group& group, const StringList& lines) {
+    QString designator = group.id.mid(1);
+    if (designator.isEmpty() && group.line >= 0 && group.line < lines.count()) {
+        const QByteArrayView header = lines.view(group.line);
+        if (header.size() > 6)
+            designator =
+                fromAnsi(header.sliced(6, std::min<qsizetype>(2, header.size() - 6))).trimmed();
+    }
+    return designator;
 }
 
 } // namespace vel

@@ -25,9 +25,6 @@ namespace vel {
 // The identity as a number: its 16 hexadecimal digits read as 64 bits.
 using QuestionIdentity = quint64;
 
-// Runs of blanks and tabs made one blank, the ends trimmed.
-QByteArray identityField(QByteArrayView bytes);
-
 // The identity of a question from the pool file's bytes after the prefixes:
 // the text, the answers A to D and the key line (its digit).
 QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
@@ -66,20 +63,18 @@ inline constexpr qint64 maxRecordedIdsBytes = 1024 * 1024;
 QString publishedId(const QString& fromFile, const std::optional<QStringList>& recorded, int number,
                     QChar titleLetter, const QString& groupDesignator, int placeInGroup);
 
-// A question of a pool as the model reads it (format/Pool.h), with what the
-// journal's readers need: its text line, its group's designator ("1A") and
-// title, its place in the group from 1, the published id the file gives (or
-// empty, as in the Extra pool) and its identity.
-struct PoolQuestion {
-    int line = 0;
-    QString groupDesignator;
-    int placeInGroup = 0;
-    QString groupTitle;
-    QString fileId;
-    QuestionIdentity identity = 0;
-};
-QList<PoolQuestion> poolQuestions(const Pool& pool, const StringList& lines);
-// The same from the lines of a pool file that the parse accepts.
-QList<PoolQuestion> poolQuestions(const StringList& lines, QChar titleLetter);
+// The identity of a question of the pool model (format/Pool.h) from the
+// bytes of the pool file's lines it was read from: its text line after the
+// "01 " (the whole line in the Extra pool, whose questions carry no prefix),
+// its answers after the "A." and its key line. 0 for a question whose six
+// lines are not all there.
+QuestionIdentity questionIdentity(const StringList& lines, const Question& question,
+                                  QChar titleLetter);
+// The identity of every question of the pool, in pool order.
+QList<QuestionIdentity> questionIdentities(const Pool& pool, const StringList& lines);
+
+// A group's designator ("1A"): from its id, or, for a header without the
+// id's form, from the characters the window drops ("GROUP 1A").
+QString groupDesignator(const Group& group, const StringList& lines);
 
 } // namespace vel

@@ -7,7 +7,9 @@
 // written, and the files that are written replace their old versions only
 // once all of them are complete.
 
-#include "importer/Pool.h"
+#include "format/Pool.h"
+#include "format/PoolCatalog.h"
+#include "importer/Finding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -40,6 +42,9 @@ struct ImportOptions {
     // (ReaderChild.h). The fuzz targets, which fuzz the reading itself, read
     // in this process instead.
     bool readInProcess = false;
+    // Read where a reader cannot put its filter of system calls in place,
+    // instead of refusing (--no-sandbox).
+    bool noSandbox = false;
 };
 
 // A BMP file to write into Bitmaps/.

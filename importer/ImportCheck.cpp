@@ -29,9 +29,9 @@ FigureOutput* findFigure(QList<FigureOutput>& figures, const QString& name) {
 }
 
 // The pictures of a .docx that stand after the end of its text.
-QList<DocxImage> figurePictures(const PoolSource& source) {
-    QList<DocxImage> pictures;
-    for (const DocxImage& image : source.images) {
+QList<DocumentPicture> figurePictures(const PoolSource& source) {
+    QList<DocumentPicture> pictures;
+    for (const DocumentPicture& image : source.images) {
         if (source.parsed.endLine < 0 || image.position > source.parsed.endLine)
             pictures.append(image);
     }
@@ -61,7 +61,7 @@ void unmarkFalseReferences(Pool& pool, QList<Finding>& warnings) {
 }
 
 // The BMP of a document's picture, or the reason it has none.
-FigureBitmap documentBitmap(const DocxImage& picture) {
+FigureBitmap documentBitmap(const DocumentPicture& picture) {
     if (!picture.picture.isNull())
         return pictureBitmap(picture.picture);
     if (!picture.bytes.isEmpty())
@@ -76,7 +76,7 @@ FigureBitmap documentBitmap(const DocxImage& picture) {
 // The document's pictures after its text, in the order of the figure names.
 void placeDocumentPictures(PoolReport& report, const PoolSource& source,
                            const QStringList& mentions) {
-    const QList<DocxImage> pictures = figurePictures(source);
+    const QList<DocumentPicture> pictures = figurePictures(source);
     const QStringList names = figureOrder(mentions);
     if (!pictures.isEmpty() && pictures.size() != names.size()) {
         report.warnings.append(

@@ -6,14 +6,13 @@
 // Nothing is written here.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
-#include "files/FileSet.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
-#include "importer/SamplePool.h"
+#include "importer/SampleAside.h"
 #include "study/QuestionHistory.h"
 
 #include <cerrno>
@@ -68,7 +67,7 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
         carry.kind = ReviewCarry::Kind::None;
         return;
     }
-    const StringList oldLines = vel::poolLines(oldBytes);
+    const StringList oldLines = vel::readPoolLines(oldBytes);
     if (const auto problem = vel::checkPool(oldLines))
         return setAside(QStringLiteral("%1 does not follow the pool layout (%2)")
                             .arg(poolRelative, problem->message()));
@@ -87,8 +86,8 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
         carry.kind = ReviewCarry::Kind::None;
         return;
     }
-    const CarriedReview carried =
-        carryReview(oldQuestions, oldStatuses, shownQuestions(vel::poolLines(pool.bytes), extra));
+    const CarriedReview carried = carryReview(
+        oldQuestions, oldStatuses, shownQuestions(vel::readPoolLines(pool.bytes), extra));
     carry.kind = carried.unchanged ? ReviewCarry::Kind::Unchanged : ReviewCarry::Kind::Carried;
     carry.statuses = carried.statuses;
     carry.carried = carried.carried;
@@ -152,11 +151,6 @@ QString keptName(const QString& reviewName, int n) {
     return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
 }
 
-bool entryExists(const QString& path) {
-    fileio::EntryKind kind = fileio::EntryKind::Nothing;
-    return fileio::entryKind(path, kind) != 0 || kind != fileio::EntryKind::Nothing;
-}
-
 // A review file that exists but cannot be read is an error of the run.
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
@@ -166,10 +160,9 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     const JournalRead journal = readJournal(programDir, carry.letters);
     if (!journal.files.isEmpty()) {
         pool.journalName = journal.files.constFirst().name;
-        QList<QuestionIdentity> identities;
-        for (const PoolQuestion& q : poolQuestions(vel::poolLines(pool.bytes), pool.pool.letter))
-            identities.append(q.identity);
-        pool.withHistory = questionsWithHistory(identities, journal.entries);
+        const StringList lines = vel::readPoolLines(pool.bytes);
+        pool.withHistory = questionsWithHistory(
+            questionIdentities(parsePool(lines, pool.pool.letter).pool, lines), journal.entries);
     }
     const QString relative = QStringLiteral("review.") + carry.letters;
     // Something at the review file's name that the program cannot read as
@@ -207,7 +200,7 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
 
 WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report) {
     WritePlan plan;
-    plan.journal = programDir + importJournalName;
+    plan.intentRecord = programDir + importIntentRecordName;
     planPoolsAndFigures(outputDir, report, plan);
     // A file that already holds its bytes is left as it is.
     for (qsizetype i = plan.files.size() - 1; i >= 0; --i) {

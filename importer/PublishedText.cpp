@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/PublishedText.h"
 
+#include "format/PoolCatalog.h"
 #include "importer/Charset.h"
 
 #include <algorithm>

@@ -17,7 +17,8 @@
 // errata and the syllabus before it give nothing, whatever they quote; a
 // text with questions but no such beginning is refused.
 
-#include "importer/Pool.h"
+#include "format/Pool.h"
+#include "importer/Finding.h"
 
 #include <QHash>
 #include <QStringList>

@@ -2,13 +2,15 @@
 #pragma once
 // The practice window: a start page for the pool, the question page of a
 // drill or practice exam, and the page of its result. It holds no rule of
-// its own: the choice of questions, the draw and the grading are in
-// Session.h, the memory and the journal behind Study.h.
+// its own: the session (session/PracticeSession.h) says what each page shows
+// and what each command does; the window draws its views, runs its commands
+// from the buttons and keys, and asks what the session gives it to ask. Each
+// page is built and drawn in a file of its own (PracticeStartPage.cpp,
+// PracticeQuestionPage.cpp, PracticeResultPage.cpp).
 
 #include "platform/BitBtn.h"
 #include "platform/Controls.h"
-#include "session/Session.h"
-#include "session/Study.h"
+#include "session/PracticeSession.h"
 
 #include <functional>
 #include <memory>
@@ -30,15 +32,17 @@ class PracticeForm : public QWidget {
     Q_OBJECT
 public:
     // programDir ends with its separator; the figures are found below it.
-    PracticeForm(const Deck& deck, Study& study, const QString& programDir,
+    PracticeForm(const StudyPool& pool, Study& study, const QString& programDir,
                  QWidget* parent = nullptr);
     ~PracticeForm() override;
 
     // The clock of the journal's times and of the day the memory is taken on.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock) { m_session.setClock(std::move(clock)); }
     void setDrillCount(int count);
-    void setSeed(std::optional<quint64> seed) { m_seed = seed; }
+    void setSeed(std::optional<quint64> seed) { m_session.setSeed(seed); }
     void setPicForm(TPicForm* form);
+
+    const PracticeSession& session() const { return m_session; }
 
     // The smallest size: the main window's client area.
     static constexpr int minimumWidth = 631;
@@ -62,9 +66,6 @@ public:
     bool endSession();
     void openMissed(int row);
     void returnToResult();
-
-    enum class Mode { Start, Drill, Exam, Result, Reviewing };
-    Mode mode() const { return m_mode; }
 
     // Controls, each with its objectName.
     QStackedWidget* Pages;
@@ -122,12 +123,6 @@ public:
     BitBtn* answerButton(int n) const;
     Label* answerLabel(int n) const;
 
-    const Drill* drill() const { return m_drill.get(); }
-    const Exam* exam() const { return m_exam.get(); }
-    const ExamGrade* grade() const { return m_grade ? &*m_grade : nullptr; }
-    int examNumber() const { return m_examNumber; }
-    int examShown() const { return m_examShown; }
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -137,35 +132,22 @@ private:
     void buildQuestionPage();
     void buildResultPage();
     void buildKeys();
-    void showQuestion(int question, const QString& place);
-    void showDrillPresentation();
-    void showExamItem();
-    void showDrillEnd();
-    void showExamResult();
-    void markExamAnswer();
+    // Tells what the reply says, and draws the page when it changed.
+    void run(const PracticeSession::Reply& reply);
+    // Draws the session's page: anew where it shows something new, else
+    // only what changed on it.
+    void draw();
+    void drawStart();
+    void drawQuestion(bool anew);
+    void drawResult(bool anew);
+    void loadFigure(const StudyQuestion& question);
     void placeSideFigure();
-    QDate today() const;
-    QString chanceText(double chance) const;
-    QString placeText(int question, int k, int of) const;
 
-    Deck m_deck;
-    Study& m_study;
+    PracticeSession m_session;
     QString m_programDir;
-    std::function<QDateTime()> m_clock;
-    int m_drillCount = 20;
-    std::optional<quint64> m_seed;
     TPicForm* m_picForm = nullptr;
-
-    Mode m_mode = Mode::Start;
-    std::unique_ptr<Drill> m_drill;
-    std::unique_ptr<Exam> m_exam;
-    std::optional<ExamGrade> m_grade;
-    int m_examShown = 0;
-    int m_examNumber = 0;
-    int m_examWritten = 0; // answered items already in the journal
-    int m_shownQuestion = -1;
-    QImage m_figure; // the shown question's picture, when it has one
-    bool m_closing = false;
+    int m_drawn = -1; // the session's showing last drawn
+    QImage m_figure;  // the shown question's picture, when it has one
 };
 
 } // namespace vel::practice

@@ -10,7 +10,7 @@
 #include "practice/PracticeForm.h"
 #include "session/CommandLine.h"
 #include "session/JournalStudy.h"
-#include "session/PoolDeck.h"
+#include "session/PoolChoice.h"
 
 #include <cstdio>
 #include <QDir>
@@ -62,12 +62,12 @@ int main(int argc, char** argv) {
                                 .arg(command.pool)
                                 .arg(dir));
     }
-    const DeckLoad load = loadDeck(dir, *entry);
+    const vel::StudyPoolLoad load = vel::loadStudyPool(dir, *entry);
     if (!load.ok())
-        return refuse(load.problem);
+        return refuse(refusalText(load));
 
-    JournalStudy study(dir, load.letters, load.deck);
-    PracticeForm form(load.deck, study, dir);
+    JournalStudy study(dir, load.pool);
+    PracticeForm form(load.pool, study, dir);
     vel::TPicForm picForm;
     form.setPicForm(&picForm);
     form.setDrillCount(command.count);

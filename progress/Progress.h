@@ -9,40 +9,18 @@
 // reaching the pass mark. Nothing here draws or prints; see ProgressText.h
 // and ProgressPicture.h.
 
-#include "files/StringList.h"
 #include "format/Journal.h"
-#include "format/Pool.h"
 #include "study/Memory.h"
 #include "study/PracticeExams.h"
 #include "study/QuestionHistory.h"
 #include "study/Readiness.h"
+#include "study/StudyPool.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 namespace vel::progress {
-
-// One group of a pool: its title as shown, and the numbers (from 1, in pool
-// order) of its first and last question.
-struct GroupSpan {
-    QString title;
-    int firstQuestion = 0;
-    int lastQuestion = 0;
-    int questions() const { return lastQuestion - firstQuestion + 1; }
-};
-
-struct SubElementSpan {
-    QString title;
-    QList<GroupSpan> groups;
-};
-
-// The sub-elements and groups of a pool, with the question numbers each one
-// holds, from the pool model (format/Pool.h) of its lines; the titles as the
-// window shows them. The pool is the parse of the lines; of lines the parse
-// refuses, what it read before the problem.
-QList<SubElementSpan> indexPool(const Pool& pool, const StringList& lines);
-QList<SubElementSpan> indexPool(const StringList& lines);
 
 // What a set of questions holds: right at the first try (status 0), wrong at
 // the first try (any other answered value) and unanswered (255).
@@ -52,12 +30,7 @@ struct Tally {
     int wrong = 0;
     int unanswered = 0;
 };
-Tally tally(const QByteArray& statuses, int firstQuestion, int lastQuestion);
-
-// The exam's figures live in the file-format library, for every tool.
-using vel::ExamOdds;
-using vel::oneDecimal;
-using vel::passMark;
+Tally tally(const QByteArray& statuses, const QuestionSpan& questions);
 
 // The exam figures from the review file alone: a question right at the first
 // try counts as right, any other as a guess among four. So group g, with n_g
@@ -76,9 +49,9 @@ struct ReviewRead {
     QString name;            // its full name as it lies on disk
     QString problem;         // why it was not used
     QByteArray statuses;     // one byte per question; all 255 when not used
+    ReviewEvidence evidence; // when used: the statuses and their day
 };
-ReviewRead readReview(const QString& dir, const QString& existLetters, const QString& loadLetters,
-                      int questionCount);
+ReviewRead readReview(const QString& dir, const QString& letters, int questionCount);
 
 // One pool of the folder.
 enum class PoolState {
@@ -87,41 +60,20 @@ enum class PoolState {
     Unreadable, // it cannot be opened or read, or is too large or not a file
 };
 
-struct SubElementProgress {
-    QString title;
-    Tally tally;
-};
-
-// One question: its published id, its identity and its memory up to the day.
-struct QuestionProgress {
-    QString id;
-    QuestionIdentity identity = 0;
-    QuestionMemory memory;
-};
-
-// One group: its id ("T1A"), its title as in the file (after the id) and its
-// questions' mean chance of a right exam answer on the day.
-struct GroupProgress {
-    QString id;
-    QString title;
-    GroupRange questions;
-    double chance = 0;
-};
-
 struct PoolProgress {
-    int entry = 0; // index into the catalogue of the five pools
-    QString title; // the pool's name with today's element, "Technician (Element 2)"
-    QString path;  // the pool file's full name as it lies on disk
+    int entry = 0;  // index into the catalogue of the five pools
+    StudyPool pool; // its name ("Technician (Element 2)") always; its questions once read
+    QString path;   // the pool file's full name as it lies on disk
     PoolState state = PoolState::Read;
     QString problem; // for a pool refused or unreadable: the report
     ReviewRead review;
-    QList<SubElementProgress> subElements;
+    QList<Tally> subelementTallies; // of each sub-element of the pool
     Tally total;
     QDate day;     // the day the exam figures are for (UTC)
     ExamOdds exam; // on that day
     JournalRead journal;
-    QList<QuestionProgress> questions; // in pool order
-    QList<GroupProgress> groups;       // in pool order
+    QList<QuestionMemory> memories;    // of each question of the pool, up to the day
+    QList<double> groupChances;        // of each group: its questions' mean exam chance on the day
     int dueCount = 0;                  // questions due on the day
     QList<PracticeExam> practiceExams; // oldest first
     QList<DailyChance> history;        // when asked for: the chance at the end of each day

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/ProgressPicture.h"
 
-#include "files/FileSet.h"
+#include "files/OutputFile.h"
 #include "progress/ProgressText.h"
 
 #include <algorithm>
@@ -166,10 +166,10 @@ PictureLayout layoutPicture(const QList<PoolProgress>& pools) {
             continue;
         }
         y += noteHeight + legendHeight;
-        for (int s = 0; s < pool.subElements.size(); ++s) {
+        for (int s = 0; s < pool.subelementTallies.size(); ++s) {
             layout.bars.append(
                 {QRect(barLeft(), y + (rowHeight - barHeight) / 2, barWidth(), barHeight), k, s,
-                 pool.subElements[s].tally});
+                 pool.subelementTallies[s]});
             y += rowHeight;
         }
         y += 6; // a rule above the total
@@ -205,7 +205,7 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
         p.setPen(textColour);
         p.setFont(font(22, true));
         p.drawText(QRect(margin, y, right - margin, titleHeight), Qt::AlignLeft | Qt::AlignTop,
-                   pool.title);
+                   pool.pool.name);
         y += titleHeight;
         if (pool.state != PoolState::Read) {
             p.setPen(wrongColour);
@@ -248,7 +248,7 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
                            .arg(bar.tally.unanswered));
             y += rowHeight;
         };
-        for (const SubElementProgress& sub : pool.subElements)
+        for (const StudySubelement& sub : pool.pool.subelements)
             row(sub.title, layout.bars[barIndex++], false);
         p.fillRect(QRect(margin, y + 2, right - margin, 1), ruleColour);
         y += 6;

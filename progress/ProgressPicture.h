@@ -34,7 +34,7 @@ inline const QColor chanceLineColour{0x20, 0x21, 0x24};
 struct PictureBar {
     QRect rect;
     int pool = 0;        // index into the pools drawn
-    int subElement = -1; // -1: the pool's total
+    int subelement = -1; // -1: the pool's total
     Tally tally;
 };
 // The chart of the chance of passing at the end of every day with journal

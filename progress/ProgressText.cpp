@@ -60,21 +60,21 @@ QString percent(double chance) {
 // The five groups whose expected share is lowest, lowest first (pool order
 // among equals).
 QStringList studyNext(const PoolProgress& pool) {
-    QList<const GroupProgress*> groups;
-    for (const GroupProgress& g : pool.groups)
-        groups.append(&g);
-    std::stable_sort(
-        groups.begin(), groups.end(),
-        [](const GroupProgress* a, const GroupProgress* b) { return a->chance < b->chance; });
+    QList<int> groups;
+    for (int g = 0; g < pool.groupChances.size(); ++g)
+        groups.append(g);
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](int a, int b) { return pool.groupChances[a] < pool.groupChances[b]; });
     // A published group title runs to some 200 characters: the first 60 name
     // it on one line of a terminal.
     constexpr int titleWidth = 60;
     QStringList out{QStringLiteral("Study next:")};
     for (qsizetype k = 0; k < groups.size() && k < 5; ++k) {
-        const QString& title = groups[k]->title;
+        const StudyGroup& group = pool.pool.groups[groups[k]];
+        const QString& title = group.plainTitle;
         out << QStringLiteral("  %1  %2  %3")
-                   .arg(groups[k]->id, -4)
-                   .arg(percent(groups[k]->chance), 6)
+                   .arg(group.id, -4)
+                   .arg(percent(pool.groupChances[groups[k]]), 6)
                    .arg(title.size() > titleWidth
                             ? title.left(titleWidth - 3) + QStringLiteral("...")
                             : title);
@@ -279,10 +279,10 @@ QStringList questionTable(const FolderProgress& folder) {
     for (const PoolProgress& pool : folder.pools) {
         if (pool.state != PoolState::Read)
             continue;
-        for (const QuestionProgress& q : pool.questions) {
-            const QuestionMemory& m = q.memory;
+        for (int q = 0; q < pool.memories.size(); ++q) {
+            const QuestionMemory& m = pool.memories[q];
             out << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
-                       .arg(q.id)
+                       .arg(pool.pool.questions[q].id)
                        .arg(m.reviews())
                        .arg(isoDate(m.lastReview()))
                        .arg(m.state().stability, 0, 'f', 4)
@@ -328,7 +328,7 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
     for (const PoolProgress& pool : folder.pools) {
         if (!r.out.isEmpty())
             r.out << QString();
-        r.out << pool.title;
+        r.out << pool.pool.name;
         if (pool.state != PoolState::Read) {
             if (pool.state == PoolState::Refused) {
                 r.out << QStringLiteral("Not shown: Velmora refuses this pool file.");
@@ -365,8 +365,8 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
         r.out << journalLine(pool.journal);
         journalProblems(pool.journal, r.err);
         r.out << QStringLiteral("Questions  Right  Wrong  To Go  Progress");
-        for (const SubElementProgress& sub : pool.subElements)
-            r.out << countsRow(sub.tally, sub.title);
+        for (int s = 0; s < pool.subelementTallies.size(); ++s)
+            r.out << countsRow(pool.subelementTallies[s], pool.pool.subelements[s].title);
         r.out << countsRow(pool.total, QStringLiteral(" Total"));
         r.out << QStringLiteral("(# right at the first try, x wrong at the first try, "
                                 ". unanswered)");

@@ -3,27 +3,22 @@
 
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "files/UserFile.h"
 #include "format/Journal.h"
-#include "format/ReviewFile.h"
 #include "format/ReviewState.h"
+#include "study/ReviewEvidence.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QHash>
 
 namespace vel::practice {
 
-JournalStudy::JournalStudy(const QString& dir, const QString& letters, const Deck& deck)
-    : m_dir(dir), m_letters(letters), m_deck(deck) {
-    for (const Deck::Question& q : deck.questions)
-        m_identities.append(q.identity);
-    for (const Deck::Group& g : deck.groups)
-        m_groups.append({g.first, g.end - 1});
-    m_journalName = journalAppendName(dir, letters);
+JournalStudy::JournalStudy(const QString& dir, const StudyPool& pool)
+    : m_dir(dir), m_pool(pool), m_identities(pool.identities()), m_groups(pool.groupSpans()) {
+    m_journalName = journalAppendName(dir, pool.letters);
 
-    JournalRead read = readJournal(dir, letters);
+    JournalRead read = readJournal(dir, pool.letters);
     for (const JournalFile& file : read.files) {
         if (!file.used)
             m_problems << journalProblemText(file).replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -35,42 +30,42 @@ JournalStudy::JournalStudy(const QString& dir, const QString& letters, const Dec
                           .arg(read.badLineCount - read.badLines.size());
     m_nextExam = vel::nextExamNumber(read);
     m_entries = std::move(read.entries);
-    readReview(dir, letters);
+    readReview();
 }
 
-void JournalStudy::readReview(const QString& dir, const QString& letters) {
-    // Read only: found and followed by the review file's own rule, but never
-    // opened for writing, so that a window saving it meanwhile is not
-    // disturbed and a read-only file or folder still gives its evidence.
-    if (!reviewFileExists(dir, letters))
+void JournalStudy::readReview() {
+    // Read only: the window may be saving it, and a read-only file or folder
+    // still gives its evidence. Nothing that is no review file is taken for
+    // one, and nothing said of it.
+    using Outcome = ReviewFileRead::Outcome;
+    const ReviewFileRead read =
+        readReviewFile(m_dir, m_pool.letters, m_pool.questionCount(), ReviewOpening::ReadOnly);
+    switch (read.outcome) {
+    case Outcome::None:
+    case Outcome::NotAFile:
         return;
-    const QString name = matchCase(dir, QStringLiteral("review.") + letters);
-    QString target;
-    struct stat info {};
-    if (const int error = userFileTarget(name, target, info)) {
-        m_problems
-            << QStringLiteral("The review file %1 is not used: %2").arg(name, ioErrorText(error));
+    case Outcome::Refused:
+        m_problems << QStringLiteral("The review file %1 is not used: %2")
+                          .arg(read.name, ioErrorText(read.error));
         return;
-    }
-    const int count = static_cast<int>(m_deck.questions.size());
-    QByteArray bytes;
-    const fileio::ReadResult r = fileio::readRegularFile(target, std::max(count, 1), bytes);
-    if (!r.ok() || bytes.size() != count) {
+    case Outcome::Unreadable:
+    case Outcome::WrongSize:
         m_problems << QStringLiteral("The review file %1 is not used: it does not fit the pool of "
                                      "%2 questions")
-                          .arg(name)
-                          .arg(count);
+                          .arg(read.name)
+                          .arg(m_pool.questionCount());
+        return;
+    case Outcome::Used:
+        m_review = read.evidence;
         return;
     }
-    m_review.statuses = bytes;
-    m_review.day = QDateTime::fromSecsSinceEpoch(info.st_mtime, Qt::UTC).date();
 }
 
 QList<QuestionMemory> JournalStudy::memories(QDate upTo) const {
     return questionMemories(m_identities, m_entries, m_review, upTo);
 }
 
-QList<DrillInput> JournalStudy::memory(QDate) const {
+QList<DrillInput> JournalStudy::memory() const {
     const QList<QuestionMemory> all = memories();
     // Missed: a wrong first answer in the review file, or a last answer in
     // the journal that was wrong.
@@ -109,7 +104,7 @@ std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
 
 QString JournalStudy::record(int question, int exam, int answer, bool right,
                              const QDateTime& when) {
-    const Deck::Question& q = m_deck.questions[question];
+    const StudyQuestion& q = m_pool.questions[question];
     JournalEntry e;
     e.time = when.toSecsSinceEpoch();
     e.day = when.toUTC().date();
@@ -118,7 +113,7 @@ QString JournalStudy::record(int question, int exam, int answer, bool right,
     e.answer = answer;
     e.right = right;
     e.setId(q.id.toLatin1());
-    const JournalAppend done = appendJournal(m_dir, m_letters, e);
+    const JournalAppend done = appendJournal(m_dir, m_pool.letters, e);
     m_journalName = done.name;
     if (!done.ok())
         return done.text;

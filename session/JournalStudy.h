@@ -13,11 +13,11 @@ namespace vel::practice {
 
 class JournalStudy : public Study {
 public:
-    // dir ends with its separator; letters name the review file and the
-    // journal ("Tec").
-    JournalStudy(const QString& dir, const QString& letters, const Deck& deck);
+    // dir ends with its separator; the pool's letters name the review file
+    // and the journal ("Tec").
+    JournalStudy(const QString& dir, const StudyPool& pool);
 
-    QList<DrillInput> memory(QDate day) const override;
+    QList<DrillInput> memory() const override;
     double chanceOfPassing(QDate day) const override;
     std::optional<Earlier> chanceBefore(QDate day) const override;
     int nextExamNumber() const override { return m_nextExam; }
@@ -33,21 +33,17 @@ public:
     const QByteArray& reviewStatuses() const { return m_review.statuses; }
 
 private:
-    void readReview(const QString& dir, const QString& letters);
+    void readReview();
 
     QString m_dir;
-    QString m_letters;
-    Deck m_deck;
+    StudyPool m_pool;
     QList<QuestionIdentity> m_identities; // in pool order
-    QList<GroupRange> m_groups;
+    QList<QuestionSpan> m_groups;
     QList<JournalEntry> m_entries; // the journal's good lines, in time order
     ReviewEvidence m_review;
     int m_nextExam = 1;
     QString m_journalName;
     QStringList m_problems;
 };
-
-// The largest review file read as evidence: one byte per question.
-inline constexpr int maxReviewBytes = 700;
 
 } // namespace vel::practice

@@ -15,7 +15,7 @@ QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count) 
         const DrillInput& m = memory[q];
         if (!m.due)
             fresh.append(q);
-        else if (*m.due <= today)
+        else if (m.isDueOn(today))
             due.append(q);
         else if (m.missed)
             missed.append(q);
@@ -88,17 +88,17 @@ quint64 uniformBelow(std::mt19937_64& random, quint64 n) {
     }
 }
 
-QList<int> drawExam(const QList<GroupSpan>& groups, std::mt19937_64& random) {
+QList<int> drawExam(const QList<QuestionSpan>& groups, std::mt19937_64& random) {
     QList<int> out;
-    for (const GroupSpan& g : groups) {
-        if (g.end <= g.first)
+    for (const QuestionSpan& g : groups) {
+        if (g.isEmpty())
             continue;
-        out.append(g.first + static_cast<int>(uniformBelow(random, quint64(g.end - g.first))));
+        out.append(g.first + static_cast<int>(uniformBelow(random, quint64(g.size()))));
     }
     return out;
 }
 
-QList<int> drawExam(const QList<GroupSpan>& groups, quint64 seed) {
+QList<int> drawExam(const QList<QuestionSpan>& groups, quint64 seed) {
     std::mt19937_64 random(seed);
     return drawExam(groups, random);
 }

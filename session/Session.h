@@ -6,6 +6,9 @@
 // drawn from each group, graded at the end). Questions are named by their
 // place in the pool, counted from 0 in pool order.
 
+#include "study/Memory.h"
+#include "study/StudyPool.h"
+
 #include <optional>
 #include <QDate>
 #include <QList>
@@ -21,6 +24,7 @@ struct DrillInput {
     std::optional<QDate> due;
     // The first answer in the review file was wrong, or the last review was.
     bool missed = false;
+    bool isDueOn(QDate day) const { return due && vel::isDueOn(*due, day); }
 };
 
 // The questions of a drill of at most count questions on the day today:
@@ -75,22 +79,15 @@ private:
 // was missed in (three others between), or last when fewer follow.
 constexpr int returnDistance = 4;
 
-// A group of the pool: its sub-element (from 0) and the places of its first
-// question and of the question after its last.
-struct GroupSpan {
-    int subelement = 0;
-    int first = 0;
-    int end = 0;
-};
-
 // A whole number from 0 to n - 1 (n > 0), each equally likely, from the
 // engine alone, so that a seed gives the same numbers on every system.
 quint64 uniformBelow(std::mt19937_64& random, quint64 n);
 
-// The exam: one question drawn from each group, uniformly, in pool order.
-// The same seed gives the same draw.
-QList<int> drawExam(const QList<GroupSpan>& groups, std::mt19937_64& random);
-QList<int> drawExam(const QList<GroupSpan>& groups, quint64 seed);
+// The exam: one question drawn from each group (its questions in the pool),
+// uniformly, in pool order; an empty group is passed over. The same seed
+// gives the same draw.
+QList<int> drawExam(const QList<QuestionSpan>& groups, std::mt19937_64& random);
+QList<int> drawExam(const QList<QuestionSpan>& groups, quint64 seed);
 
 // A practice exam under way: the drawn questions with their keys and
 // sub-elements, and the answers given so far (0 for a blank). Answers can be

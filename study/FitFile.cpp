@@ -2,7 +2,8 @@
 #include "study/FitFile.h"
 
 #include "files/FileIO.h"
-#include "files/FileSet.h"
+#include "files/OutputFile.h"
+#include "files/UserFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -250,7 +251,7 @@ StoredFit storedFit(const QString& fitFile, const QList<JournalEntry>& entries,
     const AnswersDigest digest = answersDigest(entries, options.before);
     QString target;
     struct stat info {};
-    const int error = fileio::outputTarget(fitFile, target, info);
+    const int error = userFileTarget(fitFile, target, info);
     if (error == 0) {
         QByteArray bytes;
         const fileio::ReadResult read = fileio::readRegularFile(target, maxFitFileBytes, bytes);

@@ -10,7 +10,7 @@
 // other answers, of another version or another reading of the answers, one
 // that cannot be read, or one at a link that is not the learner's own, is
 // never trusted: the fit is made again and written in its place by the rule
-// of every output (files/FileSet.h). One that cannot be written leaves the
+// of every output (files/OutputFile.h). One that cannot be written leaves the
 // fit made for the report, and is said.
 //
 // Its form, ASCII lines ending in LF, in this order:

@@ -80,7 +80,7 @@ QDate QuestionMemory::due(const fsrs::Parameters& parameters) const {
 }
 
 bool QuestionMemory::isDueOn(QDate day, const fsrs::Parameters& parameters) const {
-    return reviewed() && due(parameters) <= day;
+    return vel::isDueOn(due(parameters), day);
 }
 
 double QuestionMemory::recallOn(QDate day, const fsrs::Parameters& parameters) const {

@@ -78,6 +78,12 @@ inline int intervalDays(double stability, double retention = desiredRetention) {
 
 namespace vel {
 
+// Whether a question due again on the day due (null for one never reviewed,
+// which is new, never due) is due on day: on its due day and after.
+inline bool isDueOn(QDate due, QDate day) {
+    return due.isValid() && due <= day;
+}
+
 struct LearnerModel;
 
 // One question's memory: its graded answers replayed in time order, each

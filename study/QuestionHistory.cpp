@@ -5,9 +5,6 @@
 #include "study/WeightsFit.h"
 
 #include <algorithm>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QTimeZone>
 #include <thread>
 #include <vector>
 
@@ -86,17 +83,6 @@ int replayThreads(size_t reviews) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<int>(std::min<size_t>({reviews / reviewsPerThread + 1, cores, 6}));
 }
-
-} // namespace
-
-QDate modificationDay(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return info.lastModified().toTimeZone(QTimeZone::utc()).date();
-}
-
-namespace {
 
 // One review of the replay: the entry's day, its unit (one memory per
 // identity) and its grade, a quarter of the entry's bytes.
@@ -307,7 +293,7 @@ int questionsWithHistory(const QList<QuestionIdentity>& questions,
 namespace {
 
 QList<DailyChance> chancesOfEachDay(const QList<QuestionIdentity>& questions,
-                                    const QList<GroupRange>& groups,
+                                    const QList<QuestionSpan>& groups,
                                     const QList<JournalEntry>& entries,
                                     const ReviewEvidence& review, const LearnerModel* model) {
     const IdentityIndex index(questions);
@@ -338,14 +324,15 @@ QList<DailyChance> chancesOfEachDay(const QList<QuestionIdentity>& questions,
 } // namespace
 
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
-                                const QList<GroupRange>& groups, const QList<JournalEntry>& entries,
-                                const ReviewEvidence& review) {
+                                const QList<QuestionSpan>& groups,
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review) {
     return chancesOfEachDay(questions, groups, entries, review, nullptr);
 }
 
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
-                                const QList<GroupRange>& groups, const QList<JournalEntry>& entries,
-                                const ReviewEvidence& review, const LearnerModel& model) {
+                                const QList<QuestionSpan>& groups,
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review,
+                                const LearnerModel& model) {
     return chancesOfEachDay(questions, groups, entries, review, &model);
 }
 

@@ -4,13 +4,15 @@
 // practice journal's lines with the question's identity, and, for a question
 // with no line in the journal, the window's review file: a status of 0
 // (right at the first try) counts as one Good review and 1 to 4 (wrong) as
-// one Again review, on the day of the review file's modification time.
+// one Again review, on the day of the review file's modification time
+// (study/ReviewEvidence.h).
 
 #include "format/Journal.h"
 #include "format/QuestionIdentity.h"
 #include "study/LearnerModel.h"
 #include "study/Memory.h"
 #include "study/Readiness.h"
+#include "study/ReviewEvidence.h"
 
 #include <functional>
 #include <optional>
@@ -20,17 +22,6 @@
 #include <vector>
 
 namespace vel {
-
-// The review file as evidence: its statuses (one byte per question; empty
-// when there is none) and the UTC date of its modification time.
-struct ReviewEvidence {
-    QByteArray statuses;
-    QDate day;
-};
-
-// The UTC date of a file's modification time (null when it cannot be
-// read).
-QDate modificationDay(const QString& path);
 
 // The memory of each question (identities in pool order) from the
 // reviews up to the end of day upTo (every review when upTo is null).
@@ -122,11 +113,12 @@ struct DailyChance {
     double chance = 0;
 };
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
-                                const QList<GroupRange>& groups, const QList<JournalEntry>& entries,
-                                const ReviewEvidence& review);
+                                const QList<QuestionSpan>& groups,
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review);
 // The same by the learner's model.
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
-                                const QList<GroupRange>& groups, const QList<JournalEntry>& entries,
-                                const ReviewEvidence& review, const LearnerModel& model);
+                                const QList<QuestionSpan>& groups,
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review,
+                                const LearnerModel& model);
 
 } // namespace vel

@@ -34,10 +34,10 @@ ExamOdds examOdds(const QList<double>& groupChances) {
     return odds;
 }
 
-double groupChanceOn(const QList<QuestionMemory>& memories, const GroupRange& group, QDate day) {
+double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day) {
     double sum = 0;
     int count = 0;
-    for (int q = group.first; q <= group.last; ++q) {
+    for (int q = group.first; q < group.end; ++q) {
         if (q < 0 || q >= memories.size())
             continue;
         sum += memories[q].examChanceOn(day);
@@ -46,20 +46,20 @@ double groupChanceOn(const QList<QuestionMemory>& memories, const GroupRange& gr
     return count > 0 ? sum / count : 0.25;
 }
 
-ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<GroupRange>& groups,
+ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
                      QDate day) {
     QList<double> chances;
     chances.reserve(groups.size());
-    for (const GroupRange& g : groups)
+    for (const QuestionSpan& g : groups)
         chances.append(groupChanceOn(memories, g, day));
     return examOdds(chances);
 }
 
-double groupChanceOn(const QList<QuestionMemory>& memories, const GroupRange& group, QDate day,
+double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day,
                      const LearnerModel& model) {
     double sum = 0;
     int count = 0;
-    for (int q = group.first; q <= group.last; ++q) {
+    for (int q = group.first; q < group.end; ++q) {
         if (q < 0 || q >= memories.size())
             continue;
         sum += memories[q].rightChanceOn(day, model);
@@ -68,11 +68,11 @@ double groupChanceOn(const QList<QuestionMemory>& memories, const GroupRange& gr
     return count > 0 ? sum / count : model.firstSight;
 }
 
-ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<GroupRange>& groups,
+ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
                      QDate day, const LearnerModel& model) {
     QList<double> chances;
     chances.reserve(groups.size());
-    for (const GroupRange& g : groups)
+    for (const QuestionSpan& g : groups)
         chances.append(groupChanceOn(memories, g, day, model));
     return examOdds(chances);
 }

@@ -6,6 +6,7 @@
 // expected score and the exact chance of reaching the pass mark.
 
 #include "study/Memory.h"
+#include "study/StudyPool.h"
 
 #include <QDate>
 #include <QList>
@@ -28,25 +29,18 @@ struct ExamOdds {
 // right), no sampling.
 ExamOdds examOdds(const QList<double>& groupChances);
 
-// A group of a pool as questions [first, last] of a list in pool order
-// (indexes from 0).
-struct GroupRange {
-    int first = 0;
-    int last = -1;
-    int size() const { return last - first + 1; }
-};
-// The mean of the exam chances of the group's questions on day; a quarter
-// for an empty group.
-double groupChanceOn(const QList<QuestionMemory>& memories, const GroupRange& group, QDate day);
+// The mean of the exam chances of the group's questions (places in the
+// memories, in pool order) on day; a quarter for an empty group.
+double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day);
 // The exam figures on day over the groups.
-ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<GroupRange>& groups,
+ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
                      QDate day);
 // The same from each question's chance of a right answer by the learner's
 // model (QuestionMemory::rightChanceOn); an empty group has the first-sight
 // chance.
-double groupChanceOn(const QList<QuestionMemory>& memories, const GroupRange& group, QDate day,
+double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day,
                      const LearnerModel& model);
-ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<GroupRange>& groups,
+ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
                      QDate day, const LearnerModel& model);
 
 // A value rounded half up to one decimal, as text ("22.4", "100.0"). The

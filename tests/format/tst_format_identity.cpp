@@ -142,25 +142,30 @@ private slots:
 
     // Each question of a pool with its identity from the file's bytes after
     // the prefixes, and the id the file gives in the importer's form only.
-    void poolQuestionsOfAFile() {
+    void identitiesOfAFile() {
         const QByteArray pool = "SUBELEMENT 1 Rules\r\n2\r\nGROUP 1A Basics:first\r\n"
                                 "01 Which one is  question 1?\r\n  2\r\nA.one\r\nB.two\r\n"
                                 "C.three\r\nD.four\r\nGROUP 1B More\r\n1. Another?\r\n3\r\n"
                                 "A.a\r\nB.b\r\nC.c\r\nD.d\r\n";
-        const QList<PoolQuestion> q = poolQuestions(poolLines(pool), u'T');
+        const StringList lines = readPoolLines(pool);
+        const Pool t = parsePool(lines, u'T').pool;
+        const QList<QuestionIdentity> q = questionIdentities(t, lines);
         QCOMPARE(q.size(), 2);
-        QCOMPARE(identityText(q[0].identity), QStringLiteral("d6c4222ffb3e4c4b"));
-        QCOMPARE(q[0].fileId, QStringLiteral("T1A01"));
-        QCOMPARE(q[0].groupDesignator, QStringLiteral("1A"));
-        QCOMPARE(q[0].placeInGroup, 1);
-        QCOMPARE(q[0].line, 3);
-        QCOMPARE(q[1].fileId, QString()); // "1. " is no published id
-        QCOMPARE(q[1].groupDesignator, QStringLiteral("1B"));
-        QCOMPARE(q[1].identity, questionIdentity("Another?", {"a", "b", "c", "d"}, "3"));
+        const Group& a = t.subelements[0].groups[0];
+        const Group& b = t.subelements[0].groups[1];
+        QCOMPARE(identityText(q[0]), QStringLiteral("d6c4222ffb3e4c4b"));
+        QCOMPARE(questionIdentity(lines, a.questions[0], u'T'), q[0]);
+        QCOMPARE(a.questions[0].id, QStringLiteral("T1A01"));
+        QCOMPARE(groupDesignator(a, lines), QStringLiteral("1A"));
+        QCOMPARE(a.questions[0].line, 3);
+        QCOMPARE(b.questions[0].id, QString()); // "1. " is no published id
+        QCOMPARE(groupDesignator(b, lines), QStringLiteral("1B"));
+        QCOMPARE(q[1], questionIdentity("Another?", {"a", "b", "c", "d"}, "3"));
         // In the Extra pool the whole question line is the text.
-        const QList<PoolQuestion> e = poolQuestions(poolLines(pool), u'E');
-        QCOMPARE(e[1].identity, questionIdentity("1. Another?", {"a", "b", "c", "d"}, "3"));
-        QCOMPARE(e[0].fileId, QString());
+        const Pool e = parsePool(lines, u'E').pool;
+        QCOMPARE(questionIdentities(e, lines)[1],
+                 questionIdentity("1. Another?", {"a", "b", "c", "d"}, "3"));
+        QCOMPARE(e.subelements[0].groups[0].questions[0].id, QString());
     }
 
     void recordedIdsRoundTrip() {

@@ -261,8 +261,7 @@ void TestImporterHamexam::installedPackage() {
         for (const Finding& w : pool.warnings)
             QVERIFY2(!w.text.contains(QStringLiteral("for which there is no picture")),
                      qPrintable(w.message()));
-        vel::StringList lines;
-        lines.assign(vel::splitPoolText(
+        vel::StringList lines = vel::stringListOf(vel::splitPoolText(
             readFile(QDir(out).filePath(QStringLiteral("POOLS/") + pool.fileName()))));
         const auto problem = vel::checkPool(lines);
         QVERIFY2(!problem, problem ? qPrintable(problem->message()) : "");

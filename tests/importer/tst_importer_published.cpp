@@ -236,12 +236,12 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
     }
     const QList<QByteArray> raw = bytes.split('\n');
     for (const QByteArray& line : raw)
-        QVERIFY2(line.size() <= importer::maxLineLength + 1, line.constData());
+        QVERIFY2(line.size() <= vel::maxLineLength + 1, line.constData());
 
     // The program's own reader and layout check take it, and its scan counts
     // the questions the importer wrote.
     ReviewState state;
-    state.PoolLines.assign(splitPoolText(bytes));
+    state.PoolLines = stringListOf(splitPoolText(bytes));
     const std::optional<PoolProblem> problem = checkPool(state.PoolLines);
     QVERIFY2(!problem, problem ? qPrintable(problem->message()) : "");
     scanPool(state);
@@ -249,7 +249,7 @@ void TestImporterPublished::fileFollowsThePoolLayout() {
     QCOMPARE(int(state.SubIdx), expected.subelements);
 
     // The lines are the importer's own parse, byte for byte.
-    const QStringList lines = poolLines(report.pools.first().pool);
+    const QStringList lines = writePoolLines(report.pools.first().pool);
     QCOMPARE(state.PoolLines.count(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         QCOMPARE(fromAnsi(state.PoolLines[int(i)]), lines[i]);
@@ -307,7 +307,7 @@ void TestImporterPublished::figuresFitTheFigureWindow() {
     const ParsedText parsed = parsePublishedText(docx.lines);
     QVERIFY(parsed.endLine > 0);
     QList<QImage> pictures;
-    for (const DocxImage& image : docx.images) {
+    for (const DocumentPicture& image : docx.images) {
         if (image.position > parsed.endLine)
             pictures << QImage::fromData(image.bytes);
     }
@@ -469,7 +469,7 @@ void TestImporterPublished::spotChecks() {
         QCOMPARE(q->answers[answerNo - 1], answer);
     if (id == u"E4D12") {
         // Without its aside, the question keeps the ratio it asks about.
-        QVERIFY(q->text.size() <= importer::maxLineLength);
+        QVERIFY(q->text.size() <= vel::maxLineLength);
         QVERIFY(q->text.endsWith(QStringLiteral("and a required signal-to-noise ratio of 6 dB?")));
         QVERIFY(q->text.startsWith(QStringLiteral("What is the link margin in a system with a "
                                                   "transmit power level of 100 W, a system")));
@@ -671,7 +671,7 @@ void TestImporterPublished::shippedDocuments() {
     // Velmora's own reader takes the file and finds the pool's first question.
     const QByteArray bytes =
         readFile(m_shipped->out.filePath(QStringLiteral("POOLS/") + pool.fileName()));
-    QVERIFY(!checkPool(poolLines(bytes)).has_value());
+    QVERIFY(!checkPool(readPoolLines(bytes)).has_value());
 }
 
 void TestImporterPublished::shippedImportIsTheSameEveryTime() {

@@ -417,7 +417,7 @@ void TestImporterReview::sharedDocuments() {
         // one reworded, one answer reworded, one re-keyed.
         vel::importer::DocxText text;
         QString error;
-        QVERIFY2(vel::importer::readDocx(docx, text, error), qPrintable(error));
+        QVERIFY2(vel::importertest::readDocx(docx, text, error), qPrintable(error));
         QStringList lines = text.lines;
         auto header = [&](const QString& id) {
             for (qsizetype i = lines.size() - 1; i >= 0; --i) {
@@ -507,10 +507,15 @@ void TestImporterReview::journalKeepsTheUnchangedQuestions() {
     Studied s(firstReview);
     QByteArray journal;
     const vel::StringList lines =
-        vel::poolLines(readFile(s.path(QStringLiteral("POOLS/TECH.TST"))));
-    for (const vel::PoolQuestion& q : vel::poolQuestions(lines, u'T'))
-        journal += "2026-03-01T10:00:00Z\t" + q.fileId.toLatin1() + '\t' +
-                   vel::identityText(q.identity).toLatin1() + "\tdrill\tA\tright\n";
+        vel::readPoolLines(readFile(s.path(QStringLiteral("POOLS/TECH.TST"))));
+    const vel::Pool pool = vel::parsePool(lines, u'T').pool;
+    const QList<vel::QuestionIdentity> identities = vel::questionIdentities(pool, lines);
+    int n = 0;
+    for (const vel::Subelement& sub : pool.subelements)
+        for (const vel::Group& group : sub.groups)
+            for (const vel::Question& q : group.questions)
+                journal += "2026-03-01T10:00:00Z\t" + q.id.toLatin1() + '\t' +
+                           vel::identityText(identities[n++]).toLatin1() + "\tdrill\tA\tright\n";
     writeFile(s.program, QStringLiteral("practice.Tec"), journal);
     const ImportReport report = importInto(s.program, s.second);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
@@ -539,14 +544,14 @@ void TestImporterReview::extraIdsBesideThePool() {
     const QByteArray ids = readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.IDS")));
     QCOMPARE(ids, QByteArray("E1A01\nE1A02\nE1A03\nE1B01\nE1B02\nE1B03\n"));
     const vel::StringList lines =
-        vel::poolLines(readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.TST"))));
-    const QList<vel::PoolQuestion> questions = vel::poolQuestions(lines, u'E');
-    QCOMPARE(questions.size(), 6);
-    QVERIFY(questions[0].fileId.isEmpty());
+        vel::readPoolLines(readFile(QDir(program).filePath(QStringLiteral("POOLS/EXTRA.TST"))));
+    const vel::Pool pool = vel::parsePool(lines, u'E').pool;
+    QCOMPARE(pool.questionCount(), 6);
+    const vel::Group& second = pool.subelements[0].groups[1];
+    QVERIFY(pool.subelements[0].groups[0].questions[0].id.isEmpty());
     const std::optional<QStringList> recorded = vel::parseRecordedIds(ids, 6);
     QVERIFY(recorded);
-    QCOMPARE(vel::publishedId(QString(), recorded, 5, u'E', questions[4].groupDesignator,
-                              questions[4].placeInGroup),
+    QCOMPARE(vel::publishedId(QString(), recorded, 5, u'E', vel::groupDesignator(second, lines), 2),
              QStringLiteral("E1B02"));
 }
 

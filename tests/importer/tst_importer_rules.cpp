@@ -221,7 +221,7 @@ void TestImporterRules::limitsOfTheTables() {
         }
         pool.subelements.append(sub);
     }
-    const QList<Finding> refusals = checkPoolLimits(pool);
+    const QList<Finding> refusals = checkPoolFile(pool, poolFileBytes(pool));
     if (id.isEmpty()) {
         QCOMPARE(pool.questionCount(), 700);
         QVERIFY(refusals.isEmpty());
@@ -374,7 +374,7 @@ void TestImporterRules::warnings() {
     const QByteArray bytes = readFile(poolFile);
     QVERIFY(!bytes.isEmpty());
     for (const QByteArray& line : bytes.split('\n'))
-        QVERIFY(line.size() <= vel::importer::maxLineLength + 1);
+        QVERIFY(line.size() <= vel::maxLineLength + 1);
     QStringList expected{QStringLiteral("POOLS/") + report.pools.first().fileName()};
     // Beside the Extra pool, whose question lines carry no id, its ids.
     if (report.pools.first().pool.letter == u'E')
@@ -393,7 +393,7 @@ void TestImporterRules::warnings() {
         QCOMPARE(readFile(QDir(out).filePath(QStringLiteral("Bitmaps/E73.bmp"))),
                  readFile(QDir(out).filePath(QStringLiteral("Bitmaps/E7-3.bmp"))));
     if (warning.contains(QStringLiteral("shortened to"))) {
-        const QStringList lines = poolLines(report.pools.first().pool);
+        const QStringList lines = writePoolLines(report.pools.first().pool);
         QVERIFY(lines[3].endsWith(QStringLiteral("...")));
         QVERIFY(lines[3].size() <= 255 && lines[3].size() >= 250);
     }
@@ -419,7 +419,7 @@ void TestImporterRules::longTitlesAreShortenedWithAWarning() {
     QVERIFY2(warnings[1].text.startsWith(QStringLiteral("the group title line is 259 characters "
                                                         "long")),
              qPrintable(warnings[1].text));
-    const QStringList lines = poolLines(report.pools.first().pool);
+    const QStringList lines = writePoolLines(report.pools.first().pool);
     for (int k : {0, 2}) {
         QVERIFY(lines[k].size() <= 255);
         QVERIFY(lines[k].size() > 245);

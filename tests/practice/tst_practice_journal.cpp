@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-practice on the files of a program folder: the pool chosen and
-// refused as the program does, the deck read from it, the lines the window
+// refused as the program does, the study pool read from it, the lines the window
 // writes to the practice journal, its faults through the file layer's fault
 // injector, and the review file read as evidence only.
 
@@ -13,7 +13,7 @@
 #include "platform/MessageBox.h"
 #include "practice/PracticeForm.h"
 #include "session/JournalStudy.h"
-#include "session/PoolDeck.h"
+#include "session/PoolChoice.h"
 #include "study/Readiness.h"
 #include "support/TestSupport.h"
 
@@ -35,7 +35,7 @@ QByteArray samplePool() {
 }
 
 // The journal's lines without their times, "N1A01 <identity> drill B wrong".
-QStringList journalLines(const QString& dir, const Deck& deck) {
+QStringList journalLines(const QString& dir, const StudyPool& pool) {
     QStringList out;
     const QByteArray bytes = vel::test::readFile(dir + QStringLiteral("practice.Nov"));
     for (const QByteArray& line : bytes.split('\n')) {
@@ -47,7 +47,7 @@ QStringList journalLines(const QString& dir, const Deck& deck) {
             continue;
         }
         QString identity = QString::fromLatin1(f[2]);
-        for (const Deck::Question& q : deck.questions) {
+        for (const StudyQuestion& q : pool.questions) {
             if (identityText(q.identity) == identity)
                 identity = QStringLiteral("=") + q.id;
         }
@@ -65,7 +65,7 @@ QStringList journalLines(const QString& dir, const Deck& deck) {
 struct Folder {
     vel::test::ProgramFolder folder;
     QString dir;
-    DeckLoad load;
+    StudyPoolLoad load;
     Folder() : dir(folder.path()) {
         vel::test::recordPlatform();
         fileio::FaultInjector::reset();
@@ -78,15 +78,15 @@ struct Folder {
         const std::optional<int> entry = choosePool(dir, QChar());
         if (!entry)
             return false;
-        load = loadDeck(dir, *entry);
+        load = loadStudyPool(dir, *entry);
         return load.ok();
     }
 };
 
-QString keyLetter(const Deck& d, int q) {
+QString keyLetter(const StudyPool& d, int q) {
     return QString(QChar(u'A' + d.questions[q].key - 1));
 }
-QString wrongLetter(const Deck& d, int q) {
+QString wrongLetter(const StudyPool& d, int q) {
     return QString(QChar(u'A' + d.questions[q].key % 4));
 }
 
@@ -98,9 +98,9 @@ private slots:
     void cleanup() { fileio::FaultInjector::reset(); }
     void choosesPool_data();
     void choosesPool();
-    void readsDeck();
-    void namesTheDeckByTodaysElement_data();
-    void namesTheDeckByTodaysElement();
+    void readsPool();
+    void namesThePoolByTodaysElement_data();
+    void namesThePoolByTodaysElement();
     void refusesPoolAsTheProgram();
     void drillWritesJournal();
     void drillJournalFault();
@@ -144,7 +144,7 @@ void TestPracticeJournal::choosesPool() {
     QCOMPARE(chosen.value_or(-1), entry);
 }
 
-void TestPracticeJournal::namesTheDeckByTodaysElement_data() {
+void TestPracticeJournal::namesThePoolByTodaysElement_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("title");
@@ -154,7 +154,7 @@ void TestPracticeJournal::namesTheDeckByTodaysElement_data() {
     QTest::newRow("Advanced, examined no more") << "ADVANCED.TST" << 3 << "Advanced";
 }
 
-void TestPracticeJournal::namesTheDeckByTodaysElement() {
+void TestPracticeJournal::namesThePoolByTodaysElement() {
     // The practice program is a tool beside the window: it names the pool by
     // the element it is examined as today, not by the window's title.
     QFETCH(QString, file);
@@ -162,17 +162,17 @@ void TestPracticeJournal::namesTheDeckByTodaysElement() {
     QFETCH(QString, title);
     vel::test::ProgramFolder folder;
     folder.writePool(file, vel::test::fourQuestionPool());
-    const DeckLoad load = loadDeck(folder.path(), entry);
-    QVERIFY2(load.problem.isEmpty(), qPrintable(load.problem));
-    QCOMPARE(load.deck.title, title);
+    const StudyPoolLoad load = loadStudyPool(folder.path(), entry);
+    QVERIFY2(load.ok(), qPrintable(load.text));
+    QCOMPARE(load.pool.name, title);
 }
 
-void TestPracticeJournal::readsDeck() {
+void TestPracticeJournal::readsPool() {
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
-    QCOMPARE(d.title, QStringLiteral("Novice"));
-    QCOMPARE(f.load.letters, QStringLiteral("Nov"));
+    const StudyPool& d = f.load.pool;
+    QCOMPARE(d.name, QStringLiteral("Novice"));
+    QCOMPARE(d.letters, QStringLiteral("Nov"));
     QCOMPARE(d.questions.size(), 18);
     QCOMPARE(d.questions[0].id, QStringLiteral("N1A01"));
     QCOMPARE(d.questions[3].id, QStringLiteral("N1B01"));
@@ -183,17 +183,17 @@ void TestPracticeJournal::readsDeck() {
     QCOMPARE(d.questions[0].key, 2);
     QCOMPARE(d.subelements[0].title, QStringLiteral(" Operating practice:  signals and safety"));
     QCOMPARE(d.groups[0].title, QStringLiteral(" Q signals:  short codes used on the air"));
-    QCOMPARE(d.groups[0].first, 0);
-    QCOMPARE(d.groups[0].end, 3);
-    QCOMPARE(d.groups[1].first, 3);
+    QCOMPARE(d.groups[0].questions.first, 0);
+    QCOMPARE(d.groups[0].questions.end, 3);
+    QCOMPARE(d.groups[1].questions.first, 3);
     QCOMPARE(d.questions[0].identity,
              questionIdentity(d.questions[0].text, d.questions[0].answers, d.questions[0].key));
     // Every group holds its questions, one after the other, to the last.
     int next = 0;
-    for (const Deck::Group& g : d.groups) {
-        QCOMPARE(g.first, next);
-        QVERIFY(g.end > g.first);
-        next = g.end;
+    for (const StudyGroup& g : d.groups) {
+        QCOMPARE(g.questions.first, next);
+        QVERIFY(g.questions.end > g.questions.first);
+        next = g.questions.end;
     }
     QCOMPARE(next, 18);
 }
@@ -204,20 +204,20 @@ void TestPracticeJournal::refusesPoolAsTheProgram() {
     broken.replace("SUBELEMENT 1 Operating practice:signals and safety\r\n2\r\n",
                    "SUBELEMENT 1 Operating practice:signals and safety\r\n3\r\n");
     folder.write(QStringLiteral("POOLS/TECH.TST"), broken);
-    const DeckLoad load = loadDeck(folder.path(), 1);
+    const StudyPoolLoad load = loadStudyPool(folder.path(), 1);
     QVERIFY(!load.ok());
     const QString path = folder.path() + QStringLiteral("POOLS/TECH.TST");
     const std::optional<PoolProblem> problem = checkPool(loadPoolFile(path));
     QVERIFY(problem);
-    QCOMPARE(load.problem, poolProblemText(path, *problem));
-    QVERIFY(load.deck.questions.isEmpty());
+    QCOMPARE(refusalText(load), poolProblemText(path, *problem));
+    QVERIFY(load.pool.questions.isEmpty());
 }
 
 void TestPracticeJournal::drillWritesJournal() {
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
-    JournalStudy study(f.dir, f.load.letters, d);
+    const StudyPool& d = f.load.pool;
+    JournalStudy study(f.dir, d);
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
     form.setDrillCount(2);
@@ -236,23 +236,25 @@ void TestPracticeJournal::drillWritesJournal() {
     QVERIFY(MessageBox::records().isEmpty());
     // A new study of the folder reads them back: N1A01 and N1A02 are no
     // longer new, and N1A01, last answered right, is not missed.
-    JournalStudy again(f.dir, f.load.letters, d);
-    const QList<DrillInput> memory = again.memory(noon.date());
+    JournalStudy again(f.dir, d);
+    const QList<DrillInput> memory = again.memory();
     QVERIFY(memory[0].due);
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].due);
     QVERIFY(!memory[2].due);
     QVERIFY(again.problems().isEmpty());
     QCOMPARE(chooseDrill(memory, noon.date(), 2), (QList<int>{2, 3}));
+    StudyPool unpractised = d; // the letters of no journal
+    unpractised.letters = QStringLiteral("Xyz");
     QVERIFY(again.chanceOfPassing(noon.date()) >
-            JournalStudy(f.dir, QStringLiteral("Xyz"), d).chanceOfPassing(noon.date()));
+            JournalStudy(f.dir, unpractised).chanceOfPassing(noon.date()));
 }
 
 void TestPracticeJournal::drillJournalFault() {
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
-    JournalStudy study(f.dir, f.load.letters, d);
+    const StudyPool& d = f.load.pool;
+    JournalStudy study(f.dir, d);
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
     form.setDrillCount(3);
@@ -274,7 +276,7 @@ void TestPracticeJournal::drillJournalFault() {
         boxes[0].text.endsWith(QStringLiteral("The answer is not graded; answer again to retry.")));
     // Nothing lost, nothing shown as graded.
     QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")), before);
-    QVERIFY(!form.drill()->graded());
+    QVERIFY(!form.session().drill()->graded());
     for (int n = 1; n <= 4; ++n)
         QCOMPARE(form.answerLabel(n)->fontColor(), colors::black);
     QVERIFY(!form.NextButton->isEnabled());
@@ -284,10 +286,10 @@ void TestPracticeJournal::drillJournalFault() {
     fileio::FaultInjector::reset();
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")), before);
-    QVERIFY(!form.drill()->graded());
+    QVERIFY(!form.session().drill()->graded());
     // The next try is written and graded.
     form.answer(d.questions[1].key % 4 + 1);
-    QVERIFY(form.drill()->graded());
+    QVERIFY(form.session().drill()->graded());
     QCOMPARE(journalLines(f.dir, d),
              (QStringList{"N1A01 =N1A01 drill " + keyLetter(d, 0) + " right",
                           "N1A02 =N1A02 drill " + wrongLetter(d, 1) + " wrong"}));
@@ -296,7 +298,7 @@ void TestPracticeJournal::drillJournalFault() {
 void TestPracticeJournal::examWritesJournalAtFinish() {
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
+    const StudyPool& d = f.load.pool;
     // One exam is in the journal already: this one is exam-2.
     JournalEntry earlier;
     earlier.time = noon.addDays(-3).toSecsSinceEpoch();
@@ -306,12 +308,12 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
     earlier.answer = d.questions[5].key;
     earlier.right = true;
     QVERIFY(appendJournal(f.dir, QStringLiteral("Nov"), earlier).ok());
-    JournalStudy study(f.dir, f.load.letters, d);
+    JournalStudy study(f.dir, d);
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
     form.setSeed(99);
     form.startExam();
-    const Exam& exam = *form.exam();
+    const Exam& exam = *form.session().exam();
     QCOMPARE(exam.count(), d.groups.size());
     form.answer(exam.item(0).key % 4 + 1); // wrong, then changed to right
     form.answer(exam.item(0).key);
@@ -328,7 +330,7 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
     QCOMPARE(vel::test::readFile(f.dir + QStringLiteral("practice.Nov")).count('\n'), 1);
     MessageBox::setNextAnswer(mrYes);
     form.finishExam();
-    QCOMPARE(form.mode(), PracticeForm::Mode::Result);
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Result);
 
     QStringList expected{"N1B03 =N1B03 exam-1 " + keyLetter(d, 5) + " right"};
     for (int k = 0; k < exam.count(); ++k) {
@@ -355,15 +357,15 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
 void TestPracticeJournal::examFinishFault() {
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
-    JournalStudy study(f.dir, f.load.letters, d);
+    const StudyPool& d = f.load.pool;
+    JournalStudy study(f.dir, d);
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
     form.setSeed(5);
     form.startExam();
-    const int n = form.exam()->count();
+    const int n = form.session().exam()->count();
     for (int k = 0; k < n; ++k) {
-        form.answer(form.exam()->item(k).key);
+        form.answer(form.session().exam()->item(k).key);
         form.goOn();
     }
     // The third line finds the disk full.
@@ -376,18 +378,18 @@ void TestPracticeJournal::examFinishFault() {
              qPrintable(boxes[0].text));
     QVERIFY(boxes[0].text.contains(
         QStringLiteral("The exam is not graded: 2 of its %1 answers are in the journal.").arg(n)));
-    QCOMPARE(form.mode(), PracticeForm::Mode::Exam);
-    QVERIFY(!form.grade());
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Exam);
+    QVERIFY(!form.session().grade());
     QCOMPARE(journalLines(f.dir, d).size(), 2);
     // Finish again: the rest, once each, in the same exam.
     form.finishExam();
-    QCOMPARE(form.mode(), PracticeForm::Mode::Result);
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Result);
     const QStringList lines = journalLines(f.dir, d);
     QCOMPARE(lines.size(), n);
     for (int k = 0; k < n; ++k) {
-        const QString id = d.questions[form.exam()->item(k).question].id;
+        const QString id = d.questions[form.session().exam()->item(k).question].id;
         QCOMPARE(lines[k], id + " =" + id + " exam-1 " +
-                               keyLetter(d, form.exam()->item(k).question) + " right");
+                               keyLetter(d, form.session().exam()->item(k).question) + " right");
     }
     QCOMPARE(form.VerdictText->caption(), QStringLiteral("Passed"));
 }
@@ -395,8 +397,8 @@ void TestPracticeJournal::examFinishFault() {
 void TestPracticeJournal::examClosedWritesNothing() {
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
-    JournalStudy study(f.dir, f.load.letters, d);
+    const StudyPool& d = f.load.pool;
+    JournalStudy study(f.dir, d);
     PracticeForm form(d, study, f.dir);
     form.show();
     form.startExam();
@@ -414,10 +416,10 @@ void TestPracticeJournal::journalThatCannotBeWritten() {
     // start page, and every answer refused with its reason, not graded.
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
+    const StudyPool& d = f.load.pool;
     const QString name = f.dir + QStringLiteral("practice.Nov");
     QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
-    JournalStudy study(f.dir, f.load.letters, d);
+    JournalStudy study(f.dir, d);
     QVERIFY(!study.problems().isEmpty());
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
@@ -428,7 +430,7 @@ void TestPracticeJournal::journalThatCannotBeWritten() {
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(name), qPrintable(boxes[0].text));
-    QVERIFY(!form.drill()->graded());
+    QVERIFY(!form.session().drill()->graded());
     QFileInfo info(name);
     QVERIFY(!info.isFile());
 }
@@ -436,7 +438,7 @@ void TestPracticeJournal::journalThatCannotBeWritten() {
 void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
+    const StudyPool& d = f.load.pool;
     // The window's review: question 1 right at the first try, question 2
     // wrong (status 3), the rest unanswered; saved a week ago.
     QByteArray statuses(18, char(255));
@@ -451,7 +453,7 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     };
     QCOMPARE(::utime(QFile::encodeName(review).constData(), &times), 0);
 
-    JournalStudy study(f.dir, f.load.letters, d);
+    JournalStudy study(f.dir, d);
     QVERIFY(study.problems().isEmpty());
     QCOMPARE(study.reviewStatuses(), statuses);
     const QList<QuestionMemory> m = study.memories();
@@ -460,7 +462,7 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     QCOMPARE(m[1].reviews(), 1);
     QVERIFY(m[1].state().stability < m[0].state().stability);
     QCOMPARE(m[2].reviews(), 0);
-    const QList<DrillInput> memory = study.memory(noon.date());
+    const QList<DrillInput> memory = study.memory();
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].missed);
     // Question 2, wrong a week ago, is due; it comes first.
@@ -476,12 +478,12 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     QCOMPARE(QFileInfo(review).lastModified().toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch());
     // Answered right in the journal, the first answer of the review still
     // marks it missed.
-    QVERIFY(study.memory(noon.date())[1].missed);
+    QVERIFY(study.memory()[1].missed);
 
     // A review file that does not fit the pool is not used, and says so.
     QFile::setPermissions(review, QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(vel::test::writeFile(review, statuses + "x"));
-    JournalStudy misfit(f.dir, f.load.letters, d);
+    JournalStudy misfit(f.dir, d);
     QCOMPARE(misfit.problems().size(), 1);
     QVERIFY(misfit.reviewStatuses().isEmpty());
 }
@@ -491,11 +493,11 @@ void TestPracticeJournal::windowAndPracticeSideBySide() {
     // only its own file, and each reads the other's as it is.
     Folder f;
     QVERIFY(f.open());
-    const Deck& d = f.load.deck;
+    const StudyPool& d = f.load.pool;
     vel::test::Program program(f.folder);
     program.activate();
     QCOMPARE(program->QuestionCount, 18);
-    JournalStudy study(f.dir, f.load.letters, d);
+    JournalStudy study(f.dir, d);
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
     form.setDrillCount(1);
@@ -519,9 +521,9 @@ void TestPracticeJournal::windowAndPracticeSideBySide() {
     QCOMPARE(f.folder.read(QStringLiteral("practice.Nov")), journal);
     // A new study takes the saved review as evidence: question 1, wrong at
     // the window's first try, counts as missed.
-    JournalStudy after(f.dir, f.load.letters, d);
+    JournalStudy after(f.dir, d);
     QCOMPARE(after.reviewStatuses(), review);
-    QVERIFY(after.memory(noon.date())[0].missed);
+    QVERIFY(after.memory()[0].missed);
 }
 
 void TestPracticeJournal::everySizeWithFigures() {
@@ -536,9 +538,9 @@ void TestPracticeJournal::everySizeWithFigures() {
     const QString dir = lookDir.isEmpty() ? f.dir : lookDir + QLatin1Char('/');
     const std::optional<int> entry = choosePool(dir, QChar());
     QVERIFY(entry);
-    const DeckLoad load = loadDeck(dir, *entry);
-    QVERIFY2(load.ok(), qPrintable(load.problem));
-    const Deck& d = load.deck;
+    const StudyPoolLoad load = loadStudyPool(dir, *entry);
+    QVERIFY2(load.ok(), qPrintable(load.text));
+    const StudyPool& d = load.pool;
     QTemporaryDir journalDir;
     const QString journals = journalDir.path() + QLatin1Char('/');
 
@@ -565,9 +567,9 @@ void TestPracticeJournal::everySizeWithFigures() {
         e.identity = d.questions[q].identity;
         QVERIFY(e.setId(d.questions[q].id.toLatin1()));
         e.answer = d.questions[q].key % 4 + 1;
-        QVERIFY(appendJournal(journals, load.letters, e).ok());
+        QVERIFY(appendJournal(journals, d.letters, e).ok());
     }
-    JournalStudy study(journals, load.letters, d);
+    JournalStudy study(journals, d);
     PracticeForm form(d, study, dir);
     TPicForm pic;
     form.setPicForm(&pic);
@@ -618,7 +620,7 @@ void TestPracticeJournal::everySizeWithFigures() {
 
     look(QStringLiteral("start"));
     form.startDrill();
-    QCOMPARE(form.drill()->shown().question, figured);
+    QCOMPARE(form.session().drill()->shown().question, figured);
     QVERIFY(form.FigButton->isVisibleTo(&form));
     look(QStringLiteral("drill-figure"));
     form.answer(d.questions[figured].key % 4 + 1);
@@ -634,8 +636,8 @@ void TestPracticeJournal::everySizeWithFigures() {
     look(QStringLiteral("exam-first"));
     form.answer(2);
     look(QStringLiteral("exam-answered"));
-    for (int k = 0; k < form.exam()->count(); ++k) {
-        form.answer(form.exam()->item(k).key % 4 + 1);
+    for (int k = 0; k < form.session().exam()->count(); ++k) {
+        form.answer(form.session().exam()->item(k).key % 4 + 1);
         form.goOn();
     }
     form.finishExam();

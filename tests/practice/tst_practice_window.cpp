@@ -7,7 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
 #include "practice/PracticeForm.h"
-#include "PracticeFixtures.h"
+#include "SessionFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QScreen>
@@ -25,7 +25,7 @@ const QDateTime noon(QDate(2026, 12, 24), QTime(12, 0), Qt::UTC);
 
 struct Window {
     QTemporaryDir dir;
-    Deck deck = vel::practice::test::smallDeck();
+    StudyPool pool = vel::practice::test::smallPool();
     FakeStudy study;
     TPicForm pic;
     std::unique_ptr<PracticeForm> form;
@@ -37,8 +37,8 @@ struct Window {
         QDir(dir.path()).mkdir(QStringLiteral("Bitmaps"));
         QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/bitmaps/N-1.bmp"),
                     dir.path() + QStringLiteral("/Bitmaps/N-1.bmp"));
-        study.deck = &deck;
-        form = std::make_unique<PracticeForm>(deck, study, dir.path() + QLatin1Char('/'));
+        study.pool = &pool;
+        form = std::make_unique<PracticeForm>(pool, study, dir.path() + QLatin1Char('/'));
         form->setClock([] { return noon; });
         form->setPicForm(&pic);
     }
@@ -130,10 +130,10 @@ void TestPracticeWindow::startPage() {
 
     // Every question known and none due: no drill, and the day of the next.
     w.study.memories.clear();
-    for (int q = 0; q < w.deck.questions.size(); ++q)
+    for (int q = 0; q < w.pool.questions.size(); ++q)
         w.study.memories.append({QDate(2027, 1, 30 - q), false});
     w->startDrill();
-    QCOMPARE(w->mode(), PracticeForm::Mode::Start);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Start);
     QCOMPARE(MessageBox::takeRecords().constFirst().text,
              QStringLiteral("Nothing to drill today: no question is due, missed or new. The next "
                             "is due on 2027-01-23."));
@@ -148,12 +148,12 @@ void TestPracticeWindow::drillRightAndWrong() {
     w->setDrillCount(3);
     w->show();
     w->startDrill();
-    QCOMPARE(w->mode(), PracticeForm::Mode::Drill);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Drill);
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B01 \u00B7 1 of 3"));
-    QCOMPARE(w->SubEleText->caption(), w.deck.subelements[0].title);
-    QCOMPARE(w->GroupText->caption(), w.deck.groups[1].title);
-    QCOMPARE(w->QText->caption(), w.deck.questions[3].text);
-    QCOMPARE(w->BText->caption(), w.deck.questions[3].answers[1]);
+    QCOMPARE(w->SubEleText->caption(), w.pool.subelements[0].title);
+    QCOMPARE(w->GroupText->caption(), w.pool.groups[1].title);
+    QCOMPARE(w->QText->caption(), w.pool.questions[3].text);
+    QCOMPARE(w->BText->caption(), w.pool.questions[3].answers[1]);
     QVERIFY(!w->NextButton->isEnabled());
 
     // The colours change only once the line is written.
@@ -190,7 +190,7 @@ void TestPracticeWindow::drillRightAndWrong() {
                                          "N1A01 drill A right", "N1B01 drill D right"}));
     w->goOn();
 
-    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
     QCOMPARE(w->Pages->currentWidget(), w->ResultPage);
     QCOMPARE(w->ScoreText->caption(), QStringLiteral("Right: 3   Wrong: 1"));
     QCOMPARE(w->MissedList->count(), 1);
@@ -218,7 +218,7 @@ void TestPracticeWindow::drillJournalFault() {
     // Not shown as graded: no colour, no sound, no way on; the line before stays.
     QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
     QVERIFY(!w->NextButton->isEnabled());
-    QVERIFY(!w->drill()->graded());
+    QVERIFY(!w->session().drill()->graded());
     QCOMPARE(w.study.lines, QStringList{"N1A01 drill A right"});
     QCOMPARE(Sound::played(), QList<unsigned>{0});
     // The next try is written and graded.
@@ -233,13 +233,13 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     w->setSeed(7);
     w->show();
     w->startExam();
-    QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
-    const Exam& exam = *w->exam();
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Exam);
+    const Exam& exam = *w->session().exam();
     QCOMPARE(exam.count(), 3);
-    const QList<int> drawn = drawExam(w.deck.spans(), 7);
+    const QList<int> drawn = drawExam(w.pool.groupSpans(), 7);
     for (int k = 0; k < 3; ++k)
         QCOMPARE(exam.item(k).question, drawn[k]);
-    const auto id = [&](int k) { return w.deck.questions[exam.item(k).question].id; };
+    const auto id = [&](int k) { return w.pool.questions[exam.item(k).question].id; };
     const auto key = [&](int k) { return exam.item(k).key; };
     QCOMPARE(w->PlaceText->caption(), id(0) + QStringLiteral(" \u00B7 1 of 3"));
     QVERIFY(!w->PrevButton->isEnabled());
@@ -273,11 +273,11 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     w->finishExam();
     QCOMPARE(MessageBox::takeRecords().constFirst().text,
              QStringLiteral("1 question is blank; it counts as wrong.\rFinish the exam?"));
-    QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Exam);
     QVERIFY(w.study.lines.isEmpty());
     MessageBox::setNextAnswer(mrYes);
     w->finishExam();
-    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
 
     // One line per answered question, none for the blank.
     QCOMPARE(w.study.lines, (QStringList{id(0) + QStringLiteral(" exam-4 ") +
@@ -300,8 +300,8 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
 
     // Each missed question opens, with its right answer in red.
     w->openMissed(1);
-    QCOMPARE(w->mode(), PracticeForm::Mode::Reviewing);
-    QCOMPARE(w->QText->caption(), w.deck.questions[exam.item(2).question].text);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Reviewing);
+    QCOMPARE(w->QText->caption(), w.pool.questions[exam.item(2).question].text);
     QCOMPARE(w->answerLabel(key(2))->fontColor(), colors::red);
     QCOMPARE(w->answerLabel(key(2) % 4 + 1)->fontColor(), colors::gray);
     QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + wrongOf(key(2)));
@@ -331,21 +331,21 @@ void TestPracticeWindow::examFinishJournalFault() {
                                                      "journal.")),
              qPrintable(boxes[0].text));
     // Not graded, nothing shown; the first line stays.
-    QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
-    QVERIFY(!w->grade());
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Exam);
+    QVERIFY(!w->session().grade());
     QCOMPARE(w.study.lines.size(), 1);
     // Finish again writes the rest under the same number, once each.
     w.study.examNumber = 3; // what the journal would say now
     w->finishExam();
-    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
     QCOMPARE(w.study.lines.size(), 3);
     for (const QString& line : w.study.lines)
         QVERIFY2(line.contains(QStringLiteral(" exam-2 A ")), qPrintable(line));
-    const Exam& exam = *w->exam();
+    const Exam& exam = *w->session().exam();
     QCOMPARE(w.study.lines[1].section(QLatin1Char(' '), 0, 0),
-             w.deck.questions[exam.item(1).question].id);
+             w.pool.questions[exam.item(1).question].id);
     QCOMPARE(w.study.lines[2].section(QLatin1Char(' '), 0, 0),
-             w.deck.questions[exam.item(2).question].id);
+             w.pool.questions[exam.item(2).question].id);
 }
 
 void TestPracticeWindow::examClosedBeforeFinish() {
@@ -360,7 +360,7 @@ void TestPracticeWindow::examClosedBeforeFinish() {
     QCOMPARE(MessageBox::takeRecords().constFirst().text,
              QStringLiteral("End this practice exam? It is not finished: nothing of it is written "
                             "to the journal."));
-    QCOMPARE(w->mode(), PracticeForm::Mode::Exam);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Exam);
     // Closing the window asks the same; Yes closes without a line written.
     MessageBox::setNextAnswer(mrYes);
     QVERIFY(w->close());
@@ -385,50 +385,51 @@ void TestPracticeWindow::keyboardDoesEverything() {
     QTest::keyClick(f, Qt::Key_Enter);
     QCOMPARE(w.study.lines,
              (QStringList{"N1A01 drill B wrong", "N1A02 drill B right", "N1A01 drill A right"}));
-    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
     QTest::keyClick(f, Qt::Key_Escape);
-    QCOMPARE(w->mode(), PracticeForm::Mode::Start);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Start);
 
     w->startExam();
     QTest::keyClick(f, Qt::Key_C);
     QTest::keyClick(f, Qt::Key_Right);
     QTest::keyClick(f, Qt::Key_4);
     QTest::keyClick(f, Qt::Key_Left);
-    QCOMPARE(w->examShown(), 0);
-    QCOMPARE(w->exam()->answer(0), 3);
+    QCOMPARE(w->session().examShown(), 0);
+    QCOMPARE(w->session().exam()->answer(0), 3);
     QTest::keyClick(f, Qt::Key_Right);
     QTest::keyClick(f, Qt::Key_Delete);
-    QCOMPARE(w->exam()->answer(1), 0);
+    QCOMPARE(w->session().exam()->answer(1), 0);
     QTest::keyClick(f, Qt::Key_Right);
     QTest::keyClick(f, Qt::Key_1);
     // Enter on the last question finishes, asking first about the blank.
     MessageBox::setNextAnswer(mrYes);
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(MessageBox::takeRecords().size(), 1);
-    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
     QCOMPARE(w.study.lines.size(), 5);
     // Enter on a missed question of the list opens it; Esc goes back.
     w->MissedList->setFocus();
     w->MissedList->setCurrentRow(0);
     QTest::keyClick(f, Qt::Key_Return);
-    QCOMPARE(w->mode(), PracticeForm::Mode::Reviewing);
-    QCOMPARE(w->QText->caption(),
-             w.deck.questions[w->exam()->item(w->grade()->missed[0]).question].text);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Reviewing);
+    QCOMPARE(
+        w->QText->caption(),
+        w.pool.questions[w->session().exam()->item(w->session().grade()->missed[0]).question].text);
     QTest::keyClick(f, Qt::Key_Escape);
-    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
 
     // A drill straight from the exam's result: its own missed list opens
     // its own questions.
     w->startDrill();
-    QVERIFY(!w->exam());
+    QVERIFY(!w->session().exam());
     QTest::keyClick(f, Qt::Key_D); // N1A01 (key A): wrong
     QTest::keyClick(f, Qt::Key_Return);
     QTest::keyClick(f, Qt::Key_Escape); // end, Yes
-    QCOMPARE(w->mode(), PracticeForm::Mode::Result);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
     QCOMPARE(w->MissedList->count(), 1);
     w->openMissed(0);
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01"));
-    QCOMPARE(w->QText->caption(), w.deck.questions[0].text);
+    QCOMPARE(w->QText->caption(), w.pool.questions[0].text);
     QCOMPARE(w->StatusText->caption(), QString());
 }
 

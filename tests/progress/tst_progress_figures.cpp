@@ -40,7 +40,7 @@ private slots:
     void passMarkIsExact() {
         QFETCH(int, groups);
         QFETCH(int, mark);
-        QCOMPARE(passMark(groups), mark);
+        QCOMPARE(vel::passMark(groups), mark);
     }
 
     void examOdds_data() {
@@ -96,10 +96,10 @@ private slots:
         QFETCH(QList<ExamGroup>, groups);
         QFETCH(QString, expected);
         QFETCH(QString, chance);
-        const ExamOdds odds = vel::progress::examOdds(groups);
+        const vel::ExamOdds odds = vel::progress::examOdds(groups);
         QCOMPARE(odds.groups, groups.size());
-        QCOMPARE(oneDecimal(odds.expected), expected);
-        QCOMPARE(oneDecimal(100.0 * odds.chance), chance);
+        QCOMPARE(vel::oneDecimal(odds.expected), expected);
+        QCOMPARE(vel::oneDecimal(100.0 * odds.chance), chance);
         QCOMPARE(expectedScoreLine(odds),
                  QStringLiteral("Expected score: %1 of %2").arg(expected).arg(groups.size()));
         QCOMPARE(chanceLine(odds), QStringLiteral("Chance of passing: %1%").arg(chance));
@@ -108,7 +108,7 @@ private slots:
     void guesserChanceIsTiny() {
         // P(at least 26 of 35 at 1/4) = sum over k of C(35,k) (1/4)^k (3/4)^(35-k),
         // = 1.3215e-9 (the k = 26 term, C(35,26) 3^9 / 4^35, is 1.1772e-9).
-        const ExamOdds odds = vel::progress::examOdds(repeat(35, {8, 0}));
+        const vel::ExamOdds odds = vel::progress::examOdds(repeat(35, {8, 0}));
         QVERIFY(odds.chance > 1.3214e-9);
         QVERIFY(odds.chance < 1.3216e-9);
     }
@@ -131,7 +131,7 @@ private slots:
     void oneDecimalRoundsHalfUp() {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(oneDecimal(value), text);
+        QCOMPARE(vel::oneDecimal(value), text);
     }
 
     void bars_data() {

@@ -2,6 +2,7 @@
 // Reading a program folder: the pools found as the program finds them, their
 // review files, the report's exact lines and the picture.
 
+#include "format/Pool.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "progress/Progress.h"
@@ -35,24 +36,23 @@ class TestProgressFolder : public QObject {
     static QString folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
 
 private slots:
-    void subElementsAndGroups() {
+    void subelementsAndGroups() {
         // Two sub-elements: groups of 2 and 1 questions, then groups of 1, 1, 3.
         const QByteArray pool = makePool({{2, 1}, {1, 1, 3}});
-        vel::StringList lines = vel::poolLines(pool);
-        const QList<SubElementSpan> spans = indexPool(lines);
-        QCOMPARE(spans.size(), 2);
+        vel::StringList lines = vel::readPoolLines(pool);
+        const vel::StudyPool study = vel::studyPool(vel::parsePool(lines, QChar()).pool, lines);
+        QCOMPARE(study.subelements.size(), 2);
         // Shown as the program shows it: from character 13, two blanks after
         // the first colon.
-        QCOMPARE(spans[0].title, QStringLiteral(" Topic 1:  part 1"));
-        QCOMPARE(spans[1].groups.size(), 3);
+        QCOMPARE(study.subelements[0].title, QStringLiteral(" Topic 1:  part 1"));
+        QCOMPARE(std::count_if(study.groups.begin(), study.groups.end(),
+                               [](const vel::StudyGroup& g) { return g.subelement == 1; }),
+                 3);
+        QCOMPARE(study.subelements[1].questions, (vel::QuestionSpan{3, 8}));
         // A group title without a colon gets the blanks in front.
-        QCOMPARE(spans[1].groups[2].title, QStringLiteral("   Group 23"));
-        const QList<std::pair<int, int>> expected{{1, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 8}};
-        QList<std::pair<int, int>> got;
-        for (const SubElementSpan& s : spans)
-            for (const GroupSpan& g : s.groups)
-                got.append({g.firstQuestion, g.lastQuestion});
-        QCOMPARE(got, expected);
+        QCOMPARE(study.groups[4].title, QStringLiteral("   Group 23"));
+        const QList<vel::QuestionSpan> expected{{0, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 8}};
+        QCOMPARE(study.groupSpans(), expected);
     }
 
     void reviewFiles_data() {
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(p.review.present, !reviewName.isEmpty());
         QCOMPARE(p.review.used, used);
         QCOMPARE(p.review.problem.isEmpty(), used || reviewName.isEmpty());
-        const Tally t = p.subElements[0].tally;
+        const Tally t = p.subelementTallies[0];
         QCOMPARE((QList<int>{t.right, t.wrong, t.unanswered}), firstSub);
         QCOMPARE(t.questions, 4);
         QCOMPARE(p.total.questions, 6);
@@ -114,7 +114,7 @@ private slots:
         // Only one folder of the two spellings is reached, the first in byte
         // order ("Pools" before "pools"): as the program does.
         QCOMPARE(f.pools.size(), 1);
-        QCOMPARE(f.pools[0].title, QStringLiteral("Technician (Element 2)"));
+        QCOMPARE(f.pools[0].pool.name, QStringLiteral("Technician (Element 2)"));
         QCOMPARE(f.pools[0].state, PoolState::Refused);
         const Report r = report(folder(dir), f);
         QCOMPARE(r.exitCode, int(ExitRefused));
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("POOLS/EXTRA.TST"), broken));
         const FolderProgress f = readFolder(folder(dir));
         QCOMPARE(f.pools.size(), 2);
-        QCOMPARE(f.pools[0].title, QStringLiteral("General (Element 3)"));
+        QCOMPARE(f.pools[0].pool.name, QStringLiteral("General (Element 3)"));
         QCOMPARE(f.pools[0].state, PoolState::Read);
         QCOMPARE(f.pools[1].state, PoolState::Refused);
         const Report r = report(folder(dir), f);
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(f.pools.size(), 1);
         const PoolProgress& pool = f.pools[0];
         QCOMPARE(pool.journal.entries.size(), 7);
-        QCOMPARE(pool.questions.size(), 6);
+        QCOMPARE(pool.memories.size(), 6);
 
         // The model's own replay of each question's reviews.
         auto replay = [](QList<std::pair<QDate, bool>> reviews) {
@@ -304,9 +304,7 @@ private slots:
         // Study next: all three groups, lowest chance first.
         const qsizetype study = r.out.indexOf(QStringLiteral("Study next:"));
         QVERIFY(study > 0);
-        QList<double> chances;
-        for (const GroupProgress& g : pool.groups)
-            chances << g.chance;
+        const QList<double>& chances = pool.groupChances;
         QVERIFY(r.out[study + 1].startsWith(QStringLiteral("  T1B")));
         QVERIFY(chances[1] < chances[0] && chances[1] < chances[2]);
         QVERIFY(r.out[study + 1].endsWith(QStringLiteral("Group 12")));

@@ -135,8 +135,8 @@ void TestSessionRules::missedQuestionsComeBack() {
 }
 
 void TestSessionRules::drawsOnePerGroup() {
-    // Three sub-elements; groups of 1, 5, 2, 7 and 3 questions.
-    const QList<GroupSpan> groups{{0, 0, 1}, {0, 1, 6}, {1, 6, 8}, {2, 8, 15}, {2, 15, 18}};
+    // Groups of 1, 5, 2, 7 and 3 questions.
+    const QList<vel::QuestionSpan> groups{{0, 1}, {1, 6}, {6, 8}, {8, 15}, {15, 18}};
     for (quint64 seed : {0ull, 1ull, 42ull, ~0ull}) {
         const QList<int> drawn = drawExam(groups, seed);
         QCOMPARE(drawn.size(), groups.size());
@@ -156,7 +156,7 @@ void TestSessionRules::drawsOnePerGroup() {
     // groups has 210 outcomes).
     QVERIFY(drawExam(groups, 1) != drawExam(groups, 2));
     // An empty group is skipped, an empty pool draws nothing.
-    QCOMPARE(drawExam({{0, 0, 0}, {0, 0, 1}}, 7), QList<int>{0});
+    QCOMPARE(drawExam({{0, 0}, {0, 1}}, 7), QList<int>{0});
     QCOMPARE(drawExam({}, 7), QList<int>{});
 }
 
@@ -166,7 +166,7 @@ void TestSessionRules::drawIsUniformWithinGroups() {
     // always the same, so the test cannot flake; the bound (5 percent, some
     // five standard deviations of 91) fails a draw that favours or leaves
     // out any question.
-    const QList<GroupSpan> groups{{0, 100, 106}};
+    const QList<vel::QuestionSpan> groups{{100, 106}};
     std::mt19937_64 random(20261224);
     QList<int> counts(6, 0);
     constexpr int exams = 60000;

@@ -46,10 +46,10 @@ LearnerModel modelOf(double firstSight) {
 // A pool of groups of the sizes, with identities 1, 2, ...
 struct SmallPool {
     QList<QuestionIdentity> questions;
-    QList<GroupRange> groups;
+    QList<QuestionSpan> groups;
     explicit SmallPool(const QList<int>& sizes) {
         for (int size : sizes) {
-            groups.append({int(questions.size()), int(questions.size()) + size - 1});
+            groups.append({int(questions.size()), int(questions.size()) + size});
             for (int k = 0; k < size; ++k)
                 questions.append(QuestionIdentity(questions.size() + 1));
         }

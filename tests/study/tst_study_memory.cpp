@@ -348,7 +348,7 @@ private slots:
         q[0].answer(first, true);  // S 2.3065
         q[1].answer(first, false); // S 0.212
         // Question 3 never reviewed: a quarter.
-        const QList<GroupRange> groups{{0, 0}, {1, 2}};
+        const QList<QuestionSpan> groups{{0, 1}, {1, 3}};
         // On the day itself every reviewed question is recalled for sure:
         // group 1 has 1, group 2 (1 + 1/4) / 2 = 5/8; pass mark 2 of 2.
         ExamOdds odds = readinessOn(q, groups, first);

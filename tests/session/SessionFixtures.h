@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the practice window tests share: a small deck, and a study that keeps
-// the lines it is asked to record and can be made to fail one of them.
+// What the practice sessions' tests and the window's share: a small pool,
+// and a study that keeps the lines it is asked to record and can be made to
+// fail one of them.
 
 #include "session/Study.h"
 
@@ -13,21 +14,32 @@ namespace vel::practice::test {
 // Two sub-elements; groups 1A (questions 0-2), 1B (3-4) and 2A (5-7). The
 // keys run 1, 2, 3, 4, 1, ...; question 4 names Figure N-1. Question 6 has
 // long texts, to see them wrap.
-inline Deck smallDeck() {
-    Deck d;
+inline StudyPool smallPool() {
+    StudyPool d;
     d.letter = QLatin1Char('N');
-    d.title = QStringLiteral("Novice"); // as loadDeck names it
+    d.name = QStringLiteral("Novice"); // as loadStudyPool names it
+    d.letters = QStringLiteral("Nov");
     d.subelements = {
-        {QStringLiteral("1"), QStringLiteral("Operating practice:  signals and safety")},
-        {QStringLiteral("2"), QStringLiteral("Radio waves:  antennas and feed lines")}};
-    d.groups = {
-        {QStringLiteral("1A"), QStringLiteral("Q signals:  short codes used on the air"), 0, 0, 3},
-        {QStringLiteral("1B"), QStringLiteral("Safety:  power, mains and radio energy"), 0, 3, 5},
-        {QStringLiteral("2A"), QStringLiteral("Antennas:  length, resonance and what feeds them"),
-         1, 5, 8}};
+        {QStringLiteral("N1"), QStringLiteral("Operating practice:  signals and safety"), {0, 5}},
+        {QStringLiteral("N2"), QStringLiteral("Radio waves:  antennas and feed lines"), {5, 8}}};
+    d.groups = {{QStringLiteral("N1A"),
+                 QStringLiteral("Q signals:  short codes used on the air"),
+                 QStringLiteral("Q signals:short codes used on the air"),
+                 0,
+                 {0, 3}},
+                {QStringLiteral("N1B"),
+                 QStringLiteral("Safety:  power, mains and radio energy"),
+                 QStringLiteral("Safety:power, mains and radio energy"),
+                 0,
+                 {3, 5}},
+                {QStringLiteral("N2A"),
+                 QStringLiteral("Antennas:  length, resonance and what feeds them"),
+                 QStringLiteral("Antennas:length, resonance and what feeds them"),
+                 1,
+                 {5, 8}}};
     const char* ids[] = {"N1A01", "N1A02", "N1A03", "N1B01", "N1B02", "N2A01", "N2A02", "N2A03"};
     for (int q = 0; q < 8; ++q) {
-        Deck::Question question;
+        StudyQuestion question;
         question.id = QLatin1String(ids[q]);
         question.group = q < 3 ? 0 : q < 5 ? 1 : 2;
         question.subelement = q < 5 ? 0 : 1;
@@ -65,12 +77,12 @@ public:
     QString failure = QStringLiteral("Sorry--Disk full\rpractice.Nov");
     // Called at each record, before it returns.
     std::function<void()> onRecord;
-    const Deck* deck = nullptr;
+    const StudyPool* pool = nullptr;
     int calls = 0;
 
-    QList<DrillInput> memory(QDate) const override {
+    QList<DrillInput> memory() const override {
         QList<DrillInput> out = memories;
-        while (deck && out.size() < deck->questions.size())
+        while (pool && out.size() < pool->questions.size())
             out.append(DrillInput());
         return out;
     }
@@ -88,7 +100,7 @@ public:
         if (calls == failAt)
             return failure;
         lines << QStringLiteral("%1 %2 %3 %4")
-                     .arg(deck->questions[question].id, mode, QString(QChar(u'A' + answer - 1)),
+                     .arg(pool->questions[question].id, mode, QString(QChar(u'A' + answer - 1)),
                           right ? QStringLiteral("right") : QStringLiteral("wrong"));
         return {};
     }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The pool a practice session works on, found, read and refused as the
-// program does, and turned into the deck the sessions show.
+// Which pool of a program folder a practice session works on, and how the
+// practice program says that it cannot. The pool itself is read and refused
+// by study/StudyPool.h, as every study tool reads it.
 
-#include "session/Study.h"
+#include "study/StudyPool.h"
 
 #include <optional>
+#include <QChar>
 #include <QString>
 
 namespace vel::practice {
@@ -17,13 +19,8 @@ namespace vel::practice {
 // None when no pool (or not the one named) is present.
 std::optional<int> choosePool(const QString& dir, QChar named);
 
-struct DeckLoad {
-    Deck deck;
-    QString path;    // the pool file as it lies on disk
-    QString letters; // of its review file and journal ("Tec")
-    QString problem; // why it cannot be practised; then deck is empty
-    bool ok() const { return problem.isEmpty(); }
-};
-DeckLoad loadDeck(const QString& dir, int entry);
+// Why the pool of a load cannot be practised: the program's refusal of its
+// layout as it stands, or "Sorry--" and the pool reader's report.
+QString refusalText(const StudyPoolLoad& load);
 
 } // namespace vel::practice
