@@ -69,7 +69,7 @@ StartView PracticeSession::startView() const {
     } else {
         v.trend = QStringLiteral("No practice recorded before today");
     }
-    const QList<DrillInput> memory = m_study.memory();
+    const QList<DrillInput> memory = m_study.memory(day);
     const auto due = std::count_if(memory.begin(), memory.end(),
                                    [&](const DrillInput& m) { return m.isDueOn(day); });
     v.due = QStringLiteral("Questions due today: %1 of %2").arg(due).arg(m_pool.questions.size());
@@ -202,7 +202,7 @@ PracticeSession::Reply PracticeSession::startDrill() {
     if (m_mode != Mode::Start && m_mode != Mode::Result)
         return {};
     const QDate day = today();
-    const QList<DrillInput> memory = m_study.memory();
+    const QList<DrillInput> memory = m_study.memory(day);
     const QList<int> chosen = chooseDrill(memory, day, m_drillCount);
     if (chosen.isEmpty()) {
         // Every question was answered right and none is due yet.

@@ -52,6 +52,7 @@ void QuestionMemory::arrive(QDate day, bool right) {
         m_last = day;
     }
     ++m_reviews;
+    m_lastRight = right;
 }
 
 void QuestionMemory::review(QDate day, fsrs::Grade grade) {

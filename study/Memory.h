@@ -103,6 +103,9 @@ public:
 
     int reviews() const { return m_reviews; }
     bool reviewed() const { return m_reviews > 0; }
+    // Whether the latest answer was wrong: the question is missed until it
+    // is answered right again.
+    bool missed() const { return m_reviews > 0 && !m_lastRight; }
     // The UTC date of the last review (null when there is none).
     QDate lastReview() const { return m_last; }
     const fsrs::State& state() const { return m_state; }
@@ -142,6 +145,7 @@ private:
     fsrs::State m_dayStart;
     QDate m_dayStartLast;
     bool m_dayFirstRight = false;
+    bool m_lastRight = false;
 };
 
 // The chance of an exam answer from the chance of recall.
