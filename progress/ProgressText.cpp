@@ -100,13 +100,22 @@ QStringList examLines(const PoolProgress& pool) {
     return out;
 }
 
-QString countsRow(const Tally& t, const QString& title) {
+QString countsRow(const HoldCounts& h, const QString& title) {
     return QStringLiteral("%1 %2 %3 %4  %5 %6")
-        .arg(t.questions, 9)
-        .arg(t.right, 6)
-        .arg(t.wrong, 6)
-        .arg(t.unanswered, 6)
-        .arg(textBar(t), title);
+        .arg(h.questions(), 9)
+        .arg(h.known, 6)
+        .arg(h.shaky, 6)
+        .arg(h.unseen, 6)
+        .arg(textBar(h), title);
+}
+
+// What the figures rest on: the weights and the first-sight chance.
+QStringList groundsLines(const PoolProgress& pool) {
+    const LearnerModel& m = pool.learner.model;
+    return {QStringLiteral("A question never answered: %1 (from your %2 first answers)")
+                .arg(percent(m.firstSight))
+                .arg(m.firstAnswers),
+            fitOutcomeText(pool.learner.fit.fit)};
 }
 
 } // namespace
@@ -252,6 +261,14 @@ BarCuts barCuts(const Tally& t, int width) {
     return {end(t.right), end(t.right + t.wrong)};
 }
 
+BarCuts barCuts(const HoldCounts& h, int width) {
+    return barCuts(Tally{h.questions(), h.known, h.shaky, h.unseen}, width);
+}
+
+QString textBar(const HoldCounts& h) {
+    return textBar(Tally{h.questions(), h.known, h.shaky, h.unseen});
+}
+
 QString textBar(const Tally& t) {
     const BarCuts cuts = barCuts(t, textBarWidth);
     QString bar(textBarWidth, QLatin1Char('.'));
@@ -287,8 +304,8 @@ QStringList questionTable(const FolderProgress& folder) {
                        .arg(isoDate(m.lastReview()))
                        .arg(m.state().stability, 0, 'f', 4)
                        .arg(m.state().difficulty, 0, 'f', 4)
-                       .arg(isoDate(m.due()))
-                       .arg(100.0 * m.examChanceOn(pool.day), 0, 'f', 2);
+                       .arg(isoDate(m.due(pool.learner.model.parameters)))
+                       .arg(100.0 * m.rightChanceOn(pool.day, pool.learner.model), 0, 'f', 2);
         }
     }
     return out;
@@ -364,18 +381,22 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
         }
         r.out << journalLine(pool.journal);
         journalProblems(pool.journal, r.err);
-        r.out << QStringLiteral("Questions  Right  Wrong  To Go  Progress");
-        for (int s = 0; s < pool.subelementTallies.size(); ++s)
-            r.out << countsRow(pool.subelementTallies[s], pool.pool.subelements[s].title);
-        r.out << countsRow(pool.total, QStringLiteral(" Total"));
-        r.out << QStringLiteral("(# right at the first try, x wrong at the first try, "
-                                ". unanswered)");
+        if (!pool.learner.fit.problem.isEmpty())
+            r.err << prefix + pool.learner.fit.problem;
+        r.out << QStringLiteral("Questions  Known  Shaky Unseen  Progress");
+        for (int s = 0; s < pool.subelementHolds.size(); ++s)
+            r.out << countsRow(pool.subelementHolds[s], pool.pool.subelements[s].title);
+        r.out << countsRow(pool.holds, QStringLiteral(" Total"));
+        r.out << QStringLiteral("(# known, x shaky: missed or due, . never answered; from the "
+                                "journal and the review file's first tries)");
         r.out
             << dayLine(pool.day) << expectedScoreLine(pool.exam) << chanceLine(pool.exam)
             << QStringLiteral("Pass mark: %1 of %2").arg(pool.exam.passMark).arg(pool.exam.groups);
         r.out << QStringLiteral("Questions due: %1").arg(pool.dueCount);
+        r.out << groundsLines(pool);
         r.out << studyNext(pool);
         r.out << examLines(pool);
+        r.out << selfCheckLines(pool.check);
     }
     return r;
 }
