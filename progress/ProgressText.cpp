@@ -360,19 +360,16 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
         }
         const ReviewRead& review = pool.review;
         if (!review.present) {
-            r.out << QStringLiteral("Review file: none; every question counts as unanswered.");
+            r.out << QStringLiteral("Review file: none.");
         } else if (review.unreadable) {
-            r.out << QStringLiteral("Review file: %1 cannot be read; every question counts as "
-                                    "unanswered.")
+            r.out << QStringLiteral("Review file: %1 cannot be read; it is not used.")
                          .arg(review.name);
             r.err << prefix + QStringLiteral("the review file %1 cannot be read: %2. It is not "
                                              "used.")
                                   .arg(review.name, review.problem);
             r.exitCode = ExitUnreadable;
         } else if (!review.used) {
-            r.out << QStringLiteral("Review file: %1 not used; every question counts as "
-                                    "unanswered.")
-                         .arg(review.name);
+            r.out << QStringLiteral("Review file: %1 not used.").arg(review.name);
             r.err << prefix + QStringLiteral("the review file %1 does not fit its pool: %2. "
                                              "It is not used.")
                                   .arg(review.name, review.problem);
