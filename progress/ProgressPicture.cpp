@@ -286,7 +286,7 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
         p.setPen(mutedColour);
         p.setFont(font(12));
         p.drawText(QRect(barLeft() + barWidth() + 12, y + 4, countsWidth - 12, 22),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("known / shaky / unseen"));
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("known/shaky/unseen"));
         y += legendHeight;
 
         auto row = [&](const QString& title, const PictureBar& bar, bool bold) {
