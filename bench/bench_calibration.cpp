@@ -589,8 +589,11 @@ int main(int argc, char** argv) {
                     f.binned, f.ece, f.chanceRms, f.chanceBias, f.expectedRms);
     }
 
-    // A fit of 4,000 answers: the first 4,000 of a learner of half a year.
-    const QList<JournalEntry> four = simulate(kinds[0], 0.25, 4000, 200).entries.mid(0, 4000);
+    // A fit of 4,000 answers: the first 4,000 of a learner of some months.
+    QList<JournalEntry> four;
+    for (int days = 120; four.size() < 4000 && days <= 720; days += 60)
+        four = simulate(kinds[1], 0.25, 4000, days).entries;
+    four = four.mid(0, 4000);
     std::vector<double> times;
     WeightsFit fit;
     for (int k = 0; k < 5; ++k) {
