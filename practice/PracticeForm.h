@@ -76,6 +76,7 @@ public:
     Label* DueText;
     Label* ProblemText;
     Label* ChoicesText;
+    Label* CheckText;
     PushButton* DrillButton;
     PushButton* ExamButton;
     PushButton* CloseButton;
@@ -118,6 +119,7 @@ public:
     Label* MissedTitle;
     QListWidget* MissedList;
     Label* ChanceAfterText;
+    Label* ResultCheckText;
     PushButton* DoneButton;
 
     BitBtn* answerButton(int n) const;

@@ -46,6 +46,8 @@ void PracticeForm::buildResultPage() {
     innerLayout->addWidget(MissedList, 1);
     ChanceAfterText = textLabel(inner, "ChanceAfterText", arialFont());
     innerLayout->addWidget(ChanceAfterText);
+    ResultCheckText = textLabel(inner, "ResultCheckText", arialFont());
+    innerLayout->addWidget(ResultCheckText);
     frame.page->addWidget(frame.band, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -87,6 +89,8 @@ void PracticeForm::drawResult(bool anew) {
         MissedList->setCurrentRow(v.missedRow);
     ChanceAfterText->setCaption(v.chanceAfter);
     ChanceAfterText->setVisible(!v.chanceAfter.isEmpty());
+    ResultCheckText->setCaption(v.check);
+    ResultCheckText->setVisible(!v.check.isEmpty());
     Pages->setCurrentWidget(ResultPage);
     DoneButton->setFocus();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The start page: the pool, the chance of passing and its trend, the
-// questions due, what is wrong with the journal, and the two sessions.
+// questions due, what is wrong with the journal, the two sessions, and how
+// good the figures have been for the learner.
 #include "platform/ErrorReport.h"
 #include "practice/PracticeControls.h"
 #include "practice/PracticeForm.h"
@@ -24,7 +25,9 @@ void PracticeForm::buildStartPage() {
     DueText = textLabel(inner, "DueText", arialFont());
     ProblemText = textLabel(inner, "ProblemText", arialFont());
     ChoicesText = textLabel(inner, "ChoicesText", arialFont());
-    for (Label* l : {PoolTitleText, ChanceText, TrendText, DueText, ProblemText, ChoicesText})
+    CheckText = textLabel(inner, "CheckText", arialFont());
+    for (Label* l :
+         {PoolTitleText, ChanceText, TrendText, DueText, ProblemText, ChoicesText, CheckText})
         innerLayout->addWidget(l);
     innerLayout->addStretch(1);
     frame.page->addWidget(frame.band, 1);
@@ -61,6 +64,8 @@ void PracticeForm::drawStart() {
     ProblemText->setCaption(v.problems);
     ProblemText->setVisible(!v.problems.isEmpty());
     ChoicesText->setCaption(v.choices);
+    CheckText->setCaption(v.check);
+    CheckText->setVisible(!v.check.isEmpty());
     DrillButton->setEnabled(v.canDrill);
     ExamButton->setEnabled(v.canExam);
     Pages->setCurrentWidget(StartPage);

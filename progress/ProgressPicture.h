@@ -35,7 +35,7 @@ struct PictureBar {
     QRect rect;
     int pool = 0;        // index into the pools drawn
     int subelement = -1; // -1: the pool's total
-    Tally tally;
+    HoldCounts holds;    // known, shaky, unseen
 };
 // The chart of the chance of passing at the end of every day with journal
 // lines, for a pool that has them.
@@ -43,10 +43,18 @@ struct PictureChart {
     QRect rect; // the plot area: 0 % at its bottom, 100 % at its top
     int pool = 0;
 };
+// How good the figures have been (study/LearnerState.h): the drill answers'
+// chance given against the share right, a dot per bin over the diagonal of
+// perfect figures, with the check in words beside it.
+struct PictureCheck {
+    QRect rect; // the plot: 0 % given at its left, 0 % right at its bottom
+    int pool = 0;
+};
 struct PictureLayout {
     QSize size;
     QList<PictureBar> bars;
     QList<PictureChart> charts;
+    QList<PictureCheck> checks;
 };
 // Where the chance of a day lies in a chart whose days run from first to
 // last.

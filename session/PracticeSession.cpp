@@ -69,10 +69,11 @@ StartView PracticeSession::startView() const {
     } else {
         v.trend = QStringLiteral("No practice recorded before today");
     }
-    const QList<DrillInput> memory = m_study.memory();
+    const QList<DrillInput> memory = m_study.memory(day);
     const auto due = std::count_if(memory.begin(), memory.end(),
                                    [&](const DrillInput& m) { return m.isDueOn(day); });
     v.due = QStringLiteral("Questions due today: %1 of %2").arg(due).arg(m_pool.questions.size());
+    v.check = m_study.selfCheck(day).join(QLatin1Char('\n'));
     const QStringList problems = m_study.problems();
     QStringList shown = problems.mid(0, shownProblems);
     if (problems.size() > shownProblems)
@@ -186,6 +187,7 @@ ResultView PracticeSession::resultView() const {
                             .arg(m_pool.questions[q].id, letter(m_pool.questions[q].key));
         v.chanceAfter = chanceToday(m_study.chanceOfPassing(today()));
     }
+    v.check = m_study.selfCheck(today()).join(QLatin1Char('\n'));
     return v;
 }
 
@@ -202,7 +204,7 @@ PracticeSession::Reply PracticeSession::startDrill() {
     if (m_mode != Mode::Start && m_mode != Mode::Result)
         return {};
     const QDate day = today();
-    const QList<DrillInput> memory = m_study.memory();
+    const QList<DrillInput> memory = m_study.memory(day);
     const QList<int> chosen = chooseDrill(memory, day, m_drillCount);
     if (chosen.isEmpty()) {
         // Every question was answered right and none is due yet.

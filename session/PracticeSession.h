@@ -33,6 +33,7 @@ struct StartView {
     QString problems; // the first of the journal's and review file's problems, a line each; empty
                       // for none
     QString choices;  // the drill, the exam and the keys
+    QString check;    // how good the figures have been, a line each; empty when nothing is known
     bool canDrill = false;
     bool canExam = false;
 };
@@ -78,6 +79,7 @@ struct ResultView {
     QStringList missed;  // "T5B07: right answer C, yours A", one each
     int missedRow = -1;  // the row chosen when the page shows
     QString chanceAfter; // a drill's: "Chance of passing today: 12.3%"
+    QString check;       // how good the figures have been, as on the start page
 };
 
 class PracticeSession {

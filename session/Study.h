@@ -22,8 +22,9 @@ public:
     virtual ~Study() = default;
 
     // The memory of every question of the pool, in pool order, from all
-    // that was answered.
-    virtual QList<DrillInput> memory() const = 0;
+    // that was answered up to the end of the day: when each is due, and
+    // whether its latest answer was wrong.
+    virtual QList<DrillInput> memory(QDate day) const = 0;
     // The chance of passing the exam on the day, 0 to 1.
     virtual double chanceOfPassing(QDate day) const = 0;
     // The chance of passing as it stood at the end of the last day before
@@ -34,6 +35,9 @@ public:
         double chance = 0;
     };
     virtual std::optional<Earlier> chanceBefore(QDate day) const = 0;
+    // How good the figures have been for the learner, in plain words, a
+    // line each (study/LearnerState.h); none where nothing is known of it.
+    virtual QStringList selfCheck(QDate) const { return {}; }
     // The number the next practice exam takes in the journal (exam-N).
     virtual int nextExamNumber() const = 0;
     // The journal's file name, for the messages.

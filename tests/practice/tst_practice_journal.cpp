@@ -237,7 +237,7 @@ void TestPracticeJournal::drillWritesJournal() {
     // A new study of the folder reads them back: N1A01 and N1A02 are no
     // longer new, and N1A01, last answered right, is not missed.
     JournalStudy again(f.dir, d);
-    const QList<DrillInput> memory = again.memory();
+    const QList<DrillInput> memory = again.memory(noon.date());
     QVERIFY(memory[0].due);
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].due);
@@ -456,29 +456,35 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     JournalStudy study(f.dir, d);
     QVERIFY(study.problems().isEmpty());
     QCOMPARE(study.reviewStatuses(), statuses);
-    const QList<QuestionMemory> m = study.memories();
+    const QList<QuestionMemory> m = study.state(noon.date()).memories;
     QCOMPARE(m[0].reviews(), 1);
     QCOMPARE(m[0].lastReview(), weekAgo.date());
     QCOMPARE(m[1].reviews(), 1);
     QVERIFY(m[1].state().stability < m[0].state().stability);
     QCOMPARE(m[2].reviews(), 0);
-    const QList<DrillInput> memory = study.memory();
+    const QList<DrillInput> memory = study.memory(noon.date());
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].missed);
-    // Question 2, wrong a week ago, is due; it comes first.
-    QCOMPARE(chooseDrill(memory, noon.date(), 1), QList<int>{1});
+    // Both are due: question 2, wrong a week ago, and question 1, whose
+    // right first try may have been a guess (one right of two first
+    // answers says little of what the learner knew). Due the same day,
+    // they come in pool order, before the new ones.
+    QVERIFY(memory[0].isDueOn(noon.date()) && memory[1].isDueOn(noon.date()));
+    QCOMPARE(chooseDrill(memory, noon.date(), 3), (QList<int>{0, 1, 2}));
 
     // A drill writes the journal and leaves the review file as it was.
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
-    form.setDrillCount(1);
+    form.setDrillCount(2);
     form.startDrill();
+    form.answer(d.questions[0].key);
+    form.goOn();
     form.answer(d.questions[1].key);
     QCOMPARE(vel::test::readFile(review), statuses);
     QCOMPARE(QFileInfo(review).lastModified().toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch());
-    // Answered right in the journal, the first answer of the review still
-    // marks it missed.
-    QVERIFY(study.memory()[1].missed);
+    // Answered right in the journal, it is no longer missed: missed while
+    // the latest answer is wrong, whichever evidence gave it.
+    QVERIFY(!study.memory(noon.date())[1].missed);
 
     // A review file that does not fit the pool is not used, and says so.
     QFile::setPermissions(review, QFile::ReadOwner | QFile::WriteOwner);
@@ -519,11 +525,12 @@ void TestPracticeJournal::windowAndPracticeSideBySide() {
     const QByteArray journal = f.folder.read(QStringLiteral("practice.Nov"));
     program->Save1Click();
     QCOMPARE(f.folder.read(QStringLiteral("practice.Nov")), journal);
-    // A new study takes the saved review as evidence: question 1, wrong at
-    // the window's first try, counts as missed.
+    // A new study takes the saved review as evidence; question 1, wrong at
+    // the window's first try, was answered right in the drill since: its
+    // latest answer is right, and it is not missed.
     JournalStudy after(f.dir, d);
     QCOMPARE(after.reviewStatuses(), review);
-    QVERIFY(after.memory()[0].missed);
+    QVERIFY(!after.memory(noon.date())[0].missed);
 }
 
 void TestPracticeJournal::everySizeWithFigures() {

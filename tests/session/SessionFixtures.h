@@ -80,7 +80,7 @@ public:
     const StudyPool* pool = nullptr;
     int calls = 0;
 
-    QList<DrillInput> memory() const override {
+    QList<DrillInput> memory(QDate) const override {
         QList<DrillInput> out = memories;
         while (pool && out.size() < pool->questions.size())
             out.append(DrillInput());
