@@ -2,11 +2,13 @@
 #pragma once
 // The main window: the program's one working surface. It owns the review
 // state and every handler of its controls; the handlers stay thin and the
-// pure work lives in the pool/, review/ and figures/ routines they call.
+// pure work lives in the widget-free routines they call: the pool file, the
+// review state and file and the figure names of format/, the file layer of
+// files/.
 //
-// The window's methods are defined beside the subsystem they belong to:
-// app/ (layout, start-up, help, About), pool/ (opening a pool), review/
-// (stepping, answering, navigation, the saved review) and figures/.
+// The window's methods are defined in a file of app/ for each part of its
+// work, named at each group below: start-up, help and About, opening a
+// pool, stepping, answering, navigation, the saved review and figures.
 
 #include "format/ReviewState.h"
 #include "platform/BitBtn.h"

@@ -71,7 +71,7 @@ QByteArray makePool(const PoolShape& shape) {
 
 // The pool as the study tools see it: its questions' ids and identities.
 StudyPool studyPoolOf(const PoolShape& shape) {
-    const StringList lines = poolLines(makePool(shape));
+    const StringList lines = readPoolLines(makePool(shape));
     return studyPool(parsePool(lines, shape.letter).pool, lines);
 }
 
@@ -120,7 +120,7 @@ struct Folder {
             write(dir + QStringLiteral("POOLS/") + QLatin1String(shape.file), makePool(shape));
             const QByteArray journal =
                 makeJournal(studyPoolOf(shape).questions, shape.subelements * shape.groupsPerSub);
-            const QString name = journalFileName(dir, QLatin1String(shape.letters));
+            const QString name = journalAppendName(dir, QLatin1String(shape.letters));
             write(name, journal);
             journals << name;
             journalBytes += journal.size();

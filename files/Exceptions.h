@@ -45,14 +45,4 @@ public:
     using Error::Error;
 };
 
-// An input/output error of the file layer, with its short text ("Disk full").
-class InOutError : public Error {
-public:
-    InOutError(int code, QString text) : Error(std::move(text)), m_code(code) {}
-    int code() const { return m_code; }
-
-private:
-    int m_code;
-};
-
 } // namespace vel

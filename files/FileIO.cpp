@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <QByteArray>
@@ -116,12 +117,13 @@ int FaultInjector::operations() {
 FaultInjector::Fault FaultInjector::next(Op op, int& err) {
     const std::lock_guard lock(planMutex());
     Plan& p = plan();
-    ++p.operations;
-    if (p.operations == p.killAt)
+    const bool listing = op == Op::List;
+    if (!listing && ++p.operations == p.killAt)
         ::kill(::getpid(), SIGKILL);
     Fault result = Fault::None;
     for (PlannedFault& fault : p.faults) {
-        if (fault.struck || fault.failAt <= 0 || (fault.kind && *fault.kind != op))
+        if (fault.struck || fault.failAt <= 0 || (fault.kind && *fault.kind != op) ||
+            (listing && !fault.kind))
             continue;
         if (++fault.seen != fault.failAt)
             continue;
@@ -151,6 +153,22 @@ size_t shortSize(size_t size) {
     return size > 1 ? size / 2 : size;
 }
 
+// A read or a write of size bytes, by call(bytes): it fails, or moves part
+// of them, where the plan says so.
+template <typename Call> ssize_t transfer(Op op, size_t size, Call call) {
+    int err = 0;
+    switch (FaultInjector::next(op, err)) {
+    case FaultInjector::Fault::Fail:
+        errno = err;
+        return -1;
+    case FaultInjector::Fault::Short:
+        return call(shortSize(size));
+    case FaultInjector::Fault::None:
+        break;
+    }
+    return call(size);
+}
+
 } // namespace
 
 int open(const QString& path, int flags, mode_t mode) {
@@ -159,31 +177,31 @@ int open(const QString& path, int flags, mode_t mode) {
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
-    int err = 0;
-    switch (FaultInjector::next(Op::Read, err)) {
-    case FaultInjector::Fault::Fail:
-        errno = err;
-        return -1;
-    case FaultInjector::Fault::Short:
-        return ::read(fd, buffer, shortSize(size));
-    case FaultInjector::Fault::None:
-        break;
-    }
-    return ::read(fd, buffer, size);
+    return transfer(Op::Read, size, [&](size_t n) { return ::read(fd, buffer, n); });
 }
 
 ssize_t write(int fd, const void* buffer, size_t size) {
-    int err = 0;
-    switch (FaultInjector::next(Op::Write, err)) {
-    case FaultInjector::Fault::Fail:
-        errno = err;
-        return -1;
-    case FaultInjector::Fault::Short:
-        return ::write(fd, buffer, shortSize(size));
-    case FaultInjector::Fault::None:
-        break;
-    }
-    return ::write(fd, buffer, size);
+    return transfer(Op::Write, size, [&](size_t n) { return ::write(fd, buffer, n); });
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+    return transfer(Op::Read, size, [&](size_t n) { return ::pread(fd, buffer, n, offset); });
+}
+
+int ftruncate(int fd, off_t length) {
+    return guarded(Op::Truncate, [&] { return ::ftruncate(fd, length); });
+}
+
+int fstat(int fd, struct ::stat* result) {
+    return guarded(Op::Stat, [&] { return ::fstat(fd, result); });
+}
+
+int fchmod(int fd, mode_t mode) {
+    return guarded(Op::Mode, [&] { return ::fchmod(fd, mode); });
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    return guarded(Op::Mode, [&] { return ::fchown(fd, owner, group); });
 }
 
 int fsync(int fd) {
@@ -215,6 +233,43 @@ int link(const QString& from, const QString& to) {
     return guarded(Op::Link, [&] { return ::link(a.constData(), b.constData()); });
 }
 
+ssize_t readlink(const QString& path, char* buffer, size_t size) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Stat, [&] { return ::readlink(name.constData(), buffer, size); });
+}
+
+int access(const QString& path, int mode) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::Stat, [&] {
+        return ::faccessat(AT_FDCWD, name.constData(), mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+    });
+}
+
+int listFolder(const QString& path, QList<QByteArray>& names) {
+    const QByteArray name = QFile::encodeName(path);
+    return guarded(Op::List, [&] {
+        DIR* folder = ::opendir(name.constData());
+        if (!folder)
+            return -1;
+        names.clear();
+        int error = 0;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(folder);
+            if (!entry) {
+                error = errno;
+                break;
+            }
+            const QByteArrayView entryName(entry->d_name);
+            if (entryName != "." && entryName != "..")
+                names.append(entryName.toByteArray());
+        }
+        ::closedir(folder);
+        errno = error;
+        return error == 0 ? 0 : -1;
+    });
+}
+
 int mkdir(const QString& path, mode_t mode) {
     const QByteArray name = QFile::encodeName(path);
     return guarded(Op::MakeFolder, [&] { return ::mkdir(name.constData(), mode); });
@@ -238,6 +293,19 @@ int lockFile(int fd) {
     });
 }
 
+int lockHolder(int fd, pid_t& holder) {
+    holder = 0;
+    return guarded(Op::Lock, [&] {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_GETLK, &lock) != 0)
+            return -1;
+        holder = lock.l_type != F_UNLCK ? lock.l_pid : 0;
+        return 0;
+    });
+}
+
 int statFile(const QString& path, struct ::stat* result) {
     const QByteArray name = QFile::encodeName(path);
     return guarded(Op::Stat, [&] { return ::stat(name.constData(), result); });
@@ -246,6 +314,46 @@ int statFile(const QString& path, struct ::stat* result) {
 int lstatFile(const QString& path, struct ::stat* result) {
     const QByteArray name = QFile::encodeName(path);
     return guarded(Op::Stat, [&] { return ::lstat(name.constData(), result); });
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = fileio::open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fileio::fsync(fd);
+        fileio::close(fd);
+    }
+}
+
+int entryKind(const QString& path, EntryKind& kind, struct ::stat* info) {
+    struct ::stat found {};
+    if (fileio::lstatFile(path, &found) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        kind = EntryKind::Nothing;
+        return 0;
+    }
+    if (info)
+        *info = found;
+    kind = S_ISREG(found.st_mode)   ? EntryKind::Regular
+           : S_ISLNK(found.st_mode) ? EntryKind::Link
+           : S_ISDIR(found.st_mode) ? EntryKind::Folder
+                                    : EntryKind::Other;
+    return 0;
+}
+
+QString entryKindText(EntryKind kind) {
+    switch (kind) {
+    case EntryKind::Link:
+        return QStringLiteral("it is a symbolic link");
+    case EntryKind::Folder:
+        return QStringLiteral("it is a folder");
+    case EntryKind::Other:
+        return QStringLiteral("it is no regular file");
+    case EntryKind::Nothing:
+    case EntryKind::Regular:
+        break;
+    }
+    return QString();
 }
 
 namespace {
@@ -272,7 +380,7 @@ struct OpenForReading {
             return;
         }
         struct ::stat info {};
-        if (::fstat(fd, &info) != 0)
+        if (fileio::fstat(fd, &info) != 0)
             result = {ReadFailure::CannotOpen, errno};
         else if (!S_ISREG(info.st_mode))
             result = {ReadFailure::NotRegular, EACCES};

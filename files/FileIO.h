@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The file layer under the review file: thin wrappers of the POSIX calls, so
-// that every input/output error carries the host's own error number, and a
-// fault injector that makes the N-th operation fail, for tests.
+// The file layer: thin wrappers of the POSIX calls on files, so that every
+// input/output error carries the host's own error number, and a fault
+// injector that makes the N-th operation fail, for tests. Every system call
+// on a file, a name or a folder that the libraries make themselves goes
+// through here (what Qt's file classes do is Qt's: files/DESIGN.md).
 
 #include "files/Exceptions.h"
 
@@ -10,6 +12,7 @@
 #include <optional>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -25,19 +28,50 @@ QString ioErrorText(int error);
 
 namespace fileio {
 
-enum class Op { Open, Read, Write, Sync, Close, Rename, Stat, Link, Remove, MakeFolder, Lock };
+// The kinds of operation the fault injector counts. Stat is every look at a
+// name or an open file (lstat, stat, fstat, readlink, faccessat); Mode a
+// change of a file's mode or owner; List the reading of a folder's names.
+enum class Op {
+    Open,
+    Read,
+    Write,
+    Sync,
+    Close,
+    Rename,
+    Stat,
+    Link,
+    Remove,
+    MakeFolder,
+    Lock,
+    Truncate,
+    Mode,
+    List
+};
 
 int open(const QString& path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buffer, size_t size);
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset);
 ssize_t write(int fd, const void* buffer, size_t size);
+int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int close(int fd);
+int fstat(int fd, struct ::stat* result);
+int fchmod(int fd, mode_t mode);
+int fchown(int fd, uid_t owner, gid_t group);
 int rename(const QString& from, const QString& to);
 int unlink(const QString& path);
 int lstatFile(const QString& path, struct ::stat* result);
 // stat: through a link, to what it leads to.
 int statFile(const QString& path, struct ::stat* result);
 int link(const QString& from, const QString& to);
+// readlink: the bytes of the link's target, not ended by a NUL.
+ssize_t readlink(const QString& path, char* buffer, size_t size);
+// faccessat(AT_EACCESS | AT_SYMLINK_NOFOLLOW): whether the user running the
+// program may reach the name itself in the mode (W_OK, R_OK, ...).
+int access(const QString& path, int mode);
+// The names in a folder, "." and ".." left out, in the order it lists them:
+// opendir, readdir and closedir as one operation.
+int listFolder(const QString& path, QList<QByteArray>& names);
 int mkdir(const QString& path, mode_t mode = 0777);
 int rmdir(const QString& path);
 // fcntl(F_SETLK) on a whole file: a write lock, taken without waiting.
@@ -45,6 +79,25 @@ int lockFile(int fd);
 // flock(LOCK_EX | LOCK_NB): an exclusive lock on an open folder or file,
 // taken without waiting (EWOULDBLOCK while another holds it).
 int lockFolder(int fd);
+// fcntl(F_GETLK) on a whole file: 0 with holder set to the process that
+// holds a lock that keeps out a write lock, or to 0 where none does.
+int lockHolder(int fd, pid_t& holder);
+
+// Syncs a folder's entries after a name in it was made, replaced or
+// removed, where the folder can be opened; the names are in place either
+// way, so a failure is not told.
+void syncFolder(const QString& folder);
+
+// What lies at a name, as lstat tells it.
+enum class EntryKind { Nothing, Regular, Link, Folder, Other };
+
+// Looks at the name without following a link: 0 with kind (and info, where
+// given) set, Nothing where nothing lies there; or the error of the lstat.
+int entryKind(const QString& path, EntryKind& kind, struct ::stat* info = nullptr);
+
+// "it is a symbolic link", "it is a folder", "it is no regular file"; empty
+// for a regular file and for nothing.
+QString entryKindText(EntryKind kind);
 
 // Why a file could not be read whole by readRegularFile.
 enum class ReadFailure {
@@ -86,6 +139,13 @@ readRegularFileInParts(const QString& path, qint64 maxBytes, qsizetype partBytes
 // alsoShortNth add a further fault to it, counted from the same start, so
 // that a short write can be followed by the ENOSPC of the next one. Each
 // planned fault strikes once; the first planned wins where two meet.
+//
+// The listings of folders (Op::List) are counted apart: only a fault
+// planned for that kind strikes one, and operations() and killAtNth leave
+// them out. A name is matched without regard to case by listing its folder
+// (FileNames.h), and where the folder cannot be listed it is taken as
+// written, which a plan that fails every operation of a save in turn would
+// take for a save that stood.
 class FaultInjector {
 public:
     static void failNth(int n, int err, std::optional<Op> kind = std::nullopt);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/FileNames.h"
 
-#include <dirent.h>
+#include "files/FileIO.h"
+
+#include <algorithm>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,22 @@ QString extractFileName(const QString& path) {
     return path.mid(path.lastIndexOf(pathDelim) + 1);
 }
 
+QStringList matchingEntries(const QString& dir, const QString& name) {
+    QList<QByteArray> entries;
+    if (fileio::listFolder(dir.isEmpty() ? QStringLiteral(".") : dir, entries) != 0)
+        return {};
+    QList<QByteArray> found;
+    for (const QByteArray& bytes : std::as_const(entries)) {
+        if (QFile::decodeName(bytes).compare(name, Qt::CaseInsensitive) == 0)
+            found.append(bytes);
+    }
+    std::sort(found.begin(), found.end());
+    QStringList names;
+    for (const QByteArray& bytes : std::as_const(found))
+        names.append(QFile::decodeName(bytes));
+    return names;
+}
+
 namespace {
 
 // The entry of dir that matches name without regard to case; the first in
@@ -27,25 +45,7 @@ namespace {
 QString matchEntry(const QString& dir, const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return name;
-    DIR* folder =
-        ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
-    if (!folder)
-        return QString();
-    QString best;
-    QByteArray bestBytes;
-    while (const dirent* entry = ::readdir(folder)) {
-        const QByteArray bytes(entry->d_name);
-        if (bytes == "." || bytes == "..")
-            continue;
-        if (QFile::decodeName(bytes).compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (best.isNull() || bytes < bestBytes) {
-            best = QFile::decodeName(bytes);
-            bestBytes = bytes;
-        }
-    }
-    ::closedir(folder);
-    return best;
+    return matchingEntries(dir, name).value(0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // byte order of the names.
 
 #include <QString>
+#include <QStringList>
 
 namespace vel {
 
@@ -26,6 +27,11 @@ QString extractFileName(const QString& path);
 // that matches it without regard to case. A component with no match, and all
 // after it, are kept as written. dir itself is taken as it stands.
 QString matchCase(const QString& dir, const QString& relative);
+
+// The names of the entries of dir that match name without regard to case,
+// all of them, in the byte order of the names; none where dir cannot be
+// listed.
+QStringList matchingEntries(const QString& dir, const QString& name);
 
 // Whether dir + relative, matched as above, names an existing file (not a
 // folder).

@@ -2,306 +2,20 @@
 #include "files/FileSet.h"
 
 #include "files/FileIO.h"
-#include "files/FileNames.h"
+#include "files/FileSteps.h"
+#include "files/TemporaryNames.h"
+#include "files/UserFile.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
-#include <QUrl>
 #include <unistd.h>
 
 namespace vel::fileio {
-namespace {
 
-constexpr qint64 maxJournalSize = 1 << 20;
-const QByteArray journalHeader = "velmora file set 1";
-
-QString errorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString folderOf(const QString& path) {
-    return QFileInfo(path).path();
-}
-
-// Writes all of bytes, going on after a short write; a write that moves
-// nothing counts as a full disk.
-int writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = fileio::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        done += n;
-    }
-    return 0;
-}
-
-// The new file keeps the old one's owner where the program may set it (as
-// root; a user may at least keep a group of theirs), and its mode. Where
-// neither owner is allowed the file becomes the user's own, as a new one
-// would.
-int keepOwnerAndMode(int fd, const struct ::stat& old) {
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        const bool kept =
-            ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
-        static_cast<void>(kept);
-    }
-    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
-}
-
-bool sameFile(const struct ::stat& a, const struct ::stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
-           (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
-}
-
-void syncFolder(const QString& folder) {
-    const int fd = fileio::open(folder, O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fileio::fsync(fd);
-        fileio::close(fd);
-    }
-}
-
-QString temporaryName(const QString& target, const QString& tag) {
-    static std::atomic<unsigned> serial{0};
-    const QFileInfo info(target);
-    return info.dir().filePath(
-        QStringLiteral(".%1.%2-%3-%4").arg(info.fileName(), tag).arg(::getpid()).arg(serial++));
-}
-
-// Creates a file that did not exist at a fresh temporary name beside the
-// target; a name left behind by an earlier run is passed over.
-int createTemporary(const QString& target, const QString& tag, QString& fresh) {
-    for (int attempt = 0;; ++attempt) {
-        fresh = temporaryName(target, tag);
-        const int fd = fileio::open(fresh, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0 || errno != EEXIST || attempt == 99)
-            return fd;
-    }
-}
-
-// Writes a new file whole and on disk; a file that cannot be written whole
-// is removed. Returns 0 or the error.
-int writeFile(int fd, const QString& path, const QByteArray& bytes, const struct ::stat* old) {
-    int error = writeAll(fd, bytes);
-    if (!error && old)
-        error = keepOwnerAndMode(fd, *old);
-    if (!error && fileio::fsync(fd) != 0)
-        error = errno;
-    if (fileio::close(fd) != 0 && !error)
-        error = errno;
-    if (error)
-        fileio::unlink(path);
-    return error;
-}
-
-// Removes a name that may be gone already; 0, or the error.
-int removeName(const QString& path) {
-    if (fileio::unlink(path) == 0 || errno == ENOENT)
-        return 0;
-    return errno;
-}
-
-// A second name for a file, or where the file system has no hard links, a
-// copy. Never replaces anything at the new name.
-int secondName(const QString& from, const QString& to) {
-    if (fileio::link(from, to) == 0)
-        return 0;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV)
-        return errno;
-    QByteArray bytes;
-    // A copy is held in memory: no file the program writes comes near the
-    // bound.
-    constexpr qint64 maxCopy = qint64(64) << 20;
-    const ReadResult read = readRegularFile(from, maxCopy, bytes);
-    if (!read.ok())
-        return read.error;
-    const int fd = fileio::open(to, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0)
-        return errno;
-    return writeFile(fd, to, bytes, nullptr);
-}
-
-// ---- the journal ----
-
-QByteArray encodePath(const QString& path, const QString& base) {
-    const QString relative = path.startsWith(base + u'/') ? path.mid(base.size() + 1)
-                                                          : QFileInfo(path).absoluteFilePath();
-    return QUrl::toPercentEncoding(relative, "/");
-}
-
-QString decodePath(const QByteArray& field, const QString& base) {
-    const QString path = QUrl::fromPercentEncoding(field);
-    return QDir::isAbsolutePath(path) ? path : base + u'/' + path;
-}
-
-// Writes the journal under a temporary name and renames it into place, so
-// that a journal is always whole.
-int writeJournal(const QString& journal, const QString& tag, const QByteArray& text) {
-    QString fresh;
-    const int fd = createTemporary(journal, tag, fresh);
-    if (fd < 0)
-        return errno;
-    if (const int error = writeFile(fd, fresh, text, nullptr))
-        return error;
-    if (fileio::rename(fresh, journal) != 0) {
-        const int error = errno;
-        fileio::unlink(fresh);
-        return error;
-    }
-    syncFolder(folderOf(journal));
-    return 0;
-}
-
-} // namespace
-
-int folderOnTheWay(const QString& path, EntryKind kind, const struct ::stat& info, QString& what) {
-    if (kind == EntryKind::Folder)
-        return 0;
-    if (kind != EntryKind::Link)
-        return ENOTDIR;
-    // A link is followed where the user running the program, or the
-    // system, made it; one that someone else could have planted is not.
-    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
-        what = QStringLiteral("it is a symbolic link of another user's");
-        return EACCES;
-    }
-    struct ::stat target {};
-    if (fileio::statFile(path, &target) != 0) {
-        what = QStringLiteral("it is a symbolic link that leads nowhere");
-        return errno;
-    }
-    if (!S_ISDIR(target.st_mode)) {
-        what = QStringLiteral("it is a symbolic link to no folder");
-        return ENOTDIR;
-    }
-    return 0;
-}
-
-// The regular file that an output's name leads to. The name may be the
-// file itself. A symbolic link there is followed only when it belongs to the
-// user running the program, and so does every link after it and the file it
-// ends at, so that a link planted by someone else leads nowhere. Anything
-// else at the name (a folder, a FIFO, a device, another user's link, a link
-// that leads to anything but a regular file or to nothing) is refused with
-// EACCES. Returns 0 with target and info set to the file; the lstat error
-// (ENOENT where nothing lies at the name) otherwise.
-int outputTarget(const QString& name, QString& target, struct ::stat& info) {
-    constexpr int maxLinks = 8;
-    const uid_t user = ::geteuid();
-    QString current = name;
-    for (int links = 0;; ++links) {
-        if (fileio::lstatFile(current, &info) != 0)
-            return links == 0 || errno != ENOENT ? errno : EACCES;
-        if (S_ISREG(info.st_mode)) {
-            if (links > 0 && info.st_uid != user)
-                return EACCES;
-            target = current;
-            return 0;
-        }
-        if (!S_ISLNK(info.st_mode) || info.st_uid != user || links == maxLinks)
-            return EACCES;
-        char buffer[PATH_MAX];
-        const ssize_t length =
-            ::readlink(QFile::encodeName(current).constData(), buffer, sizeof buffer);
-        if (length < 0)
-            return errno;
-        if (length == 0 || size_t(length) >= sizeof buffer)
-            return EACCES;
-        const QString next = QFile::decodeName(QByteArray(buffer, length));
-        current = next.startsWith(pathDelim) ? next : extractFilePath(current) + next;
-    }
-}
-
-int writeOutputFile(const QString& name, const QByteArray& bytes, QString& what) {
-    what.clear();
-    // The folder it goes into: a link there only of the user's or the
-    // system's.
-    const QString folder = folderOf(name);
-    EntryKind kind = EntryKind::Nothing;
-    struct ::stat info {};
-    if (const int error = entryKind(folder, kind, &info))
-        return error;
-    if (kind == EntryKind::Nothing)
-        return ENOENT;
-    if (const int error = folderOnTheWay(folder, kind, info, what))
-        return error;
-    QString target;
-    struct ::stat found {};
-    const int result = outputTarget(name, target, found);
-    if (result == ENOENT) {
-        target = name;
-    } else if (result != 0) {
-        EntryKind at = EntryKind::Nothing;
-        if (result == EACCES && entryKind(name, at) == 0)
-            what = at == EntryKind::Link ? QStringLiteral("it is a symbolic link the program does "
-                                                          "not follow")
-                                         : entryKindText(at);
-        return result;
-    }
-    FileSet set(QStringLiteral("new"));
-    FileSet::WriteOptions options;
-    if (result == 0)
-        options.found = found;
-    options.sameFile = true;
-    options.keepOwnerAndMode = true;
-    set.write(target, bytes, options);
-    if (!set.prepare() || !set.commit()) {
-        what = set.failure().what;
-        return set.failure().error;
-    }
-    return 0;
-}
-
-int entryKind(const QString& path, EntryKind& kind, struct ::stat* info) {
-    struct ::stat found {};
-    if (fileio::lstatFile(path, &found) != 0) {
-        if (errno != ENOENT)
-            return errno;
-        kind = EntryKind::Nothing;
-        return 0;
-    }
-    if (info)
-        *info = found;
-    kind = S_ISREG(found.st_mode)   ? EntryKind::Regular
-           : S_ISLNK(found.st_mode) ? EntryKind::Link
-           : S_ISDIR(found.st_mode) ? EntryKind::Folder
-                                    : EntryKind::Other;
-    return 0;
-}
-
-QString entryKindText(EntryKind kind) {
-    switch (kind) {
-    case EntryKind::Link:
-        return QStringLiteral("it is a symbolic link");
-    case EntryKind::Folder:
-        return QStringLiteral("it is a folder");
-    case EntryKind::Other:
-        return QStringLiteral("it is no regular file");
-    case EntryKind::Nothing:
-    case EntryKind::Regular:
-        break;
-    }
-    return QString();
-}
-
-FileSet::FileSet(QString tag, QString journal)
-    : tag_(std::move(tag)), journal_(std::move(journal)) {}
+FileSet::FileSet(QString tag, QString intentRecord)
+    : tag_(std::move(tag)), intentRecord_(std::move(intentRecord)) {}
 
 FileSet::~FileSet() {
     if (prepared_ && !committed_)
@@ -334,11 +48,6 @@ void FileSet::remove(const QString& target) {
 
 void FileSet::makeFolder(const QString& path) {
     folders_.append(QDir::cleanPath(path));
-}
-
-bool FileSet::isTemporaryName(const QString& fileName, const QString& tag) {
-    static const QString form = QStringLiteral("^\\..+\\.%1-[0-9]+-[0-9]+(-old)?$");
-    return QRegularExpression(form.arg(QRegularExpression::escape(tag))).match(fileName).hasMatch();
 }
 
 void FileSet::leftOver(const QString& path) {
@@ -379,7 +88,7 @@ bool FileSet::stage(Entry& e, qsizetype index) {
         if (fd < 0)
             return fail(Step::Write, index, e.target, errno);
         const bool keep = e.hadTarget && e.options.keepOwnerAndMode;
-        if (const int error = writeFile(fd, fresh, e.bytes, keep ? &e.found : nullptr))
+        if (const int error = writeNewFile(fd, fresh, e.bytes, keep ? &e.found : nullptr))
             return fail(Step::Write, index, e.target, error);
         e.temporary = fresh;
     } else if (e.kind == Entry::Kind::Link) {
@@ -485,27 +194,21 @@ bool FileSet::place(Entry& e, qsizetype index) {
     return true;
 }
 
-int FileSet::recordJournal(bool undoing) {
-    if (journal_.isEmpty() || entries_.isEmpty())
+int FileSet::recordIntent(bool undoing) {
+    if (intentRecord_.isEmpty() || entries_.isEmpty())
         return 0;
-    const QString base = folderOf(journal_);
-    QByteArray text = journalHeader + '\n' + (undoing ? "undo" : "forward") + '\n';
-    for (const QString& folder : std::as_const(created_))
-        text += "folder " + encodePath(folder, base) + '\n';
-    for (const Entry& e : std::as_const(entries_)) {
-        static const char* const kinds[] = {"write", "link", "remove"};
-        text += QByteArray(kinds[int(e.kind)]) + ' ' + encodePath(e.target, base) + ' ' +
-                (e.temporary.isEmpty() ? "-" : encodePath(e.temporary, base)) + ' ' +
-                (e.backup.isEmpty() ? "-" : encodePath(e.backup, base)) + '\n';
-    }
-    text += "end\n";
-    return writeJournal(journal_, tag_, text);
+    IntentRecord record;
+    record.undo = undoing;
+    record.folders = created_;
+    for (const Entry& e : std::as_const(entries_))
+        record.entries.append({e.kind, e.target, e.temporary, e.backup});
+    return writeIntentRecord(intentRecord_, tag_, record);
 }
 
 bool FileSet::commit() {
-    if (const int error = recordJournal(false)) {
+    if (const int error = recordIntent(false)) {
         discard();
-        return fail(Step::Journal, -1, journal_, error);
+        return fail(Step::IntentRecord, -1, intentRecord_, error);
     }
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         if (!place(entries_[i], i)) {
@@ -533,11 +236,11 @@ void FileSet::discard() {
     committed_ = true; // nothing is left to discard
 }
 
-// Puts every file placed back as it was, the last first. The journal says
-// so first, so that a run cut short during the undo is undone, not
+// Puts every file placed back as it was, the last first. The intent record
+// says so first, so that a run cut short during the undo is undone, not
 // completed.
 void FileSet::undo() {
-    const bool recorded = recordJournal(true) == 0;
+    const bool recorded = recordIntent(true) == 0;
     bool whole = true;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         Entry& e = *it;
@@ -565,15 +268,15 @@ void FileSet::undo() {
         e.placed = false;
     }
     discard();
-    // A journal that says "undo" stays where the undo is not whole, so that
+    // A record that says "undo" stays where the undo is not whole, so that
     // the next run tries again; one that could not say so goes, as the
     // files it names as new are gone.
-    if (!journal_.isEmpty() && !entries_.isEmpty() && (whole || !recorded) &&
-        removeName(journal_) != 0)
-        leftOver(journal_);
+    if (!intentRecord_.isEmpty() && !entries_.isEmpty() && (whole || !recorded) &&
+        removeName(intentRecord_) != 0)
+        leftOver(intentRecord_);
 }
 
-// Every file is in place: the second names and the journal go.
+// Every file is in place: the second names and the intent record go.
 void FileSet::finish() {
     QSet<QString> folders;
     bool whole = true;
@@ -590,289 +293,10 @@ void FileSet::finish() {
     for (const QString& folder : std::as_const(folders))
         syncFolder(folder);
     // A second name left behind is the only name of a file replaced: the
-    // journal stays to say so, and the next run (recoverFileSet) removes
-    // them both.
-    if (!journal_.isEmpty() && !entries_.isEmpty() && whole && removeName(journal_) != 0)
-        leftOver(journal_);
-}
-
-// ---- the next run ----
-
-namespace {
-
-struct JournalEntry {
-    QByteArray kind;
-    QString target, temporary, backup;
-};
-
-struct Journal {
-    bool undo = false;
-    QStringList folders;
-    QList<JournalEntry> entries;
-};
-
-// Whether name is a temporary name of the tag beside target.
-bool besideTarget(const QString& name, const QString& target, const QString& tag) {
-    if (name.isEmpty())
-        return true;
-    const QFileInfo info(name), to(target);
-    return info.path() == to.path() && FileSet::isTemporaryName(info.fileName(), tag) &&
-           info.fileName().startsWith(QStringLiteral(".%1.%2-").arg(to.fileName(), tag));
-}
-
-// Reads a journal in the form the set writes; empty why where it is one.
-Journal parseJournal(const QByteArray& text, const QString& base, const QString& tag,
-                     QString& why) {
-    Journal journal;
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 4 || lines[0] != journalHeader || lines.last() != "" ||
-        lines[lines.size() - 2] != "end" || (lines[1] != "forward" && lines[1] != "undo")) {
-        why = QStringLiteral("it is not in the form of a journal of this program");
-        return journal;
-    }
-    journal.undo = lines[1] == "undo";
-    for (qsizetype i = 2; i < lines.size() - 2; ++i) {
-        const QList<QByteArray> fields = lines[i].split(' ');
-        auto path = [&](qsizetype k) {
-            return fields[k] == "-" ? QString() : decodePath(fields[k], base);
-        };
-        if (fields.size() == 2 && fields[0] == "folder") {
-            journal.folders.append(path(1));
-            continue;
-        }
-        const bool known = fields[0] == "write" || fields[0] == "link" || fields[0] == "remove";
-        if (fields.size() != 4 || !known || fields[1] == "-") {
-            why = QStringLiteral("line %1 is not in the form of a journal of this program")
-                      .arg(i + 1);
-            return journal;
-        }
-        const JournalEntry e{fields[0], path(1), path(2), path(3)};
-        if (!besideTarget(e.temporary, e.target, tag) || !besideTarget(e.backup, e.target, tag) ||
-            (e.kind == "remove" && (!e.temporary.isEmpty() || e.backup.isEmpty())) ||
-            (e.kind != "remove" && e.temporary.isEmpty())) {
-            why = QStringLiteral("line %1 names a file the program never writes").arg(i + 1);
-            return journal;
-        }
-        journal.entries.append(e);
-    }
-    return journal;
-}
-
-bool exists(const QString& path, struct ::stat* info = nullptr) {
-    EntryKind kind = EntryKind::Nothing;
-    return !path.isEmpty() && entryKind(path, kind, info) == 0 && kind != EntryKind::Nothing;
-}
-
-bool sameAs(const QString& a, const QString& b) {
-    struct ::stat x {
-    }, y{};
-    return exists(a, &x) && exists(b, &y) && sameFile(x, y);
-}
-
-void tell(QStringList& problems, const QString& what, const QString& path, int error) {
-    problems.append(
-        QStringLiteral("%1 %2 (%3)").arg(what, QDir::toNativeSeparators(path), errorText(error)));
-}
-
-// Puts in place what is not yet, then removes the second names.
-void completeJournal(const Journal& journal, QStringList& problems) {
-    for (const JournalEntry& e : journal.entries) {
-        struct ::stat info {};
-        const bool there = exists(e.temporary, &info);
-        // A new file is one the user's run wrote: a regular file of theirs.
-        if (e.kind == "write" && there && (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
-            problems.append(QStringLiteral("%1 is not a file this program wrote")
-                                .arg(QDir::toNativeSeparators(e.temporary)));
-            continue;
-        }
-        if (e.kind == "write" && there && fileio::rename(e.temporary, e.target) != 0)
-            tell(problems, QStringLiteral("cannot put in place"), e.target, errno);
-        if (e.kind == "link" && exists(e.temporary)) {
-            if (fileio::link(e.temporary, e.target) != 0 && !sameAs(e.temporary, e.target))
-                tell(problems, QStringLiteral("cannot make"), e.target, errno);
-            else if (removeName(e.temporary) != 0)
-                tell(problems, QStringLiteral("cannot remove"), e.temporary, errno);
-        }
-        if (e.kind == "remove" && exists(e.backup) && removeName(e.target) != 0)
-            tell(problems, QStringLiteral("cannot remove"), e.target, errno);
-    }
-    if (!problems.isEmpty())
-        return;
-    for (const JournalEntry& e : journal.entries) {
-        if (!e.backup.isEmpty() && removeName(e.backup) != 0)
-            tell(problems, QStringLiteral("cannot remove"), e.backup, errno);
-    }
-}
-
-// Puts back every file placed, the last first, and removes the new ones.
-void undoJournal(const Journal& journal, QStringList& problems) {
-    for (auto it = journal.entries.crbegin(); it != journal.entries.crend(); ++it) {
-        const JournalEntry& e = *it;
-        const bool placed = e.kind == "remove" ? !exists(e.target) : !exists(e.temporary);
-        if (!e.backup.isEmpty() && exists(e.backup)) {
-            if (sameAs(e.backup, e.target)) {
-                if (removeName(e.backup) != 0)
-                    tell(problems, QStringLiteral("cannot remove"), e.backup, errno);
-            } else if (fileio::rename(e.backup, e.target) != 0) {
-                tell(problems, QStringLiteral("cannot put back"), e.target, errno);
-            }
-        } else if (placed && (e.backup.isEmpty() || e.kind == "link") &&
-                   removeName(e.target) != 0) {
-            tell(problems, QStringLiteral("cannot remove"), e.target, errno);
-        } else if (!placed && e.kind == "link" && sameAs(e.temporary, e.target) &&
-                   removeName(e.target) != 0) {
-            tell(problems, QStringLiteral("cannot remove"), e.target, errno);
-        }
-        if (!e.temporary.isEmpty() && removeName(e.temporary) != 0)
-            tell(problems, QStringLiteral("cannot remove"), e.temporary, errno);
-    }
-    for (auto it = journal.folders.crbegin(); it != journal.folders.crend(); ++it)
-        fileio::rmdir(*it);
-}
-
-} // namespace
-
-Recovery recoverFileSet(const QString& journal, const QString& tag) {
-    Recovery recovery;
-    EntryKind kind = EntryKind::Nothing;
-    struct ::stat info {};
-    if (const int error = entryKind(journal, kind, &info)) {
-        recovery.kind = Recovery::Kind::Refused;
-        recovery.why = errorText(error);
-        return recovery;
-    }
-    if (kind == EntryKind::Nothing)
-        return recovery;
-    recovery.kind = Recovery::Kind::Refused;
-    if (kind != EntryKind::Regular || info.st_uid != ::geteuid()) {
-        recovery.why = kind != EntryKind::Regular ? entryKindText(kind)
-                                                  : QStringLiteral("it belongs to another user");
-        return recovery;
-    }
-    QByteArray text;
-    if (const ReadResult read = readRegularFile(journal, maxJournalSize, text); !read.ok()) {
-        recovery.why = read.failure == ReadFailure::TooLarge
-                           ? QStringLiteral("it is larger than %1 KB").arg(maxJournalSize >> 10)
-                           : errorText(read.error);
-        return recovery;
-    }
-    const Journal parsed = parseJournal(text, folderOf(journal), tag, recovery.why);
-    if (!recovery.why.isEmpty())
-        return recovery;
-    if (parsed.undo)
-        undoJournal(parsed, recovery.problems);
-    else
-        completeJournal(parsed, recovery.problems);
-    recovery.kind = parsed.undo ? Recovery::Kind::Undone : Recovery::Kind::Completed;
-    if (recovery.problems.isEmpty() && removeName(journal) != 0)
-        tell(recovery.problems, QStringLiteral("cannot remove"), journal, errno);
-    return recovery;
-}
-
-QStringList removeTemporaries(const QString& folder, const QString& tag, bool deadOnly) {
-    QStringList problems;
-    const QRegularExpression maker(
-        QStringLiteral("\\.%1-([0-9]+)-[0-9]+(-old)?$").arg(QRegularExpression::escape(tag)));
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot);
-    const QRegularExpression second(
-        QStringLiteral("^\\.(.+)\\.%1-[0-9]+-[0-9]+-old$").arg(QRegularExpression::escape(tag)));
-    for (const QString& name : names) {
-        if (!FileSet::isTemporaryName(name, tag))
-            continue;
-        // A name of a process that still runs may be on its way into place.
-        const qint64 pid = maker.match(name).captured(1).toLongLong();
-        if (deadOnly && pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
-            continue;
-        const QString path = QDir(folder).filePath(name);
-        struct ::stat info {};
-        EntryKind kind = EntryKind::Nothing;
-        if (entryKind(path, kind, &info) != 0 || info.st_uid != ::geteuid() ||
-            (kind != EntryKind::Regular && kind != EntryKind::Link))
-            continue;
-        // A second name goes only while the file it names again is still in
-        // place; otherwise it is the only name of an earlier file.
-        if (const QRegularExpressionMatch m = second.match(name); m.hasMatch()) {
-            const QString target = QDir(folder).filePath(m.captured(1));
-            if (!sameAs(path, target)) {
-                problems.append(
-                    QStringLiteral("an earlier %1 is kept as %2")
-                        .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(path)));
-                continue;
-            }
-        }
-        if (removeName(path) != 0)
-            tell(problems, QStringLiteral("cannot remove"), path, errno);
-    }
-    return problems;
-}
-
-// ---- the lock ----
-
-namespace {
-
-// The process that holds the write lock of the lock file, or 0.
-qint64 lockHolder(const QString& lockFile) {
-    const int fd = fileio::open(lockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return 0;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool told = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    fileio::close(fd);
-    return told ? lock.l_pid : 0;
-}
-
-} // namespace
-
-int FolderLock::take(const QString& folder, const QString& lockFile, int waitMs, qint64& holder) {
-    release();
-    holder = 0;
-    const int dir = fileio::open(folder, O_RDONLY | O_DIRECTORY);
-    if (dir < 0)
-        return errno;
-    QElapsedTimer waited;
-    waited.start();
-    while (fileio::lockFolder(dir) != 0) {
-        const int error = errno;
-        if (error != EWOULDBLOCK || waited.elapsed() >= waitMs) {
-            holder = error == EWOULDBLOCK ? lockHolder(lockFile) : 0;
-            fileio::close(dir);
-            return error;
-        }
-        ::usleep(50 * 1000);
-    }
-    folder_ = dir;
-    // The lock file only tells who holds the lock: one that cannot be made
-    // (a folder that may not be written) leaves the holder untold.
-    const int fd = fileio::open(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (fd < 0)
-        return 0;
-    if (fileio::lockFile(fd) != 0) {
-        fileio::close(fd);
-        removeName(lockFile);
-        return 0;
-    }
-    path_ = lockFile;
-    fd_ = fd;
-    return 0;
-}
-
-int FolderLock::release() {
-    int error = 0;
-    if (fd_ >= 0) {
-        // A removal refused once is tried once more; a lock file left
-        // behind is taken over and removed by the next run.
-        error = fileio::unlink(path_) == 0 || removeName(path_) == 0 ? 0 : errno;
-        fileio::close(fd_);
-        fd_ = -1;
-    }
-    if (folder_ >= 0) {
-        fileio::close(folder_);
-        folder_ = -1;
-    }
-    return error;
+    // intent record stays to say so, and the next run (recoverFileSet)
+    // removes them both.
+    if (!intentRecord_.isEmpty() && !entries_.isEmpty() && whole && removeName(intentRecord_) != 0)
+        leftOver(intentRecord_);
 }
 
 } // namespace vel::fileio

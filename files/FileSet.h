@@ -4,16 +4,18 @@
 // file. Every new file is written whole under a temporary name beside its
 // target and synced before any name changes; the files a set replaces get a
 // second name first, so that a failure half-way puts every one of them back.
-// A set of more than one file may keep a journal: a small file that records
-// what is about to be renamed before the first rename, and is removed after
-// the last, so that a run cut short (a kill, a crash, a power cut) is
-// completed or undone by the next one (recoverFileSet). This is the order
-// of an atomic commit as SQLite makes it: write, record the intent, rename,
-// clear the record.
+// A set of more than one file may keep an intent record (IntentRecord.h):
+// a small file that records what is about to be renamed before the first
+// rename, and is removed after the last, so that a run cut short (a kill, a
+// crash, a power cut) is completed or undone by the next one (Recovery.h).
+// This is the order of an atomic commit as SQLite makes it: write, record
+// the intent, rename, clear the record.
 //
 // Only a regular file or nothing is ever replaced, and the name is replaced
 // itself: a rename never writes through a link. Every operation goes
 // through the file layer (FileIO.h), so its fault injector reaches them all.
+
+#include "files/IntentRecord.h"
 
 #include <optional>
 #include <QByteArray>
@@ -24,45 +26,12 @@
 
 namespace vel::fileio {
 
-// What lies at a name, as lstat tells it.
-enum class EntryKind { Nothing, Regular, Link, Folder, Other };
-
-// Looks at the name without following a link: 0 with kind (and info, where
-// given) set, Nothing where nothing lies there; or the error of the lstat.
-int entryKind(const QString& path, EntryKind& kind, struct ::stat* info = nullptr);
-
-// "it is a symbolic link", "it is a folder", "it is no regular file"; empty
-// for a regular file and for nothing.
-QString entryKindText(EntryKind kind);
-
-// The regular file an output's name leads to. A symbolic link at the name
-// is followed only when it belongs to the user running the program, and so
-// does every link after it and the file it ends at, so that a link planted
-// by someone else leads nowhere. Anything else at the name (a folder, a
-// FIFO, a device, another user's link, a link that leads to anything but a
-// regular file or to nothing) is refused with EACCES. Returns 0 with target
-// and info set to the file; the lstat error (ENOENT where nothing lies at
-// the name) otherwise.
-int outputTarget(const QString& name, QString& target, struct ::stat& info);
-
-// Writes bytes as the file at name by the rule of every output: only over a
-// regular file or nothing, a link followed only as outputTarget says, into
-// a folder that is no link of another user's; the new file replaces the
-// old one whole (keeping its mode) or not at all. Returns 0, or the error
-// with what lies in the way where that is the reason.
-int writeOutputFile(const QString& name, const QByteArray& bytes, QString& what);
-
-// Whether a folder on the way to a file may be written into: a folder, or
-// a symbolic link to one that the user or the system made. Returns 0, or
-// the error with what it is.
-int folderOnTheWay(const QString& path, EntryKind kind, const struct ::stat& info, QString& what);
-
 class FileSet {
 public:
     // tag marks the temporary names of the set: ".TECH.TST.<tag>-<pid>-<n>",
-    // and "-old" after that for the second name of the file replaced. With a
-    // journal path, commit records the renames there first.
-    explicit FileSet(QString tag, QString journal = QString());
+    // and "-old" after that for the second name of the file replaced. With
+    // the path of an intent record, commit records the renames there first.
+    explicit FileSet(QString tag, QString intentRecord = QString());
     ~FileSet(); // a set never committed removes what it made
     FileSet(const FileSet&) = delete;
     FileSet& operator=(const FileSet&) = delete;
@@ -87,12 +56,12 @@ public:
 
     enum class Step {
         None,
-        Check,   // a target is not a regular file or nothing
-        Folder,  // a folder could not be made
-        Write,   // a new file could not be written
-        Keep,    // a second name could not be made
-        Journal, // the journal could not be written
-        Place,   // a file could not be put in place (or removed)
+        Check,        // a target is not a regular file or nothing
+        Folder,       // a folder could not be made
+        Write,        // a new file could not be written
+        Keep,         // a second name could not be made
+        IntentRecord, // the intent record could not be written
+        Place,        // a file could not be put in place (or removed)
     };
     struct Failure {
         Step step = Step::None;
@@ -105,8 +74,8 @@ public:
     // Makes the folders, writes every new file and makes every second name;
     // nothing the program reads changes. On a failure all of it is removed.
     bool prepare();
-    // Records the journal, puts every file in place in the order given, and
-    // removes the journal and the second names. On a failure every file
+    // Writes the intent record, puts every file in place in the order
+    // given, and removes the intent record and the second names. On a failure every file
     // goes back as it was.
     bool commit();
     const Failure& failure() const { return failure_; }
@@ -118,12 +87,9 @@ public:
     };
     const QList<Problem>& problems() const { return problems_; }
 
-    // The temporary names of a tag: ".name.<tag>-<pid>-<n>" and its "-old".
-    static bool isTemporaryName(const QString& fileName, const QString& tag);
-
 private:
     struct Entry {
-        enum class Kind { Write, Link, Remove };
+        using Kind = IntentEntry::Kind;
         Kind kind = Kind::Write;
         QString target;
         QByteArray bytes; // Write
@@ -140,13 +106,13 @@ private:
               const QString& what = QString());
     bool stage(Entry& e, qsizetype index);
     bool place(Entry& e, qsizetype index);
-    int recordJournal(bool undo);
+    int recordIntent(bool undo);
     void discard();
     void undo();
     void finish();
 
     QString tag_;
-    QString journal_;
+    QString intentRecord_;
     QList<Entry> entries_;
     QStringList folders_;
     QStringList created_;
@@ -154,63 +120,6 @@ private:
     QList<Problem> problems_;
     bool prepared_ = false;
     bool committed_ = false;
-};
-
-// What the next run found of a set cut short.
-struct Recovery {
-    enum class Kind {
-        None,      // no journal
-        Completed, // every file is now in place
-        Undone,    // every file is back as it was
-        Refused,   // the journal is not one this program wrote: left as it is
-    };
-    Kind kind = Kind::None;
-    QStringList problems; // what could not be done, one sentence each
-    QString why;          // Refused: why
-};
-
-// Completes a set whose journal says it was being put in place, or undoes
-// one that was being undone, then removes the journal. The journal is
-// outside input: only a regular file of the user's of at most 1 MB, in the
-// form the set writes, naming only temporary names of the tag beside their
-// targets, is followed.
-Recovery recoverFileSet(const QString& journal, const QString& tag);
-
-// Removes the temporary names of the tag in a folder (of sets whose journal
-// was never written: nothing of the folder depends on them). Returns what
-// could not be removed, one sentence each.
-// With deadOnly, only the names of processes that no longer run go (for the
-// names of a program that takes no lock: a review save of the program).
-QStringList removeTemporaries(const QString& folder, const QString& tag, bool deadOnly = false);
-
-// An exclusive lock on a folder, held by one process at a time: flock on
-// the folder itself, which needs no file and no right to write there. The
-// kernel releases it when the process ends in any way, a kill included, so
-// a lock is never left held by a process that is gone, and no stale lock
-// file can keep anyone out. The holder also takes the fcntl write lock of a
-// lock file in the folder, only so that a process kept waiting can tell by
-// F_GETLK which process holds it; the lock file goes with the lock.
-class FolderLock {
-public:
-    FolderLock() = default;
-    ~FolderLock() { static_cast<void>(release()); }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    // Takes the lock on folder, trying again for up to waitMs while another
-    // process holds it. Returns 0; EWOULDBLOCK with holder set to the
-    // process that holds it (0 when it cannot be told); or the error that
-    // stopped it.
-    int take(const QString& folder, const QString& lockFile, int waitMs, qint64& holder);
-    // Removes the lock file and releases the lock; 0, or the error that
-    // left the lock file behind.
-    int release();
-    bool held() const { return folder_ >= 0; }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    int folder_ = -1;
 };
 
 } // namespace vel::fileio

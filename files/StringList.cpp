@@ -22,28 +22,9 @@ void StringList::clear() {
     m_spans.clear();
 }
 
-void StringList::assign(const QList<QByteArray>& lines) {
-    QByteArray text;
-    std::vector<Span> spans;
-    spans.reserve(static_cast<size_t>(lines.size()));
-    for (const QByteArray& line : lines) {
-        spans.push_back({text.size(), line.size()});
-        text += line;
-    }
-    assign(std::move(text), std::move(spans));
-}
-
 void StringList::assign(QByteArray text, std::vector<Span> spans) {
     m_text = std::move(text);
     m_spans = std::move(spans);
-}
-
-QList<QByteArray> StringList::lines() const {
-    QList<QByteArray> out;
-    out.reserve(count());
-    for (const Span& span : m_spans)
-        out.append(m_text.mid(span.start, span.length));
-    return out;
 }
 
 int StringList::lineAt(qsizetype offset) const {

@@ -34,11 +34,8 @@ public:
         return QByteArrayView(m_text.constData() + span.start, span.length);
     }
     void clear();
-    // The lines as separate byte strings, joined into one text.
-    void assign(const QList<QByteArray>& lines);
     // A text and the spans of its lines.
     void assign(QByteArray text, std::vector<Span> spans);
-    QList<QByteArray> lines() const;
     // The text the lines are spans of, and the line that holds its byte at
     // offset (the last line for an offset past them all).
     const QByteArray& text() const { return m_text; }

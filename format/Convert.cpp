@@ -8,7 +8,7 @@
 
 namespace vel {
 
-bool tryStrToInt(QByteArrayView text, int& value) {
+std::optional<int> tryStrToInt(QByteArrayView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i] == ' ')
@@ -19,29 +19,28 @@ bool tryStrToInt(QByteArrayView text, int& value) {
         ++i;
     }
     if (i == n)
-        return false;
+        return std::nullopt;
     long long result = 0;
     for (; i < n; ++i) {
         const char c = text[i];
         if (c < '0' || c > '9')
-            return false;
+            return std::nullopt;
         result = result * 10 + (c - '0');
         if (result > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
-            return false;
+            return std::nullopt;
     }
     if (negative)
         result = -result;
     if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
-        return false;
-    value = static_cast<int>(result);
-    return true;
+        return std::nullopt;
+    return static_cast<int>(result);
 }
 
 int strToInt(QByteArrayView text) {
-    int value = 0;
-    if (!tryStrToInt(text, value))
+    const std::optional<int> value = tryStrToInt(text);
+    if (!value)
         throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(fromAnsi(text)));
-    return value;
+    return *value;
 }
 
 int strToInt(const QString& text) {

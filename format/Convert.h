@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QByteArrayView>
 #include <QString>
 
@@ -15,7 +16,7 @@ inline int strToInt(const QByteArray& text) {
 }
 int strToInt(const QString& text);
 
-// The same test without raising: false where strToInt would raise.
-bool tryStrToInt(QByteArrayView text, int& value);
+// The same reading without raising: nothing where strToInt would raise.
+std::optional<int> tryStrToInt(QByteArrayView text);
 
 } // namespace vel

@@ -34,11 +34,9 @@ namespace vel {
 // stays far below it.
 inline constexpr qint64 maxJournalBytes = 64 * 1024 * 1024;
 
-// The name as the program builds it, dir + "practice." + the letters of the
-// review file ("Tec"); and the name an append goes to: the journal that
-// lies there under any spelling (the first in byte order when several do),
-// or that name for a new one.
-QString journalFileName(const QString& dir, const QString& letters);
+// The name an append goes to: the journal of the letters of the review
+// file ("Tec") that lies in dir under any spelling (the first in byte order
+// when several do), or dir + "practice." + the letters for a new one.
 QString journalAppendName(const QString& dir, const QString& letters);
 
 // The longest published id a line may carry ("T1A01" has 5 characters).
@@ -99,18 +97,19 @@ struct JournalRead {
     QList<JournalEntry> entries;    // the good lines of all of them, in time order
     QList<JournalBadLine> badLines; // the first maxReportedBadLines of them
     int badLineCount = 0;           // all of them
-    bool refused() const;           // some file present was refused
 };
 
 // The lines of one journal's bytes, as file number file of read: its good
 // lines appended to read.entries (in file order), its bad ones to
 // read.badLines; a last line without its LF is left out and marked in
-// read.files[file].tornTail.
+// read.files[file].tornTail. The program reads its journals in parts
+// (readJournal); this reading of the bytes at once is the oracle the tests
+// and fuzz_journal hold the reading in parts to.
 void parseJournal(QByteArrayView bytes, int file, JournalRead& read);
 
 // Every journal of the letters in dir (all spellings of its name), read as
-// the review file is: a link only where the user's own, a regular file only,
-// at most maxJournalBytes, opened without blocking. A refused file is named
+// the review file is: by the link rule (userFileTarget, files/UserFile.h), a
+// regular file only, at most maxJournalBytes, opened without blocking. A refused file is named
 // with its reason and nothing of it is used. The entries of several files
 // are merged in time order.
 JournalRead readJournal(const QString& dir, const QString& letters);
@@ -121,14 +120,23 @@ QString journalBadLineText(const JournalRead& read, const JournalBadLine& bad);
 
 // Appends one line for the entry to the journal of the letters (creating it
 // where none lies there), with one write, flushed to the disk before it
-// returns. A torn last line is cut off first. A failed append leaves the
-// file as it was before. Returns an empty text, or the report of the
-// failure, naming the file and the reason (error holds its host error
-// number, or EINVAL for an entry that cannot be written).
+// returns. A torn last line is cut off first. A failed append takes back
+// what it wrote, so that the file is as it was before (a journal it made
+// goes again); where the take-back fails too, left says what of the line
+// stays, and the report says so. Returns the name appended to, and for a
+// failure its host error number (EINVAL for an entry that cannot be
+// written) and its report, naming the file and the reason.
 struct JournalAppend {
+    // What of the line stays in the file after a failure.
+    enum class Left {
+        Nothing,
+        PartOfLine, // a torn last line: never read as an answer, cut off by the next append
+        WholeLine,  // the whole line, read as an answer, though it may not be on the disk
+    };
     int error = 0;
     QString name;
     QString text;
+    Left left = Left::Nothing;
     bool ok() const { return error == 0; }
 };
 JournalAppend appendJournal(const QString& dir, const QString& letters, const JournalEntry& entry);

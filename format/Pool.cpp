@@ -164,12 +164,13 @@ std::optional<PoolProblem> walkPool(const StringList& lines, Builder& build) {
             return P{i + 1, QStringLiteral("The file ends after the header of sub-element %1, "
                                            "before its group-count line.")
                                 .arg(subs)};
-        int groups = 0;
-        if (!tryStrToInt(lines.view(i + 1), groups))
+        const std::optional<int> groupCount = tryStrToInt(lines.view(i + 1));
+        if (!groupCount)
             return P{i + 2, QStringLiteral("'%1' is not a valid integer value (the group count "
                                            "of sub-element %2).")
                                 .arg(quoted(lines.view(i + 1)))
                                 .arg(subs)};
+        const int groups = *groupCount;
         if (groups < 1 || groups > maxGroups)
             return P{i + 2,
                      QStringLiteral("Sub-element %1 has a group count of %2; it must be "
@@ -206,12 +207,13 @@ std::optional<PoolProblem> walkPool(const StringList& lines, Builder& build) {
                                                        "six-line block of question %1.")
                                             .arg(q)};
                 }
-                int key = 0;
-                if (!tryStrToInt(lines.view(i + 1), key))
+                const std::optional<int> keyRead = tryStrToInt(lines.view(i + 1));
+                if (!keyRead)
                     return P{i + 2, QStringLiteral("'%1' is not a valid integer value (the key "
                                                    "of question %2).")
                                         .arg(quoted(lines.view(i + 1)))
                                         .arg(q)};
+                const int key = *keyRead;
                 if (key < 1 || key > 4)
                     return P{i + 2, QStringLiteral("The key of question %1 is %2; it must be 1 "
                                                    "to 4 (A to D).")

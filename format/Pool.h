@@ -75,7 +75,7 @@ struct PoolParse {
     std::optional<PoolProblem> problem;
 };
 
-// Reads the lines of a pool file (as poolLines gives them) opened under the
+// Reads the lines of a pool file (as readPoolLines gives them) opened under the
 // title letter: sub-element headers with their group-count lines (1 to 11),
 // exactly that many group headers each followed by one or more six-line
 // question blocks with a key of 1 to 4, at most 10 sub-elements and 700

@@ -80,7 +80,7 @@ std::vector<StringList::Span> lineSpans(QByteArrayView bytes) {
 
 } // namespace
 
-StringList poolLines(QByteArray bytes) {
+StringList readPoolLines(QByteArray bytes) {
     // What follows a Ctrl-Z is no part of the text.
     if (const qsizetype ctrlZ = bytes.indexOf('\x1A'); ctrlZ >= 0)
         bytes.truncate(ctrlZ);
@@ -94,7 +94,7 @@ StringList loadPoolFile(const QString& path) {
     QByteArray bytes;
     if (!fileio::readRegularFile(path, maxPoolFileBytes, bytes).ok())
         throw FileOpenError(QStringLiteral("Cannot open file %1").arg(path));
-    return poolLines(std::move(bytes));
+    return readPoolLines(std::move(bytes));
 }
 
 bool beginsWith(QByteArrayView line, QByteArrayView keyword) {

@@ -15,7 +15,7 @@
 namespace vel {
 
 // The lines of a pool file's bytes, as spans of the bytes kept in one list.
-StringList poolLines(QByteArray bytes);
+StringList readPoolLines(QByteArray bytes);
 
 // Reads a pool file whole; a file that cannot be opened or read raises
 // FileOpenError "Cannot open file <path>", and so does anything at the name

@@ -18,8 +18,10 @@ void scanPool(ReviewState& s, const Pool& pool);
 // The same index scan by the window's definition, walking PoolLines
 // themselves: it takes a line for what its place says, tests only the two
 // keywords, and reads outside the lines with ListError where a pool breaks
-// the layout. For every pool the check accepts it fills the same values as
-// the scan of the model (the fuzz target fuzz_pool_fast checks so).
+// the layout. The program opens pools with the scan of the model; this one
+// is kept as the oracle it is checked against: for every pool the check
+// accepts the two fill the same values (the fuzz target fuzz_pool_fast and
+// the tests check so).
 void scanPool(ReviewState& s);
 
 } // namespace vel

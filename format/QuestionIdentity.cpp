@@ -3,6 +3,7 @@
 
 #include "format/Ansi.h"
 #include "format/HexDigits.h"
+#include "format/PoolCatalog.h"
 
 #include <algorithm>
 #include <openssl/sha.h>
@@ -35,13 +36,6 @@ void appendField(QByteArray& out, QByteArrayView bytes) {
 }
 
 } // namespace
-
-QByteArray identityField(QByteArrayView bytes) {
-    QByteArray out;
-    out.reserve(bytes.size());
-    appendField(out, bytes);
-    return out;
-}
 
 QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
                                   QByteArrayView key) {
@@ -108,8 +102,7 @@ QString countedId(QChar titleLetter, const QString& groupDesignator, int placeIn
 }
 
 QString recordedIdsFileName(const QString& poolFileName) {
-    const qsizetype dot = poolFileName.lastIndexOf(u'.');
-    return (dot < 0 ? poolFileName : poolFileName.left(dot)) + QStringLiteral(".IDS");
+    return besidePoolFileName(poolFileName, QStringLiteral("IDS"));
 }
 
 QByteArray recordedIdsBytes(const QStringList& ids) {

@@ -25,9 +25,6 @@ namespace vel {
 // The identity as a number: its 16 hexadecimal digits read as 64 bits.
 using QuestionIdentity = quint64;
 
-// Runs of blanks and tabs made one blank, the ends trimmed.
-QByteArray identityField(QByteArrayView bytes);
-
 // The identity of a question from the pool file's bytes after the prefixes:
 // the text, the answers A to D and the key line (its digit).
 QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,

@@ -4,6 +4,7 @@
 #include "files/FileIO.h"
 #include "files/FileNames.h"
 #include "files/FileSet.h"
+#include "files/UserFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -20,24 +21,7 @@ QString relativeName(const QString& letters) {
     return QStringLiteral("review.") + letters;
 }
 
-// The regular file that a review file's name leads to: the file layer's
-// rule for every output (files/FileSet.h).
-int reviewTarget(const QString& name, QString& target, struct stat& info) {
-    return fileio::outputTarget(name, target, info);
-}
-
 } // namespace
-
-int userFileTarget(const QString& name, QString& target, struct stat& info) {
-    return reviewTarget(name, target, info);
-}
-
-// Whether the file found before is still the one at target: the same file,
-// not replaced by another or by a link since.
-bool sameFile(const struct stat& before, const struct stat& now) {
-    return before.st_dev == now.st_dev && before.st_ino == now.st_ino &&
-           (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT);
-}
 
 QString reviewFileName(const QString& dir, const QString& letters) {
     return dir + relativeName(letters);
@@ -50,7 +34,7 @@ bool reviewFileExists(const QString& dir, const QString& letters) {
 int reviewFileState(const QString& dir, const QString& letters) {
     QString target;
     struct stat found {};
-    return reviewTarget(matchCase(dir, relativeName(letters)), target, found);
+    return userFileTarget(matchCase(dir, relativeName(letters)), target, found);
 }
 
 int reviewSaveTarget(const QString& dir, const QString& letters, QString& target,
@@ -60,7 +44,7 @@ int reviewSaveTarget(const QString& dir, const QString& letters, QString& target
     // theirs.
     struct stat old {};
     const QString name = matchCase(dir, relativeName(letters));
-    const int result = reviewTarget(name, target, old);
+    const int result = userFileTarget(name, target, old);
     found.reset();
     if (result == ENOENT) {
         target = name;
@@ -70,8 +54,7 @@ int reviewSaveTarget(const QString& dir, const QString& letters, QString& target
         return result;
     // A file that may not be written is refused, as rewriting it in place
     // would be.
-    if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK,
-                    AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    if (fileio::access(target, W_OK) != 0)
         return errno;
     found = old;
     return 0;
@@ -96,7 +79,7 @@ int saveReviewFile(const QString& dir, const QString& letters, const QByteArray&
 int loadReviewFile(const QString& dir, const QString& letters, int count, QByteArray& statuses) {
     QString path;
     struct stat found {};
-    if (const int error = reviewTarget(matchCase(dir, relativeName(letters)), path, found))
+    if (const int error = userFileTarget(matchCase(dir, relativeName(letters)), path, found))
         return error;
     // Opened for reading and writing, so that a file that may not be written
     // fails here with "File access denied"; non-blocking and not through a
@@ -107,7 +90,7 @@ int loadReviewFile(const QString& dir, const QString& letters, int count, QByteA
         return errno == ELOOP ? EACCES : errno;
     int error = 0;
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (fileio::fstat(fd, &info) != 0)
         error = errno;
     else if (!S_ISREG(info.st_mode) || !sameFile(found, info))
         error = EACCES;

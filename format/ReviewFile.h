@@ -20,32 +20,27 @@ QString reviewFileName(const QString& dir, const QString& letters);
 bool reviewFileExists(const QString& dir, const QString& letters);
 
 // Writes the statuses as the review file for the letters, replacing the file
-// that lies there under any spelling of its name. A symbolic link there is
-// followed only when the link (and every link after it) and the file it
-// leads to belong to the user running the program; the file it leads to is
-// then the one replaced. The bytes go to a new file beside it that replaces
-// the old one only once it is whole on disk, so a failed save leaves the
-// previous review as it was and no new file behind; the new file keeps the
-// old one's mode, and its owner where the program may set it. Only a regular
-// file is ever replaced: anything else at the name (a folder, a FIFO, a
-// device, a link of another user's or one that leads to anything but a
-// regular file of the user's) and a file that may not be written are refused
-// with EACCES, and nothing is written anywhere. Returns 0, or the error (a
-// host error number) that stopped the save.
+// that lies there under any spelling of its name, or the one a link there
+// leads to by the link rule (userFileTarget, files/UserFile.h). The bytes go
+// to a new file beside it that replaces the old one only once it is whole on
+// disk, so a failed save leaves the previous review as it was and no new
+// file behind; the new file keeps the old one's mode, and its owner where the
+// program may set it. What the link rule refuses, and a file that may not be
+// written, are refused with EACCES, and nothing is written anywhere. Returns
+// 0, or the error (a host error number) that stopped the save.
 int saveReviewFile(const QString& dir, const QString& letters, const QByteArray& statuses);
 
-// What lies at the review file's name, as a load finds it: 0 for a review
-// file (a regular file, or one a link of the user's leads to), ENOENT for
-// nothing at all, and EACCES (or the error of the look) for anything else:
-// a FIFO, a device, a folder, a link of another user's or one that leads to
-// no regular file. The program itself offers no review for any of those;
-// the tools refuse them rather than take them for no review.
+// What lies at the review file's name, as a load finds it: the link rule's
+// answer (userFileTarget): 0 for a review file, ENOENT for nothing at all,
+// and EACCES (or the error of the look) for anything else. The program
+// itself offers no review for any of those; the tools refuse them rather
+// than take them for no review.
 int reviewFileState(const QString& dir, const QString& letters);
 
 // The file a save replaces or makes: the one at the name under any
-// spelling, or that a link of the user's leads to, with what lies there
-// (nothing where there is no file yet). Returns 0, or the error the save
-// would return for it.
+// spelling, or that the link rule leads to, with what lies there (nothing
+// where there is no file yet). Returns 0, or the error the save would return
+// for it.
 int reviewSaveTarget(const QString& dir, const QString& letters, QString& target,
                      std::optional<struct stat>& found);
 
@@ -55,22 +50,12 @@ inline const QString reviewTemporaryTag = QStringLiteral("new");
 
 // Reads the first count bytes of the review file for the letters, opened for
 // reading and writing without blocking; a longer file's further bytes are
-// never read. A symbolic link at the name is followed as by the save.
+// never read. A symbolic link at the name is followed by the link rule, as
+// by the save.
 // Returns 0 with all count bytes in statuses, or the error with statuses
 // untouched: ioErrEndOfFile for a file shorter than count bytes, EACCES for
 // anything at the name that the save would refuse.
 int loadReviewFile(const QString& dir, const QString& letters, int count, QByteArray& statuses);
-
-// The regular file that a learner's file at name (a review file, a practice
-// journal) leads to, by the rule the review file is saved and loaded by: a
-// symbolic link there is followed only when it and every link after it and
-// the file it ends at belong to the user running the program; anything else
-// than such a regular file is refused with EACCES. Returns 0 with target and
-// info set to the file; the lstat error (ENOENT where nothing lies at the
-// name) otherwise.
-int userFileTarget(const QString& name, QString& target, struct stat& info);
-// Whether two stats are of the same file, of the same kind.
-bool sameFile(const struct stat& before, const struct stat& now);
 
 // The counts a review's statuses give: 255 unanswered, 0 right, any other
 // value wrong; and the lowest and highest unanswered question (0 for none).

@@ -77,7 +77,7 @@ QByteArray readAll(const QString& path) {
 
 void checkPoolFile(const QString& path, const Pool& pool) {
     const QByteArray bytes = readAll(path);
-    const StringList lines = vel::poolLines(bytes);
+    const StringList lines = vel::readPoolLines(bytes);
     const std::optional<PoolProblem> problem = checkPool(lines);
     require(!problem, QStringLiteral("the program refuses the pool the importer wrote, %1, at "
                                      "line %2: %3")

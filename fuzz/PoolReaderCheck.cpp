@@ -59,17 +59,17 @@ QString problemText(const std::optional<PoolProblem>& problem) {
 
 bool checkReader(QByteArrayView bytes) {
     const QList<QByteArrayView> expected = plainLines(bytes);
-    const StringList lines = poolLines(bytes.toByteArray());
+    const StringList lines = readPoolLines(bytes.toByteArray());
     require(sameLines(lines.count(), expected, [&](qsizetype k) { return lines.view(int(k)); }),
             [&] {
-                return QStringLiteral("poolLines gives %1 lines, the plain reading %2")
+                return QStringLiteral("readPoolLines gives %1 lines, the plain reading %2")
                     .arg(lines.count())
                     .arg(expected.size());
             });
 
     // The lines as a list of their own, as the tests and the check of a
     // list take them.
-    const QList<QByteArray> split = lines.lines();
+    const QList<QByteArray> split = linesOf(lines);
     require(
         sameLines(split.size(), expected, [&](qsizetype k) { return QByteArrayView(split[k]); }),
         [&] {

@@ -87,7 +87,7 @@ void checkReading(const DocxText& docx) {
     require(docx.images.size() <= maxArchiveMembers,
             QStringLiteral("%1 pictures read").arg(docx.images.size()));
     int previous = 0;
-    for (const DocxImage& image : docx.images) {
+    for (const DocumentPicture& image : docx.images) {
         require(image.position >= previous && image.position <= docx.lines.size(),
                 QStringLiteral("a picture at line %1 after one at %2, of %3 lines")
                     .arg(image.position)
@@ -112,8 +112,8 @@ void checkFigureOrder(const DocxText& docx, const ImportReport& report) {
         return;
     const PoolReport& pool = report.pools.first();
     const ParsedText parsed = parsePublishedText(docx.lines);
-    QList<DocxImage> pictures;
-    for (const DocxImage& image : docx.images) {
+    QList<DocumentPicture> pictures;
+    for (const DocumentPicture& image : docx.images) {
         if (parsed.endLine < 0 || image.position > parsed.endLine)
             pictures.append(image);
     }
@@ -131,7 +131,7 @@ void checkFigureOrder(const DocxText& docx, const ImportReport& report) {
             continue;
         const qsizetype n = names.indexOf(f.name);
         require(n >= 0, QStringLiteral("figure %1 is none of the pool's names").arg(f.name));
-        const DocxImage& picture = pictures[n];
+        const DocumentPicture& picture = pictures[n];
         const QString from = picture.member.isEmpty() ? picture.relId : picture.member;
         require(f.from == from, QStringLiteral("figure %1 (number %2) is made from %3, not %4")
                                     .arg(f.name)

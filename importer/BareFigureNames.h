@@ -5,7 +5,8 @@
 // question that writes "the circuit in E7-3" would show no Figure button,
 // though its pool has the figure. Such a name gets the word in front.
 
-#include "importer/Pool.h"
+#include "format/Pool.h"
+#include "importer/Finding.h"
 
 namespace vel::importer {
 

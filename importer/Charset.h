@@ -34,7 +34,9 @@ bool decodeText(QByteArrayView bytes, DecodedText& out);
 QStringList splitLines(const QString& text);
 
 // Whether a character has a byte of its own in Windows-1252 and is no
-// control character (the characters a pool line may hold).
+// control character (the characters a pool line may hold). The importer
+// keeps to it inside plainForm; this is the oracle the tests check every
+// character it writes against.
 bool isPoolCharacter(QChar c);
 
 // The plain form of a text for a pool line: typographic quotes, dashes,

@@ -42,6 +42,14 @@ QString helpText() {
         "      --strict            refuse a question or answer line longer than 255\n"
         "                          characters instead of shortening it\n"
         "      --check             check and report only; write nothing\n"
+        "      --no-sandbox        read the documents even where their reader cannot\n"
+        "                          shut itself off with its filter of system calls (a\n"
+        "                          kernel without seccomp), which an import otherwise\n"
+        "                          refuses (exit status 3); a document made to take\n"
+        "                          the reader over could then do whatever you can:\n"
+        "                          read, change or delete your files, reach the\n"
+        "                          network, start programs. Where the filter can be\n"
+        "                          had it is used all the same\n"
         "  -h, --help              show this help and exit\n"
         "\n"
         "The pool file is Windows-1252 text with CR LF line ends; quotes, dashes and\n"
@@ -99,6 +107,17 @@ QString helpText() {
         "length is not its number of questions) is only set aside under such a name.\n"
         "One line per review file says what was done; --check says what would be.\n"
         "\n"
+        "Beside each pool, POOLS/TECH.FCC (for TECH.TST) keeps the FCC rule each\n"
+        "question's header line cites (\"T1A03 (B) [97.119(b)(2)]\"), one line a\n"
+        "question, empty where it cites none.\n"
+        "\n"
+        "Explanations: where POOLS/TECH.WHY (for TECH.TST) lies beside a pool, a line\n"
+        "says how many questions of the new edition have an explanation in it (it\n"
+        "finds them by their texts, answers and key, whatever their ids) and how\n"
+        "many of its records match no question; --check then lists each question\n"
+        "without one as the first line of the record to write: its id, a TAB and its\n"
+        "identity. A record not in the file's form is a warning naming its line.\n"
+        "\n"
         "Exit status:\n"
         "  0  the pools were written (with or without warnings)\n"
         "  1  a pool was refused, or there was no pool to import; nothing was written\n"
@@ -113,6 +132,24 @@ QString helpText() {
         "      --figure /usr/share/hamexam/Tpngs/T2.png \\\n"
         "      --figure /usr/share/hamexam/Tpngs/T3.png \\\n"
         "      --figure G7-1=/usr/share/hamexam/Gpngs/G1.png /usr/share/hamexam\n");
+}
+
+QString terminalLine(const QString& line) {
+    QString shown;
+    shown.reserve(line.size());
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        const bool reorders = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
+                              u == 0x200E || u == 0x200F || u == 0x061C;
+        if (control)
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (reorders)
+            shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 CommandLine parseCommandLine(const QStringList& arguments, const QString& programFolder) {
@@ -163,6 +200,9 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& progra
         } else if (name == u"--check") {
             if (noValue())
                 o.checkOnly = true;
+        } else if (name == u"--no-sandbox") {
+            if (noValue())
+                o.noSandbox = true;
         } else if (name == u"-o" || name == u"--output") {
             if (!takeValue())
                 return out;

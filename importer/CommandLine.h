@@ -22,4 +22,13 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& progra
 
 QString helpText();
 
+// A line of the importer's output as the terminal is to show it: every
+// control character (C0, DEL and C1) and every character that reorders the
+// text around it (the bidirectional embeddings, overrides and isolates) is
+// written out as \xNN or \uNNNN, so that no text of a document, or of a
+// reader gone wrong, can move the cursor, retitle the window, or make a
+// line read otherwise than it is. Every line the program prints goes
+// through it.
+QString terminalLine(const QString& line);
+
 } // namespace vel::importer

@@ -21,10 +21,6 @@ std::atomic<const Clock*> current{&steady};
 
 } // namespace
 
-const Clock& steadyClock() {
-    return steady;
-}
-
 const Clock& importerClock() {
     return *current.load();
 }
@@ -40,10 +36,6 @@ Deadline::Deadline(qint64 limitMilliseconds)
 
 qint64 Deadline::elapsed() const {
     return m_clock->milliseconds() - m_start;
-}
-
-qint64 Deadline::remaining() const {
-    return std::max<qint64>(0, m_limit - elapsed());
 }
 
 bool Deadline::passed() const {

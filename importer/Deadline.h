@@ -18,9 +18,6 @@ public:
     virtual qint64 milliseconds() const = 0;
 };
 
-// The machine's steady clock.
-const Clock& steadyClock();
-
 // The clock every deadline made from now on reads: the steady clock, or the
 // one a ClockOverride in scope gives.
 const Clock& importerClock();
@@ -59,7 +56,6 @@ public:
     static Deadline seconds(int limit) { return Deadline(qint64(limit) * 1000); }
 
     qint64 elapsed() const;
-    qint64 remaining() const; // never below 0
     bool passed() const;
     qint64 limit() const { return m_limit; }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/Docx.h"
 
-#include "importer/BoundedRead.h"
 #include "importer/Limits.h"
 
 #include <algorithm>
@@ -292,7 +291,7 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
     auto addImage = [&](const QString& relId) {
         if (relId.isEmpty())
             return;
-        DocxImage image;
+        DocumentPicture image;
         image.relId = relId;
         image.position = int(out.lines.size());
         if (out.images.size() < maxArchiveMembers)
@@ -392,12 +391,6 @@ bool readDocumentXml(const QByteArray& xml, DocxText& out, QString& error) {
     return true;
 }
 
-bool readDocx(const QString& path, DocxText& out, QString& error) {
-    QByteArray bytes;
-    return readBounded(path, maxDocxFileSize, bytes, error) &&
-           readDocxBytes(bytes, path, out, error);
-}
-
 bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, QString& error) {
     zip_error_t zipError;
     zip_error_init(&zipError);
@@ -468,7 +461,7 @@ bool readDocxBytes(const QByteArray& bytes, const QString& name, DocxText& out, 
     // place with no bytes, so that the pictures after it keep theirs. A
     // member named by several pictures is read once.
     QHash<QString, QByteArray> read;
-    for (DocxImage& image : text.images) {
+    for (DocumentPicture& image : text.images) {
         const auto found = relationships.constFind(image.relId);
         if (found == relationships.constEnd() || found->external)
             continue;

@@ -5,32 +5,19 @@
 // stand among the lines. Only the archive's own members are read: the
 // document's text, its relationships and the pictures they name.
 
+#include "importer/DocumentPicture.h"
 #include "importer/Limits.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace vel::importer {
 
-// A picture embedded in the document.
-struct DocxImage {
-    QString relId; // the relationship id that embeds it
-    // The number of lines before it: the picture stands after line
-    // position - 1 and before line position.
-    int position = 0;
-    QString member; // its name in the archive ("word/media/image1.png")
-    QByteArray bytes;
-    QImage picture;       // or the picture decoded already (from a PDF file)
-    QString problem;      // why there is neither, when the reader knows
-    QByteArray sourcePng; // with the picture: it at its source's resolution (Figures.h)
-};
-
 struct DocxText {
     QStringList lines;
-    QList<DocxImage> images;
+    QList<DocumentPicture> images; // the pictures embedded, in document order
     // Symbol-font characters with no Unicode counterpart the reader knows,
     // written as U+FFFD.
     int unknownSymbols = 0;
@@ -39,9 +26,6 @@ struct DocxText {
 // Whether bytes begin like a zip archive.
 bool looksLikeZip(const QByteArray& head);
 
-// Reads the document at path. Returns false with a message on a file that
-// cannot be opened or is no readable Word document.
-bool readDocx(const QString& path, DocxText& out, QString& error);
 // Reads a document from its bytes; name stands for it in messages. Refuses
 // an archive past the bounds of Limits.h: too many members, members that
 // declare or expand to too many bytes, XML nested too deep or declaring a

@@ -5,8 +5,8 @@
 // figures, and the pictures written as BMP files the figure window can show.
 
 #include "format/FigureName.h"
+#include "format/Pool.h"
 #include "importer/Limits.h"
-#include "importer/Pool.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -4,6 +4,7 @@
 // figures are placed. Nothing of the program folder is read.
 #include "files/FileNames.h"
 #include "format/PoolFile.h"
+#include "format/RuleCitations.h"
 #include "importer/BareFigureNames.h"
 #include "importer/Figures.h"
 #include "importer/ImportSteps.h"
@@ -29,9 +30,9 @@ FigureOutput* findFigure(QList<FigureOutput>& figures, const QString& name) {
 }
 
 // The pictures of a .docx that stand after the end of its text.
-QList<DocxImage> figurePictures(const PoolSource& source) {
-    QList<DocxImage> pictures;
-    for (const DocxImage& image : source.images) {
+QList<DocumentPicture> figurePictures(const PoolSource& source) {
+    QList<DocumentPicture> pictures;
+    for (const DocumentPicture& image : source.images) {
         if (source.parsed.endLine < 0 || image.position > source.parsed.endLine)
             pictures.append(image);
     }
@@ -61,7 +62,7 @@ void unmarkFalseReferences(Pool& pool, QList<Finding>& warnings) {
 }
 
 // The BMP of a document's picture, or the reason it has none.
-FigureBitmap documentBitmap(const DocxImage& picture) {
+FigureBitmap documentBitmap(const DocumentPicture& picture) {
     if (!picture.picture.isNull()) {
         FigureBitmap bitmap = pictureBitmap(picture.picture);
         bitmap.png = picture.sourcePng;
@@ -79,7 +80,7 @@ FigureBitmap documentBitmap(const DocxImage& picture) {
 // The document's pictures after its text, in the order of the figure names.
 void placeDocumentPictures(PoolReport& report, const PoolSource& source,
                            const QStringList& mentions) {
-    const QList<DocxImage> pictures = figurePictures(source);
+    const QList<DocumentPicture> pictures = figurePictures(source);
     const QStringList names = figureOrder(mentions);
     if (!pictures.isEmpty() && pictures.size() != names.size()) {
         report.warnings.append(
@@ -211,6 +212,12 @@ PoolReport assembledReport(const PoolSource& source) {
     pool.refusals = source.parsed.refusals;
     pool.warnings = source.parsed.warnings;
     pool.deleted = int(source.parsed.deleted.size());
+    // The reader's answer is outside input too: only citations that can
+    // stand as a line of their own are kept.
+    for (auto it = source.parsed.citations.cbegin(); it != source.parsed.citations.cend(); ++it) {
+        if (isCitation(it.value()))
+            pool.citations.insert(it.key(), it.value());
+    }
     const AssembledPool assembled =
         assemblePool(source.parsed.questions, source.parsed.titles, source.order);
     pool.pool = assembled.pool;

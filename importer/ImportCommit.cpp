@@ -81,7 +81,7 @@ QString failureText(const FileSet::Failure& failure, const QList<Told>& told) {
         return (failure.what.isEmpty() ? QStringLiteral("cannot create the folder %1 (%2)")
                                        : QStringLiteral("cannot write into the folder %1 (%2)"))
             .arg(failure.path, reason);
-    if (failure.step == FileSet::Step::Journal)
+    if (failure.step == FileSet::Step::IntentRecord)
         return QStringLiteral("cannot record the files to put in place in %1 (%2)")
             .arg(QDir::toNativeSeparators(failure.path), reason);
     const Told& t = told.at(failure.entry);
@@ -111,7 +111,7 @@ QString failureText(const FileSet::Failure& failure, const QList<Told>& told) {
 void commitPlan(WritePlan& plan, FolderSession& session, ImportReport& report) {
     if (!refuseNonRegular(plan, report))
         return;
-    FileSet set(importTemporaryTag, plan.journal);
+    FileSet set(importTemporaryTag, plan.intentRecord);
     QList<Told> told;
     for (const QString& folder : std::as_const(plan.folders))
         set.makeFolder(folder);

@@ -4,6 +4,8 @@
 // else, and the run's own leftovers removed before the lock goes.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "files/Recovery.h"
+#include "files/UserFile.h"
 #include "format/ReviewFile.h"
 #include "importer/ImportSteps.h"
 
@@ -41,7 +43,7 @@ bool makeProgramFolder(const QString& dir, QStringList& created, ImportReport& r
         int error = fileio::entryKind(p, kind, &info);
         QString what;
         if (error == 0 && kind != EntryKind::Nothing)
-            error = fileio::folderOnTheWay(p, kind, info, what);
+            error = folderOnTheWay(p, kind, info, what);
         if (error != 0) {
             report.errors.append(QStringLiteral("cannot write into the folder %1 (%2)")
                                      .arg(native(p), what.isEmpty() ? errorText(error) : what));
@@ -65,15 +67,15 @@ bool makeProgramFolder(const QString& dir, QStringList& created, ImportReport& r
 
 // Completes or undoes an import that was cut short, and says which.
 bool recover(const QString& programDir, ImportReport& report) {
-    const QString journal = programDir + importJournalName;
-    const fileio::Recovery r = fileio::recoverFileSet(journal, importTemporaryTag);
+    const QString record = programDir + importIntentRecordName;
+    const fileio::Recovery r = fileio::recoverFileSet(record, importTemporaryTag);
     switch (r.kind) {
     case fileio::Recovery::Kind::None:
         break;
     case fileio::Recovery::Kind::Refused:
         report.errors.append(QStringLiteral("an import into %1 was cut short, but its journal %2 "
                                             "cannot be followed (%3); the folder is left as it is")
-                                 .arg(native(programDir), native(journal), r.why));
+                                 .arg(native(programDir), native(record), r.why));
         return false;
     case fileio::Recovery::Kind::Completed:
     case fileio::Recovery::Kind::Undone:
@@ -91,7 +93,7 @@ bool recover(const QString& programDir, ImportReport& report) {
     for (const QString& problem : r.problems)
         report.errors.append(QStringLiteral("cannot finish the import cut short that %1 records: "
                                             "%2")
-                                 .arg(native(journal), problem));
+                                 .arg(native(record), problem));
     return r.problems.isEmpty();
 }
 
@@ -141,7 +143,7 @@ void closeFolder(FolderSession& session, ImportReport& report) {
         // What the commit could not remove or put back is tried once more,
         // by the rule the next run would follow.
         const fileio::Recovery r =
-            fileio::recoverFileSet(session.programDir + importJournalName, importTemporaryTag);
+            fileio::recoverFileSet(session.programDir + importIntentRecordName, importTemporaryTag);
         if (r.problems.isEmpty() && r.kind != fileio::Recovery::Kind::Refused) {
             for (const QString& folder : runFolders(session.programDir)) {
                 for (const QString& problem : fileio::removeTemporaries(folder, importTemporaryTag))

@@ -6,15 +6,16 @@
 // Nothing is written here.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
-#include "files/FileSet.h"
+#include "format/Explanations.h"
 #include "format/FigureName.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
+#include "format/RuleCitations.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
-#include "importer/SamplePool.h"
+#include "importer/SampleAside.h"
 #include "study/QuestionHistory.h"
 
 #include <cerrno>
@@ -69,7 +70,7 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
         carry.kind = ReviewCarry::Kind::None;
         return;
     }
-    const StringList oldLines = vel::poolLines(oldBytes);
+    const StringList oldLines = vel::readPoolLines(oldBytes);
     if (const auto problem = vel::checkPool(oldLines))
         return setAside(QStringLiteral("%1 does not follow the pool layout (%2)")
                             .arg(poolRelative, problem->message()));
@@ -88,8 +89,8 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
         carry.kind = ReviewCarry::Kind::None;
         return;
     }
-    const CarriedReview carried =
-        carryReview(oldQuestions, oldStatuses, shownQuestions(vel::poolLines(pool.bytes), extra));
+    const CarriedReview carried = carryReview(
+        oldQuestions, oldStatuses, shownQuestions(vel::readPoolLines(pool.bytes), extra));
     carry.kind = carried.unchanged ? ReviewCarry::Kind::Unchanged : ReviewCarry::Kind::Carried;
     carry.statuses = carried.statuses;
     carry.carried = carried.carried;
@@ -110,6 +111,16 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
     for (const PoolReport& pool : std::as_const(report.pools)) {
         plan.files.append({QStringLiteral("POOLS/") + pool.fileName(),
                            matchCase(poolsFolder, pool.fileName()), pool.bytes});
+        // The rule each question cites goes beside every pool, one line a
+        // question in pool order, so that no earlier edition's lines stay.
+        QStringList citations;
+        for (const Subelement& sub : pool.pool.subelements)
+            for (const Group& group : sub.groups)
+                for (const Question& q : group.questions)
+                    citations.append(pool.citations.value(q.id));
+        const QString citationsName = citationFileName(pool.fileName());
+        plan.files.append({QStringLiteral("POOLS/") + citationsName,
+                           matchCase(poolsFolder, citationsName), citationBytes(citations)});
         // The Extra pool's question lines carry no id: the published ids go
         // beside it, one a line in pool order, for the practice journal.
         if (pool.pool.letter == u'E') {
@@ -151,6 +162,37 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
         plan.folders.append(bitmapsFolder);
 }
 
+// The explanations beside the pool, counted for the new edition's questions.
+void countExplanations(const QString& programDir, const QList<QuestionIdentity>& questions,
+                       PoolReport& pool) {
+    const ExplanationsRead read = readExplanations(programDir, pool.fileName());
+    if (!read.present)
+        return;
+    pool.explanationsName = read.name;
+    pool.explanationsProblem = read.problem;
+    if (!read.used())
+        return;
+    const QString name = QFileInfo(read.name).fileName();
+    for (const ExplanationProblem& p : read.set.problems)
+        pool.explanationProblems.append(explanationProblemText(name, p));
+    pool.explanationProblemCount = read.set.problemCount;
+    QList<Question> asked;
+    for (const Subelement& sub : std::as_const(pool.pool.subelements))
+        for (const Group& group : sub.groups)
+            asked += group.questions;
+    QSet<QuestionIdentity> identities;
+    for (qsizetype k = 0; k < questions.size(); ++k) {
+        identities.insert(questions[k]);
+        if (read.set.find(questions[k]))
+            ++pool.explained;
+        else
+            pool.unexplained.append((k < asked.size() ? asked[k].id : QString()) + u'\t' +
+                                    identityText(questions[k]));
+    }
+    for (const Explanation& e : read.set.records)
+        pool.unmatchedExplanations += identities.contains(e.identity) ? 0 : 1;
+}
+
 } // namespace
 
 // The n-th name (from 1) the earlier review file can be kept under:
@@ -162,24 +204,22 @@ QString keptName(const QString& reviewName, int n) {
     return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
 }
 
-bool entryExists(const QString& path) {
-    fileio::EntryKind kind = fileio::EntryKind::Nothing;
-    return fileio::entryKind(path, kind) != 0 || kind != fileio::EntryKind::Nothing;
-}
-
 // A review file that exists but cannot be read is an error of the run.
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
     carry.letters = reviewLetters(poolName(pool.pool.letter));
-    // The journal needs no step of its own: its lines follow their
-    // questions by identity. How many keep a history is only told.
+    // The journal and the explanations need no step of their own: they
+    // follow their questions by identity. How many keep a history, and how
+    // many have an explanation, is only told.
+    const StringList lines = vel::readPoolLines(pool.bytes);
+    const QList<QuestionIdentity> identities =
+        questionIdentities(parsePool(lines, pool.pool.letter).pool, lines);
     const JournalRead journal = readJournal(programDir, carry.letters);
     if (!journal.files.isEmpty()) {
         pool.journalName = journal.files.constFirst().name;
-        const StringList lines = vel::poolLines(pool.bytes);
-        pool.withHistory = questionsWithHistory(
-            questionIdentities(parsePool(lines, pool.pool.letter).pool, lines), journal.entries);
+        pool.withHistory = questionsWithHistory(identities, journal.entries);
     }
+    countExplanations(programDir, identities, pool);
     const QString relative = QStringLiteral("review.") + carry.letters;
     // Something at the review file's name that the program cannot read as
     // one (a FIFO, a device, a folder) is no review the import may pass
@@ -216,7 +256,7 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
 
 WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report) {
     WritePlan plan;
-    plan.journal = programDir + importJournalName;
+    plan.intentRecord = programDir + importIntentRecordName;
     planPoolsAndFigures(outputDir, report, plan);
     // A file that already holds its bytes is left as it is.
     for (qsizetype i = plan.files.size() - 1; i >= 0; --i) {

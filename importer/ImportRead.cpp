@@ -16,12 +16,16 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+Unfiltered unfiltered(const ImportOptions& options) {
+    return options.noSandbox ? Unfiltered::Read : Unfiltered::Refuse;
+}
+
 // The BMP of one --figure picture, or an error of the run.
-bool readGivenFigure(const FigureOption& option, bool inProcess, QByteArray& bmp,
+bool readGivenFigure(const FigureOption& option, const ImportOptions& options, QByteArray& bmp,
                      ImportReport& report) {
-    if (!inProcess) {
+    if (!options.readInProcess) {
         QString error;
-        const QImage picture = readPictureApart(option.path, error);
+        const QImage picture = readPictureApart(option.path, error, unfiltered(options));
         if (picture.isNull()) {
             report.errors.append(error);
             return false;
@@ -69,7 +73,7 @@ void loadGivenFigures(const ImportOptions& options, QList<GivenFigure>& given,
             continue;
         }
         QByteArray bmp;
-        if (!readGivenFigure(option, options.readInProcess, bmp, report))
+        if (!readGivenFigure(option, options, bmp, report))
             continue;
         GivenFigure g;
         g.output = {name, bmp, QDir::toNativeSeparators(option.path), QString()};
@@ -85,8 +89,9 @@ void loadGivenFigures(const ImportOptions& options, QList<GivenFigure>& given,
 QList<PoolSource> readSources(const ImportOptions& options, ImportReport& report) {
     QList<PoolSource> sources;
     for (const QString& input : options.inputs) {
-        const InputRead read = options.readInProcess ? readInput(input, options.pools)
-                                                     : readInputApart(input, options.pools);
+        const InputRead read = options.readInProcess
+                                   ? readInput(input, options.pools)
+                                   : readInputApart(input, options.pools, unfiltered(options));
         if (!read.error.isEmpty())
             report.errors.append(read.error);
         sources += read.pools;

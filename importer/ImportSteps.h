@@ -8,6 +8,7 @@
 // last one writes.
 
 #include "files/FileSet.h"
+#include "files/FolderLock.h"
 #include "importer/Import.h"
 #include "importer/Inputs.h"
 
@@ -58,9 +59,10 @@ void decideChecked(const ImportOptions& options, ImportReport& report);
 constexpr int maxKeptNames = 100;
 
 // The mark of the importer's temporary names, ".TECH.TST.velmora-import-<pid>-<n>",
-// and the journal of a commit in the program folder.
+// and the intent record of a commit in the program folder (named ".journal"
+// on disk since the first releases: folders in use may hold one).
 inline const QString importTemporaryTag = QStringLiteral("velmora-import");
-inline const QString importJournalName = QStringLiteral(".velmora-import.journal");
+inline const QString importIntentRecordName = QStringLiteral(".velmora-import.journal");
 // The lock file of the program folder, and how long a run waits for another
 // to finish before it refuses.
 inline const QString importLockName = QStringLiteral(".velmora-import.lock");
@@ -85,7 +87,7 @@ struct WritePlan {
     QStringList removals; // files that go: a figure's picture of its source that has none now
     QStringList folders;  // to be made where they are missing
     QList<PendingReview> reviews;
-    QString journal; // where the commit records what it is about to rename
+    QString intentRecord; // where the commit records what it is about to rename
 };
 
 // Reads the pool a new edition replaces and the review file of its class,
@@ -97,7 +99,7 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
 // keep or replace.
 WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report);
 
-// The sample Novice pool of the program folder (SamplePool.h), to be moved
+// The sample Novice pool of the program folder (SampleAside.h), to be moved
 // aside when the run imports a pool of another class and no Novice pool of
 // its own: the program would open the sample at start rather than the pool
 // imported. Sets the report's samplePath and sampleKept.
@@ -105,9 +107,6 @@ void planSample(const QString& programDir, ImportReport& report);
 
 // The n-th name (from 1) the earlier review file can be kept under.
 QString keptName(const QString& reviewName, int n);
-
-// Whether anything (a file, a folder, a link) lies at the name.
-bool entryExists(const QString& path);
 
 // ---- the folder ----
 

@@ -61,7 +61,7 @@ PoolSource parseQuestionFolder(const QuestionFolder& folder) {
             all.refusals.append({name, QStringLiteral("the question file is no text file")});
             continue;
         }
-        if (const QString problem = sourceTextProblem(decoded.text); !problem.isEmpty()) {
+        if (QString problem; !checkSourceText(decoded.text, problem)) {
             all.refusals.append({name, problem});
             continue;
         }
@@ -107,32 +107,40 @@ QString tooManyLines() {
 
 } // namespace
 
-QString sourceTextProblem(QStringView text) {
+bool checkSourceText(QStringView text, QString& error) {
     qsizetype lines = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size();
         if (!end && text[i] != u'\r' && text[i] != u'\n')
             continue;
-        if (i - start > maxSourceLineLength)
-            return lineTooLong(lines + 1, i - start);
+        if (i - start > maxSourceLineLength) {
+            error = lineTooLong(lines + 1, i - start);
+            return false;
+        }
         if (!end && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
-        if (++lines > maxSourceLines)
-            return tooManyLines();
+        if (++lines > maxSourceLines) {
+            error = tooManyLines();
+            return false;
+        }
     }
-    return QString();
+    return true;
 }
 
-QString sourceLinesProblem(const QStringList& lines) {
-    if (lines.size() > maxSourceLines)
-        return tooManyLines();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() > maxSourceLineLength)
-            return lineTooLong(i + 1, lines[i].size());
+bool checkSourceLines(const QStringList& lines, QString& error) {
+    if (lines.size() > maxSourceLines) {
+        error = tooManyLines();
+        return false;
     }
-    return QString();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > maxSourceLineLength) {
+            error = lineTooLong(i + 1, lines[i].size());
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -183,14 +191,6 @@ bool gatherHamexamFolder(const QString& path, const QString& letters, InputFiles
 
 } // namespace
 
-InputRead readHamexamFolder(const QString& path, const QString& letters) {
-    InputFiles files;
-    files.path = path;
-    files.folder = true;
-    gatherHamexamFolder(path, letters, files);
-    return parseInput(files);
-}
-
 InputFiles gatherInput(const QString& path, const QString& letters) {
     InputFiles out;
     out.path = path;
@@ -235,7 +235,7 @@ InputRead parseInput(const InputFiles& files) {
         PdfText pdf;
         if (!readPdfText(bytes, path, pdf, out.error))
             return out;
-        if (const QString problem = sourceLinesProblem(pdf.lines); !problem.isEmpty()) {
+        if (QString problem; !checkSourceLines(pdf.lines, problem)) {
             out.error = QStringLiteral("%1: %2").arg(path, problem);
             return out;
         }
@@ -259,7 +259,7 @@ InputRead parseInput(const InputFiles& files) {
                 QStringLiteral("%1 is neither a Word document (.docx) nor a text file").arg(path);
             return out;
         }
-        if (const QString problem = sourceTextProblem(decoded.text); !problem.isEmpty()) {
+        if (QString problem; !checkSourceText(decoded.text, problem)) {
             out.error = QStringLiteral("%1: %2").arg(path, problem);
             return out;
         }

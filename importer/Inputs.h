@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The three kinds of input: a published pool as a Word document (.docx), the
-// same text exported as plain text (UTF-8 or Windows-1252, any line ending),
-// and a folder in the layout of Debian's hamexam package: one file per
-// question, named by its id, in folders T/, G/ and E/ (or the questions'
-// folder itself), with no header lines.
+// The four kinds of input: a published pool as a Word document (.docx), as a
+// PDF file, or as its text exported as plain text (UTF-8 or Windows-1252,
+// any line ending), and a folder in the layout of Debian's hamexam package:
+// one file per question, named by its id, in folders T/, G/ and E/ (or the
+// questions' folder itself), with no header lines.
 
 #include "importer/Docx.h"
 #include "importer/Limits.h"
@@ -21,8 +21,8 @@ struct PoolSource {
     QString source; // the file or folder it came from
     ParsedText parsed;
     QuestionOrder order = QuestionOrder::AsGiven;
-    QList<DocxImage> images; // the pictures of a .docx, in document order
-    QString note;            // how it was read ("Windows-1252 text"), for messages
+    QList<DocumentPicture> images; // the pictures of a document, in document order
+    QString note;                  // how it was read ("Windows-1252 text"), for messages
 };
 
 struct InputRead {
@@ -30,11 +30,11 @@ struct InputRead {
     QString error; // the input cannot be read at all
 };
 
-// What makes a text too large to be a pool's (too many lines, or a line
-// too long: see Limits.h), or empty when it is within the bounds.
-QString sourceTextProblem(QStringView text);
+// Whether a text is within the bounds of a pool's (Limits.h); false with
+// error saying what makes it too large: too many lines, or a line too long.
+bool checkSourceText(QStringView text, QString& error);
 // The same for text already in lines (the paragraphs of a PDF file).
-QString sourceLinesProblem(const QStringList& lines);
+bool checkSourceLines(const QStringList& lines, QString& error);
 
 // Reads one input in this process. letters selects the pools of a hamexam
 // folder ("TG"); empty selects them all. The importer itself reads its
@@ -64,8 +64,5 @@ struct InputFiles {
 };
 InputFiles gatherInput(const QString& path, const QString& letters = QString());
 InputRead parseInput(const InputFiles& files);
-
-// Reads a folder in the hamexam layout.
-InputRead readHamexamFolder(const QString& path, const QString& letters = QString());
 
 } // namespace vel::importer

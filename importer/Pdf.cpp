@@ -333,8 +333,7 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
         try {
             second = std::thread([&] {
                 try {
-                    later.problem = pdfContentProblem(bytes, path, deadline, half);
-                    if (!later.problem.isEmpty()) {
+                    if (!checkPdfContent(bytes, path, deadline, later.problem, half)) {
                         stop = true;
                         return;
                     }
@@ -361,8 +360,7 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
             std::rethrow_exception(later.exception);
     };
     const int checkedTo = second.joinable() ? half : maxPdfPages;
-    if (const QString problem = pdfContentProblem(bytes, path, deadline, 0, checkedTo);
-        !problem.isEmpty()) {
+    if (QString problem; !checkPdfContent(bytes, path, deadline, problem, 0, checkedTo)) {
         joinSecond();
         error = problem;
         return false;

@@ -8,7 +8,7 @@
 // PdfImages.h). The result is the form a Word document is read into.
 
 #include "importer/Deadline.h"
-#include "importer/Docx.h"
+#include "importer/DocumentPicture.h"
 #include "importer/Limits.h"
 
 #include <memory>
@@ -67,14 +67,14 @@ void dropPageFurniture(QList<PdfPage>& pages);
 // one, as the hyphen was where the words were broken.
 PdfText joinParagraphs(const QList<PdfPage>& pages);
 
-// Why a PDF file's pages cannot be laid out within bounds (a page whose
-// content, with the form objects it draws, decodes to more than
-// maxPdfContentSize), naming path; empty when they can, or when QPDF cannot
-// read the file (the text's reader then says what is wrong with it). Its
-// work stops once the deadline has passed. Only the pages from..to-1 (from
-// 0) are looked at.
-QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline,
-                          int from = 0, int to = maxPdfPages);
+// Whether a PDF file's pages can be laid out within bounds: false with
+// error naming path where a page's content, with the form objects it
+// draws, decodes to more than maxPdfContentSize; true also where QPDF
+// cannot read the file (the text's reader then says what is wrong with
+// it). Its work stops once the deadline has passed. Only the pages
+// from..to-1 (from 0) are looked at.
+bool checkPdfContent(const QByteArray& bytes, const QString& path, const Deadline& deadline,
+                     QString& error, int from = 0, int to = maxPdfPages);
 
 // Reads the text of a PDF file's bytes. Returns false with a message naming
 // path on a file that is damaged, cut short, locked with a password, holds
@@ -84,14 +84,14 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
 
 // Reads a PDF file: its text as lines and the pictures drawn after the line
 // at index fromLine (its page and below it, and the later pages) as
-// DocxImage entries in the order the pages draw them. bytes are the whole
+// DocumentPicture entries in the order the pages draw them. bytes are the whole
 // file. The end of the text is known only once the lines are parsed, so
 // endOfText gives it: the index of the line that ends the text, or -1 for
 // pictures from the first page on. The time limit runs from the start of
 // this read, or from since where the pictures' time began earlier (with a
 // read ahead that cannot stand).
 bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
-                     int endOfText, QList<DocxImage>& out, QString& error,
+                     int endOfText, QList<DocumentPicture>& out, QString& error,
                      const Deadline* since = nullptr);
 
 // Reads the pictures of a PDF file as readPdfPictures does, giving the same
@@ -110,7 +110,7 @@ public:
     PdfPictureReader(const PdfPictureReader&) = delete;
     PdfPictureReader& operator=(const PdfPictureReader&) = delete;
 
-    bool read(const PdfText& text, int endOfText, QList<DocxImage>& out, QString& error);
+    bool read(const PdfText& text, int endOfText, QList<DocumentPicture>& out, QString& error);
 
 private:
     struct State;

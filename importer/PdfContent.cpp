@@ -188,8 +188,8 @@ bool addContentSize(QPDFObjectHandle content, QPDFObjectHandle resources, int de
 
 } // namespace
 
-QString pdfContentProblem(const QByteArray& bytes, const QString& path, const Deadline& deadline,
-                          int from, int to) {
+bool checkPdfContent(const QByteArray& bytes, const QString& path, const Deadline& deadline,
+                     QString& error, int from, int to) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
@@ -202,17 +202,19 @@ QString pdfContentProblem(const QByteArray& bytes, const QString& path, const De
             std::set<QPDFObjGen> counted;
             if (!addContentSize(pages[p].getObjectHandle().getKey("/Contents"),
                                 pages[p].getAttribute("/Resources", false), 0, counted, total,
-                                deadline))
-                return QStringLiteral("%1: the content of page %2 decodes to more than %3 MB; "
-                                      "it is not read")
-                    .arg(path)
-                    .arg(p + 1)
-                    .arg(maxPdfContentSize >> 20);
+                                deadline)) {
+                error = QStringLiteral("%1: the content of page %2 decodes to more than %3 MB; "
+                                       "it is not read")
+                            .arg(path)
+                            .arg(p + 1)
+                            .arg(maxPdfContentSize >> 20);
+                return false;
+            }
         }
     } catch (const std::exception&) {
         // What QPDF cannot read, Poppler may: its reading says what is wrong.
     }
-    return QString();
+    return true;
 }
 
 } // namespace vel::importer

@@ -68,7 +68,7 @@ bool PixelCount::add(QPDFObjectHandle image, qint64 pixels) {
 
 bool placePictures(int p, const QList<DrawnImage>& drawn, double pageTop, const PdfText& text,
                    const TextEnd& end, PictureCache& cache, PixelCount& count,
-                   QList<DocxImage>& out) {
+                   QList<DocumentPicture>& out) {
     for (const DrawnImage& d : drawn) {
         const double top = pageTop - d.top;
         if (end.known && p == end.page && top < end.top)
@@ -79,7 +79,7 @@ bool placePictures(int p, const QList<DrawnImage>& drawn, double pageTop, const 
                (text.places[position].page < p ||
                 (text.places[position].page == p && text.places[position].top < top)))
             ++position;
-        DocxImage image;
+        DocumentPicture image;
         image.position = position;
         image.relId = d.name;
         image.member = QStringLiteral("page %1, image %2").arg(p + 1).arg(d.name);
@@ -95,7 +95,8 @@ bool placePictures(int p, const QList<DrawnImage>& drawn, double pageTop, const 
 }
 
 bool readPdfPictures(const QByteArray& bytes, const QString& path, const PdfText& text,
-                     int endOfText, QList<DocxImage>& out, QString& error, const Deadline* since) {
+                     int endOfText, QList<DocumentPicture>& out, QString& error,
+                     const Deadline* since) {
     const Deadline own = Deadline::seconds(maxPdfSeconds);
     const Deadline& deadline = since ? *since : own;
     if (deadline.passed()) {

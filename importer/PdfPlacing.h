@@ -6,7 +6,7 @@
 // often it is drawn, the pixels of a document counted, and the pictures
 // placed among the lines.
 
-#include "importer/Docx.h"
+#include "importer/DocumentPicture.h"
 #include "importer/Pdf.h"
 #include "importer/PdfContent.h"
 
@@ -70,6 +70,6 @@ private:
 // maxDocumentPixels.
 bool placePictures(int p, const QList<DrawnImage>& drawn, double pageTop, const PdfText& text,
                    const TextEnd& end, PictureCache& cache, PixelCount& count,
-                   QList<DocxImage>& out);
+                   QList<DocumentPicture>& out);
 
 } // namespace vel::importer

@@ -124,14 +124,14 @@ PdfPictureReader::~PdfPictureReader() {
     }
 }
 
-bool PdfPictureReader::read(const PdfText& text, int endOfText, QList<DocxImage>& out,
+bool PdfPictureReader::read(const PdfText& text, int endOfText, QList<DocumentPicture>& out,
                             QString& error) {
     const TextEnd end = textEnd(text, endOfText);
     d->endPage = end.page;
     if (d->thread.joinable())
         d->thread.join();
     if (d->usable && d->firstWalked >= 0 && d->firstWalked <= end.page) {
-        QList<DocxImage> pictures;
+        QList<DocumentPicture> pictures;
         PixelCount count;
         try {
             for (int p = end.page; p < int(d->walked.size()); ++p) {

@@ -20,7 +20,7 @@ struct LineOwner {
     int question = -1;
 };
 
-// One owner for every line poolLines(pool) gives.
+// One owner for every line writePoolLines(pool) gives.
 std::vector<LineOwner> lineOwners(const Pool& pool) {
     std::vector<LineOwner> owners;
     for (int s = 0; s < int(pool.subelements.size()); ++s) {
@@ -125,7 +125,7 @@ QList<Finding> checkPoolFile(const Pool& pool, const QByteArray& bytes, bool ref
     QList<Placed> keywords;
     checkKeywords(pool, keywords);
     QList<Placed> found;
-    if (const std::optional<PoolProblem> problem = checkPool(vel::poolLines(bytes))) {
+    if (const std::optional<PoolProblem> problem = checkPool(vel::readPoolLines(bytes))) {
         // A limit is reported whatever else is wrong; a breach of the layout
         // only where nothing found before explains it.
         if (problem->rule != PoolRule::Layout || (!refused && keywords.isEmpty()))
@@ -138,10 +138,6 @@ QList<Finding> checkPoolFile(const Pool& pool, const QByteArray& bytes, bool ref
     for (const Placed& p : found)
         refusals.append(p.finding);
     return refusals;
-}
-
-QList<Finding> checkPoolLimits(const Pool& pool) {
-    return checkPoolFile(pool, poolFileBytes(pool));
 }
 
 } // namespace vel::importer

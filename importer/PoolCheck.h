@@ -6,7 +6,8 @@
 // bytes that are to be written, so that a pool the program would refuse is
 // never written. A refusal names the id of what breaks the rule.
 
-#include "importer/Pool.h"
+#include "format/Pool.h"
+#include "importer/Finding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,8 +23,5 @@ namespace vel::importer {
 // breach of the layout that follows from a refusal found before (refused)
 // is not reported again.
 QList<Finding> checkPoolFile(const Pool& pool, const QByteArray& bytes, bool refused = false);
-
-// The same for the file poolFileBytes(pool) gives.
-QList<Finding> checkPoolLimits(const Pool& pool);
 
 } // namespace vel::importer

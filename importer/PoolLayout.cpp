@@ -41,7 +41,7 @@ QString answerLine(int answer, const QString& text) {
     return letters[answer] + QStringLiteral(".") + text;
 }
 
-QStringList poolLines(const Pool& pool) {
+QStringList writePoolLines(const Pool& pool) {
     QStringList lines;
     for (const Subelement& sub : pool.subelements) {
         lines << subelementLine(sub) << QString::number(sub.groups.size());
@@ -59,7 +59,7 @@ QStringList poolLines(const Pool& pool) {
 
 QByteArray poolFileBytes(const Pool& pool) {
     QByteArray bytes;
-    for (const QString& line : poolLines(pool)) {
+    for (const QString& line : writePoolLines(pool)) {
         bytes += toAnsi(line);
         bytes += "\r\n";
     }

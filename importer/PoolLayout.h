@@ -18,7 +18,9 @@
 // that gives none, see format/Pool.h) gets blanks in place of its
 // designator, so that the file reads back to the same pool.
 
-#include "importer/Pool.h"
+#include "format/Pool.h"
+#include "format/PoolLimits.h"
+#include "importer/Finding.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -30,7 +32,7 @@ QString subelementLine(const Subelement& sub);
 QString groupLine(const Group& group);
 QString questionLine(QChar letter, const Question& q);
 QString answerLine(int answer, const QString& text); // answer 0 to 3
-QStringList poolLines(const Pool& pool);
+QStringList writePoolLines(const Pool& pool);
 
 // The file: the lines in Windows-1252, each ended with CR LF. Every
 // character of a pool read by parsePool gets its byte back (the importer's

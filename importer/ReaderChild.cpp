@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/ReaderChild.h"
 
+#include "format/PoolCatalog.h"
 #include "importer/Deadline.h"
 #include "importer/Limits.h"
 #include "importer/ReaderProtocol.h"
@@ -98,6 +99,47 @@ QString signalName(int signal) {
     return name ? QString::fromLocal8Bit(name) : QStringLiteral("signal %1").arg(signal);
 }
 
+// The importer cannot be traced, nor its memory read through /proc, by
+// another process of the user's while a reader runs: a reader gone wrong
+// is one. Counted, for readers run on several threads at once; the
+// importer is dumpable again once the last has ended.
+std::mutex dumpableMutex;
+int readersRunning = 0;
+int dumpableBefore = 0;
+
+class NotDumpable {
+public:
+    NotDumpable() {
+        const std::lock_guard lock(dumpableMutex);
+        if (readersRunning++ == 0) {
+            dumpableBefore = ::prctl(PR_GET_DUMPABLE);
+            ::prctl(PR_SET_DUMPABLE, 0);
+        }
+    }
+    ~NotDumpable() {
+        const std::lock_guard lock(dumpableMutex);
+        if (--readersRunning == 0 && dumpableBefore == 1)
+            ::prctl(PR_SET_DUMPABLE, 1);
+    }
+    NotDumpable(const NotDumpable&) = delete;
+    NotDumpable& operator=(const NotDumpable&) = delete;
+};
+
+// Whether the process has ended, leaving it to be reaped (and so its
+// process id and group held).
+bool hasEnded(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child;
+}
+
+// The reader and every process it may have started: they share its
+// process group, which stays its own while it is not reaped.
+void killGroup(pid_t child) {
+    ::kill(-child, SIGKILL);
+    ::kill(child, SIGKILL);
+}
+
 Run runReader(const QStringList& arguments) {
     Run run;
     const ReaderLimits limits = currentLimits();
@@ -118,12 +160,17 @@ Run runReader(const QStringList& arguments) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The pipe and the new process's standard descriptors are no files of
+    // the learner's or the program's: they are made and closed by the calls
+    // themselves, not through the file layer, whose fault injector takes a
+    // lock that nothing may take between vfork and execv.
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         run.refusal = QStringLiteral("no pipe to its reader can be made (%1)")
                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return run;
     }
+    const NotDumpable notDumpable;
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const rlimit core{0, 0};
     const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
@@ -164,6 +211,8 @@ Run runReader(const QStringList& arguments) {
         ::setrlimit(RLIMIT_CPU, &cpu);
         if (!watchResidentMemory)
             ::setrlimit(RLIMIT_AS, &memory);
+        // A process group of its own, which the importer ends as a whole.
+        ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(126);
@@ -174,70 +223,57 @@ Run runReader(const QStringList& arguments) {
     ::close(pipe[1]);
     if (devNull >= 0)
         ::close(devNull);
-    // A reading of the Technician pool with its figures is about 2 MB: a
-    // pipe as large as the system allows takes it in a few reads, where the
-    // default of 64 KB stops the reader at each.
-    (void)::fcntl(pipe[0], F_SETPIPE_SZ, pipeBytes);
     if (child < 0) {
         ::close(pipe[0]);
         run.refusal = QStringLiteral("its reader cannot be started (%1)")
                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return run;
     }
+    // A reading of the Technician pool with its figures is about 2 MB: a
+    // pipe as large as the system allows takes it in a few reads, where the
+    // default of 64 KB stops the reader at each.
+    (void)::fcntl(pipe[0], F_SETPIPE_SZ, pipeBytes);
+    // The end of the process wakes the importer's wait as its output does
+    // (where the kernel has pidfds; elsewhere the wait looks at each tick).
+    const int pidfd = int(::syscall(SYS_pidfd_open, child, 0));
 
+    // The wait is the importer's own, with its own clock: nothing the
+    // reader does can stop it, and at the limit the whole group is killed.
     enum class Kill { None, Time, Memory, Output } killed = Kill::None;
     qint64 peakVirtual = 0;
     qint64 peakResident = 0;
     bool open = true;
+    bool ended = false;
     for (;;) {
         if (deadline.passed()) {
             killed = Kill::Time;
             break;
         }
-        const Memory now = memoryOf(child);
-        peakVirtual = std::max(peakVirtual, now.peakVirtual);
-        peakResident = std::max(peakResident, now.resident);
-        if (watchResidentMemory && now.resident > limits.memoryBytes) {
-            killed = Kill::Memory;
-            break;
-        }
-        if (!open) {
-            // The pipe is closed: wait for the process to end.
-            int status = 0;
-            rusage usage{};
-            const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
-            if (done == child) {
-                noteMemory(std::max(peakResident, qint64(usage.ru_maxrss) * 1024));
-                ::close(pipe[0]);
-                const bool nearLimit = peakVirtual > limits.memoryBytes - (limits.memoryBytes >> 4);
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                    return run;
-                if (WIFEXITED(status) && WEXITSTATUS(status) == readerOutOfMemoryExit)
-                    run.refusal = QStringLiteral("reading it needed more than %1")
-                                      .arg(megabytes(limits.memoryBytes));
-                else if (WIFSIGNALED(status) &&
-                         (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-                    run.refusal = QStringLiteral("reading it took more than %1 s of processor time")
-                                      .arg(limits.cpuSeconds);
-                else if (nearLimit && !watchResidentMemory)
-                    run.refusal = QStringLiteral("reading it needed more than %1")
-                                      .arg(megabytes(limits.memoryBytes));
-                else if (WIFSIGNALED(status))
-                    run.refusal = QStringLiteral("its reader ended with signal %1 (%2)")
-                                      .arg(WTERMSIG(status))
-                                      .arg(signalName(WTERMSIG(status)));
-                else
-                    run.refusal = QStringLiteral("its reader ended with exit code %1")
-                                      .arg(WEXITSTATUS(status));
-                run.output.clear();
-                return run;
+        if (!ended) {
+            const Memory now = memoryOf(child);
+            peakVirtual = std::max(peakVirtual, now.peakVirtual);
+            peakResident = std::max(peakResident, now.resident);
+            if (watchResidentMemory && now.resident > limits.memoryBytes) {
+                killed = Kill::Memory;
+                break;
             }
-            ::usleep(2000);
-            continue;
         }
-        pollfd fd{pipe[0], POLLIN, 0};
-        const int ready = ::poll(&fd, 1, pollMilliseconds);
-        if (ready <= 0)
+        if (ended && !open)
+            break;
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (open)
+            fds[count++] = {pipe[0], POLLIN, 0};
+        if (!ended && pidfd >= 0)
+            fds[count++] = {pidfd, POLLIN, 0};
+        const int ready = ::poll(fds, count, pollMilliseconds);
+        if (!ended && hasEnded(child)) {
+            // Anything it started goes with it, so that no other process
+            // holds the pipe open.
+            ended = true;
+            killGroup(child);
+        }
+        if (ready <= 0 || !open || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
         // Read straight into the output, one byte past the bound at most.
         const qsizetype had = run.output.size();
@@ -258,12 +294,16 @@ Run runReader(const QStringList& arguments) {
             break;
         }
     }
-    ::kill(child, SIGKILL);
+    // The group is killed before its leader is reaped: until then no other
+    // group can have its number.
+    killGroup(child);
+    int status = 0;
     rusage usage{};
-    ::wait4(child, nullptr, 0, &usage);
+    ::wait4(child, &status, 0, &usage);
     noteMemory(std::max(peakResident, qint64(usage.ru_maxrss) * 1024));
     ::close(pipe[0]);
-    run.output.clear();
+    if (pidfd >= 0)
+        ::close(pidfd);
     switch (killed) {
     case Kill::Time:
         run.refusal = QStringLiteral("reading it took longer than %1 s").arg(limits.seconds);
@@ -279,6 +319,40 @@ Run runReader(const QStringList& arguments) {
     case Kill::None:
         break;
     }
+    if (killed != Kill::None) {
+        run.output.clear();
+        return run;
+    }
+    const bool nearLimit = peakVirtual > limits.memoryBytes - (limits.memoryBytes >> 4);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return run;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == readerOutOfMemoryExit)
+        run.refusal =
+            QStringLiteral("reading it needed more than %1").arg(megabytes(limits.memoryBytes));
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == readerNoFilterExit)
+        run.refusal =
+            QStringLiteral("its reader cannot shut itself off from the system (%1); "
+                           "velmora-import --no-sandbox reads it all the same, at the risk "
+                           "its --help describes")
+                .arg(QString::fromUtf8(run.output.left(maxNoFilterReason)));
+    else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        run.refusal = QStringLiteral("its reader was ended for a system call its filter forbids "
+                                     "(signal %1): the document may be made to take the reader "
+                                     "over")
+                          .arg(SIGSYS);
+    else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        run.refusal = QStringLiteral("reading it took more than %1 s of processor time")
+                          .arg(limits.cpuSeconds);
+    else if (nearLimit && !watchResidentMemory)
+        run.refusal =
+            QStringLiteral("reading it needed more than %1").arg(megabytes(limits.memoryBytes));
+    else if (WIFSIGNALED(status))
+        run.refusal = QStringLiteral("its reader ended with signal %1 (%2)")
+                          .arg(WTERMSIG(status))
+                          .arg(signalName(WTERMSIG(status)));
+    else
+        run.refusal = QStringLiteral("its reader ended with exit code %1").arg(WEXITSTATUS(status));
+    run.output.clear();
     return run;
 }
 
@@ -329,18 +403,22 @@ ReaderProgramOverride::~ReaderProgramOverride() {
     programOverride = m_previous;
 }
 
-InputRead readInputApart(const QString& path, const QString& letters) {
+InputRead readInputApart(const QString& path, const QString& letters, Unfiltered unfiltered) {
     QStringList arguments{QStringLiteral("--input"), path};
     if (!letters.isEmpty())
         arguments.append(letters);
+    if (unfiltered == Unfiltered::Read)
+        arguments.prepend(QStringLiteral("--no-sandbox"));
     const Run run = runReader(arguments);
     InputRead read;
     if (!run.refusal.isEmpty()) {
         read.error = refusedMessage(path, run.refusal);
         return read;
     }
+    // One pool from a file; one of each licence class from a folder.
+    const qsizetype poolsAtMost = QFileInfo(path).isDir() ? qsizetype(poolEntries.size()) : 1;
     QString why;
-    if (!decodeInputRead(run.output, read, why)) {
+    if (!decodeInputRead(run.output, read, why, poolsAtMost)) {
         read = InputRead();
         read.error = refusedMessage(
             path, QStringLiteral("its reader gave back what is no reading (%1)").arg(why));
@@ -348,8 +426,11 @@ InputRead readInputApart(const QString& path, const QString& letters) {
     return read;
 }
 
-QImage readPictureApart(const QString& path, QString& error) {
-    const Run run = runReader({QStringLiteral("--picture"), path});
+QImage readPictureApart(const QString& path, QString& error, Unfiltered unfiltered) {
+    QStringList arguments{QStringLiteral("--picture"), path};
+    if (unfiltered == Unfiltered::Read)
+        arguments.prepend(QStringLiteral("--no-sandbox"));
+    const Run run = runReader(arguments);
     if (!run.refusal.isEmpty()) {
         error = refusedMessage(path, run.refusal);
         return {};

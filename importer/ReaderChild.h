@@ -3,9 +3,11 @@
 // Reading outside documents in a process of their own. The importer starts
 // velmora-import-reader (installed beside it) for each input and each picture
 // given by name, with hard limits set before the program runs: address space,
-// processor time, no core file; a wall-clock deadline the importer enforces
-// with SIGKILL; and the reader's own filter against opening files, writing
-// and the network (Sandbox.h). It takes back only the parsed reading over a
+// processor time, no core file, a process group of its own; a wall-clock
+// deadline the importer enforces in its own wait by killing that group;
+// and the reader's own filter, which lets it make only the system calls
+// its reading needs (Sandbox.h). The importer cannot be traced while a
+// reader runs. It takes back only the parsed reading over a
 // pipe of bounded size (ReaderProtocol.h). A reader that dies, passes a limit
 // or gives back anything malformed is a refusal naming the file and why.
 // Poppler, QPDF, libzip, the XML reader and the picture decoders never run
@@ -56,14 +58,21 @@ private:
     QString m_previous;
 };
 
+// What becomes of an input where its reader cannot put its filter of
+// system calls in place (a kernel without seccomp): it is refused, or,
+// where the learner said --no-sandbox, read without the filter.
+enum class Unfiltered { Refuse, Read };
+
 // Reads an input in a reader process: what readInput gives, but with the
 // pictures after each pool's text decoded and fitted to the figure area
-// (DocxImage::picture) or with their problem, and without their bytes.
-InputRead readInputApart(const QString& path, const QString& letters = QString());
+// (DocumentPicture::picture) or with their problem, and without their bytes.
+InputRead readInputApart(const QString& path, const QString& letters = QString(),
+                         Unfiltered unfiltered = Unfiltered::Refuse);
 
 // Reads a picture file in a reader process: the picture fitted to the
 // figure area, or a null one with the message of the run's error.
-QImage readPictureApart(const QString& path, QString& error);
+QImage readPictureApart(const QString& path, QString& error,
+                        Unfiltered unfiltered = Unfiltered::Refuse);
 
 // The largest resident memory a reader process has reached so far, in bytes
 // (for the benchmark of hostile documents).

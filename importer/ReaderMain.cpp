@@ -4,10 +4,12 @@
 // limits already set, and gives back its reading on the standard output
 // (ReaderProtocol.h): the input's files are read first, then the process
 // shuts itself off from the file system and the network (Sandbox.h), and
-// only then is anything parsed or decoded.
+// only then is anything parsed or decoded. Where the filter cannot be put
+// in place it parses nothing and says why (readerNoFilterExit), unless the
+// importer passed --no-sandbox.
 //
-//   velmora-import-reader --input <path> [<pool letters>]
-//   velmora-import-reader --picture <path>
+//   velmora-import-reader [--no-sandbox] --input <path> [<pool letters>]
+//   velmora-import-reader [--no-sandbox] --picture <path>
 
 #include "importer/BoundedRead.h"
 #include "importer/Figures.h"
@@ -30,6 +32,13 @@
 #include <QImageReader>
 #include <QThreadPool>
 #include <unistd.h>
+
+#ifdef VELMORA_READER_PROBES
+// Test builds of the reader only (tests/importer/ReaderProbes.cpp): once the
+// filter is in place, makes the call its environment names, one the filter
+// must refuse, and notes in the reading what became of it.
+void probeUnderFilter(vel::importer::InputRead& read);
+#endif
 
 namespace {
 
@@ -76,8 +85,8 @@ bool decodePictures(InputRead& read, const QString& path) {
         };
         QHash<QString, Decoded> byMember;
         qint64 pixels = 0;
-        QList<DocxImage> kept;
-        for (DocxImage& image : pool.images) {
+        QList<DocumentPicture> kept;
+        for (DocumentPicture& image : pool.images) {
             if (pool.parsed.endLine >= 0 && image.position <= pool.parsed.endLine)
                 continue;
             if (image.picture.isNull() && !image.bytes.isEmpty()) {
@@ -136,19 +145,37 @@ bool writeAll(const QByteArray& bytes) {
     return true;
 }
 
+// Shuts the process off; false where it cannot and must not read without
+// the filter, after saying why on its output.
+bool shutOff(bool unfilteredAllowed) {
+    QString why;
+    if (enterSandbox(why) || unfilteredAllowed)
+        return true;
+    (void)writeAll(why.toUtf8().left(maxNoFilterReason));
+    return false;
+}
+
 int run(int argc, char** argv) {
+    const bool unfilteredAllowed = argc > 1 && std::strcmp(argv[1], "--no-sandbox") == 0;
+    if (unfilteredAllowed) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3)
         return 2;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLocal8Bit(argv[2]);
     loadDecoders();
-    QString why;
     if (mode == QLatin1String("--input")) {
         const QString letters = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
         const InputFiles files = gatherInput(path, letters);
-        enterSandbox(why);
+        if (!shutOff(unfilteredAllowed))
+            return readerNoFilterExit;
         InputRead read = parseInput(files);
         decodePictures(read, path);
+#ifdef VELMORA_READER_PROBES
+        probeUnderFilter(read);
+#endif
         return writeAll(encodeInputRead(read)) ? 0 : 1;
     }
     if (mode == QLatin1String("--picture")) {
@@ -159,7 +186,8 @@ int run(int argc, char** argv) {
             error = QStringLiteral("%1 is no regular file").arg(path);
         else
             readBounded(path, maxDocxMemberSize, bytes, error);
-        enterSandbox(why);
+        if (!shutOff(unfilteredAllowed))
+            return readerNoFilterExit;
         if (error.isEmpty()) {
             QString problem;
             picture = decodePicture(bytes, problem);

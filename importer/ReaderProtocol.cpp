@@ -134,7 +134,7 @@ public:
         return image;
     }
     bool atEnd() {
-        if (good && in.mid(at) != endMark)
+        if (good && QByteArrayView(in).sliced(at) != endMark)
             fail(QStringLiteral("it does not end where it should"));
         return good;
     }
@@ -166,7 +166,7 @@ QByteArray encodeInputRead(const InputRead& read) {
     // The pictures' pixels are most of it: room for them from the start.
     qsizetype pixels = 0;
     for (const PoolSource& pool : read.pools) {
-        for (const DocxImage& image : pool.images)
+        for (const DocumentPicture& image : pool.images)
             pixels += qsizetype(image.picture.width()) * image.picture.height();
     }
     w.out.reserve(pixels * 4 + 1024 * 1024);
@@ -186,10 +186,12 @@ QByteArray encodeInputRead(const InputRead& read) {
             for (const QString& a : q.answers)
                 w.text(a);
         }
-        w.number(p.titles.size());
-        for (auto it = p.titles.cbegin(); it != p.titles.cend(); ++it) {
-            w.text(it.key());
-            w.text(it.value());
+        for (const QHash<QString, QString>* table : {&p.titles, &p.citations}) {
+            w.number(table->size());
+            for (auto it = table->cbegin(); it != table->cend(); ++it) {
+                w.text(it.key());
+                w.text(it.value());
+            }
         }
         w.texts(p.deleted);
         w.findings(p.refusals);
@@ -198,7 +200,7 @@ QByteArray encodeInputRead(const InputRead& read) {
         w.text(p.edition);
         w.text(p.errata);
         w.number(pool.images.size());
-        for (const DocxImage& image : pool.images) {
+        for (const DocumentPicture& image : pool.images) {
             w.text(image.relId);
             w.number(image.position);
             w.text(image.member);
@@ -211,13 +213,23 @@ QByteArray encodeInputRead(const InputRead& read) {
     return w.out;
 }
 
-bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why) {
+bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why,
+                     qsizetype poolsAtMost) {
     if (!begins(bytes, inputMagic, why))
         return false;
     Reader r(bytes, inputMagic.size());
     InputRead out;
     out.error = r.text();
-    for (qsizetype n = r.count(8); r.ok() && n > 0; --n) {
+    // Every pool is checked against every other of its run, so a reading
+    // of many would take time and memory by their square.
+    const qsizetype pools = r.count(8);
+    if (r.ok() && pools > poolsAtMost) {
+        why = QStringLiteral("it gives %1 pools, where its input holds at most %2")
+                  .arg(pools)
+                  .arg(poolsAtMost);
+        return false;
+    }
+    for (qsizetype n = pools; r.ok() && n > 0; --n) {
         PoolSource pool;
         pool.source = r.text();
         pool.note = r.text();
@@ -232,9 +244,11 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why) {
                 a = r.text();
             p.questions.append(question);
         }
-        for (qsizetype t = r.count(16); r.ok() && t > 0; --t) {
-            const QString key = r.text();
-            p.titles.insert(key, r.text());
+        for (QHash<QString, QString>* table : {&p.titles, &p.citations}) {
+            for (qsizetype t = r.count(16); r.ok() && t > 0; --t) {
+                const QString key = r.text();
+                table->insert(key, r.text());
+            }
         }
         p.deleted = r.texts();
         p.refusals = r.findings();
@@ -243,7 +257,7 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why) {
         p.edition = r.text();
         p.errata = r.text();
         for (qsizetype i = r.count(40); r.ok() && i > 0; --i) {
-            DocxImage image;
+            DocumentPicture image;
             image.relId = r.text();
             image.position = int(r.number(0, maxSourceLines));
             image.member = r.text();

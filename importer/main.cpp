@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const CommandLine command = parseCommandLine(QCoreApplication::arguments().mid(1),
                                                  QCoreApplication::applicationDirPath());
     if (!command.error.isEmpty()) {
-        vel::printLine(stderr, QStringLiteral("velmora-import: ") + command.error);
+        vel::printLine(stderr, terminalLine(QStringLiteral("velmora-import: ") + command.error));
         vel::printLine(stderr, QStringLiteral("Try 'velmora-import --help' for more information."));
         return ExitUsage;
     }
@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
     }
     const ImportReport report = runImport(command.options);
     for (const QString& line : outputLines(report))
-        vel::printLine(stdout, line);
+        vel::printLine(stdout, terminalLine(line));
     std::fflush(stdout);
     for (const QString& line : errorLines(report))
-        vel::printLine(stderr, line);
+        vel::printLine(stderr, terminalLine(line));
     return report.exitCode;
 }

@@ -14,8 +14,8 @@
 #include "study/MarkColours.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QPainter>

@@ -136,8 +136,8 @@ public:
     PushButton* SearchButton;
     Label* SearchSummary;
     QListWidget* FoundList;
-    Label* SelfCheckText;
     Label* ChoicesText;
+    Label* CheckText;
     PushButton* DrillButton;
     PushButton* ExamButton;
     PushButton* CloseButton;
@@ -183,6 +183,7 @@ public:
     Label* MissedTitle;
     QListWidget* MissedList;
     Label* ChanceAfterText;
+    Label* ResultCheckText;
     PushButton* DoneButton;
 
     BitBtn* answerButton(int n) const;

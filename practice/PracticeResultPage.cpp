@@ -48,6 +48,8 @@ void PracticeForm::buildResultPage() {
     innerLayout->addWidget(MissedList, 1);
     ChanceAfterText = textLabel(inner, "ChanceAfterText", arialFont());
     innerLayout->addWidget(ChanceAfterText);
+    ResultCheckText = textLabel(inner, "ResultCheckText", arialFont());
+    innerLayout->addWidget(ResultCheckText);
     frame.page->addWidget(frame.band, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -89,6 +91,8 @@ void PracticeForm::drawResult(bool anew) {
         MissedList->setCurrentRow(v.missedRow);
     ChanceAfterText->setCaption(v.chanceAfter);
     ChanceAfterText->setVisible(!v.chanceAfter.isEmpty());
+    ResultCheckText->setCaption(v.check);
+    ResultCheckText->setVisible(!v.check.isEmpty());
     ResultPage->setAccessibleDescription(
         QStringList{v.title, v.score, v.passMark, v.verdict, v.chanceAfter}.join(
             QLatin1Char('\n')));

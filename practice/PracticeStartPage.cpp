@@ -2,7 +2,7 @@
 // The start page: the pool and the choice of another, the chance of passing
 // and its trend, the questions due, what is wrong with the journal, what a
 // drill takes its questions from and the groups to study next, the search
-// of the questions, a place for the study model's check of itself, and the
+// of the questions, how good the figures have been for the learner, and the
 // two sessions.
 #include "platform/ErrorReport.h"
 #include "practice/PracticeControls.h"
@@ -118,9 +118,9 @@ void PracticeForm::buildStartPage() {
                      QStringLiteral("Enter or a double-click opens the question to answer"));
     innerLayout->addWidget(FoundList);
 
-    // Left for the study model's check of how good its figures have been.
-    SelfCheckText = textLabel(inner, "SelfCheckText", arialFont());
-    innerLayout->addWidget(SelfCheckText);
+    // How good the figures have been for the learner.
+    CheckText = textLabel(inner, "CheckText", arialFont());
+    innerLayout->addWidget(CheckText);
     ChoicesText = textLabel(inner, "ChoicesText", arialFont());
     innerLayout->addWidget(ChoicesText);
     innerLayout->addStretch(1);
@@ -204,9 +204,9 @@ void PracticeForm::drawStart() {
     FoundList->clear();
     FoundList->addItems(v.found);
     FoundList->setVisible(!v.found.isEmpty());
-    SelfCheckText->setCaption(v.selfCheck);
-    SelfCheckText->setVisible(!v.selfCheck.isEmpty());
     ChoicesText->setCaption(v.choices);
+    CheckText->setCaption(v.check);
+    CheckText->setVisible(!v.check.isEmpty());
     DrillButton->setEnabled(v.canDrill);
     ExamButton->setEnabled(v.canExam);
     DrillButton->setAccessibleDescription(v.drillText);

@@ -44,6 +44,9 @@ BarCuts barCuts(const Tally& t, int width);
 constexpr int textBarWidth = 20;
 // "[#####xxx............]": # right, x wrong, . unanswered.
 QString textBar(const Tally& t);
+// The same of the memory: # known, x shaky, . unseen.
+BarCuts barCuts(const HoldCounts& h, int width);
+QString textBar(const HoldCounts& h);
 
 // The two exam lines, "Expected score: 22.4 of 35" and "Chance of passing: 12.3%".
 QString expectedScoreLine(const ExamOdds& odds);

@@ -144,6 +144,7 @@ StartView PracticeSession::startView() const {
         for (int q : m_found)
             v.found << foundLine(m_pool, q);
     }
+    v.check = m_study.selfCheck(day).join(QLatin1Char('\n'));
     const QStringList problems = m_study.problems();
     QStringList shown = problems.mid(0, shownProblems);
     if (problems.size() > shownProblems)
@@ -290,6 +291,7 @@ ResultView PracticeSession::resultView() const {
                             .arg(m_pool.questions[q].id, letter(m_pool.questions[q].key));
         v.chanceAfter = chanceToday(m_study.chanceOfPassing(today()));
     }
+    v.check = m_study.selfCheck(today()).join(QLatin1Char('\n'));
     return v;
 }
 

@@ -34,6 +34,7 @@ struct StartView {
     QString problems; // the first of the journal's and review file's problems, a line each; empty
                       // for none
     QString choices;  // the drill, the exam and the keys
+    QString check;    // how good the figures have been, a line each; empty when nothing is known
     bool canDrill = false;
     bool canExam = false;
     // What a drill takes its questions from: every choice (scopeLine) and
@@ -50,9 +51,6 @@ struct StartView {
     QString searchText;
     QString searchSummary; // "3 questions hold \"SWR\"", "No question holds ..."
     QStringList found;
-    // How good the figures of the study model have been; empty until it
-    // checks itself.
-    QString selfCheck;
 };
 
 // A button of the question page: shown or hidden, and whether it can be
@@ -108,6 +106,7 @@ struct ResultView {
     QStringList missed;  // "T5B07: right answer C, yours A", one each
     int missedRow = -1;  // the row chosen when the page shows
     QString chanceAfter; // a drill's: "Chance of passing today: 12.3%"
+    QString check;       // how good the figures have been, as on the start page
 };
 
 class PracticeSession {

@@ -22,7 +22,8 @@ public:
     virtual ~Study() = default;
 
     // The memory of every question of the pool, in pool order, from all
-    // that was answered; its chance of recall taken on the day.
+    // that was answered up to the end of the day: when each is due, whether
+    // its latest answer was wrong, and its chance of recall on the day.
     virtual QList<DrillInput> memory(QDate day) const = 0;
     // Each group's chance of a right answer in an exam on the day, in pool
     // order.
@@ -37,6 +38,9 @@ public:
         double chance = 0;
     };
     virtual std::optional<Earlier> chanceBefore(QDate day) const = 0;
+    // How good the figures have been for the learner, in plain words, a
+    // line each (study/LearnerState.h); none where nothing is known of it.
+    virtual QStringList selfCheck(QDate) const { return {}; }
     // The number the next practice exam takes in the journal (exam-N).
     virtual int nextExamNumber() const = 0;
     // The journal's file name, for the messages.

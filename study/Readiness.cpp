@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "study/Readiness.h"
 
+#include "study/LearnerModel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -50,6 +52,28 @@ ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<Question
     chances.reserve(groups.size());
     for (const QuestionSpan& g : groups)
         chances.append(groupChanceOn(memories, g, day));
+    return examOdds(chances);
+}
+
+double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day,
+                     const LearnerModel& model) {
+    double sum = 0;
+    int count = 0;
+    for (int q = group.first; q < group.end; ++q) {
+        if (q < 0 || q >= memories.size())
+            continue;
+        sum += memories[q].rightChanceOn(day, model);
+        ++count;
+    }
+    return count > 0 ? sum / count : model.firstSight;
+}
+
+ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
+                     QDate day, const LearnerModel& model) {
+    QList<double> chances;
+    chances.reserve(groups.size());
+    for (const QuestionSpan& g : groups)
+        chances.append(groupChanceOn(memories, g, day, model));
     return examOdds(chances);
 }
 

@@ -3,6 +3,7 @@
 
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "files/UserFile.h"
 #include "format/ReviewFile.h"
 
 #include <algorithm>

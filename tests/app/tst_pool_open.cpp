@@ -241,8 +241,8 @@ void TestPoolOpen::poolSwappedForWhatCannotBeReadEndsTheProgram() {
     ::alarm(30); // ends the test program, should the open wait after all
     f.Technician1->click();
     ::alarm(0);
-    // Opened and closed, never read.
-    QCOMPARE(fileio::FaultInjector::operations(), 2);
+    // Opened, looked at (fstat) and closed, never read.
+    QCOMPARE(fileio::FaultInjector::operations(), 3);
     const QStringList texts = takeMessageTexts();
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts[1], QStringLiteral("Sorry--Cannot open file ") + path +

@@ -205,9 +205,9 @@ void TestReviewDisplay::badKeyLineIsReportedByTheCommand() {
     // conversion's own message, and the program goes on.
     auto open = openPool(fourQuestionPool());
     TMainForm& f = open->f();
-    QList<QByteArray> lines = f.PoolLines.lines();
+    QList<QByteArray> lines = linesOf(f.PoolLines);
     lines[10] = "two";
-    f.PoolLines.assign(lines);
+    f.PoolLines = stringListOf(lines);
     MessageBox::clear();
     f.NextBitBtn->click();
     const QStringList texts = takeMessageTexts();

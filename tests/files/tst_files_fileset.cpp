@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files replaced as one (files/FileSet.h): a set of new files, second
-// names and removals with a journal. Every operation of the file layer
+// names and removals with an intent record. Every operation of the file layer
 // fails in turn, and after each failed set the old files are checked, byte
 // for byte, with nothing added; a set killed before each operation in turn
 // is completed or undone by the next run's recovery; and the folder lock is
@@ -9,6 +9,8 @@
 
 #include "files/FileIO.h"
 #include "files/FileSet.h"
+#include "files/FolderLock.h"
+#include "files/Recovery.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>
@@ -54,7 +56,7 @@ struct Folder {
             writeFile(file("d.txt"), "old d");
     }
     QString file(const char* name) const { return QDir(path).filePath(QString::fromLatin1(name)); }
-    QString journal() const { return file(".journal"); }
+    QString intentRecord() const { return file(".journal"); }
 
     void fill(FileSet& set) const {
         set.write(file("a.txt"), "new a");
@@ -88,9 +90,10 @@ private slots:
 
 void TestFileSet::everyOperationFailing_data() {
     QTest::addColumn<bool>("more");
-    QTest::addColumn<bool>("journal");
+    QTest::addColumn<bool>("record");
     QTest::newRow("three files") << false << false;
-    QTest::newRow("three files, a second name and a removal, with a journal") << true << true;
+    QTest::newRow("three files, a second name and a removal, with an intent record")
+        << true << true;
 }
 
 // Until the last file is in place every fault is reported and the old
@@ -98,11 +101,11 @@ void TestFileSet::everyOperationFailing_data() {
 // stands, and whatever it could not tidy is told.
 void TestFileSet::everyOperationFailing() {
     QFETCH(bool, more);
-    QFETCH(bool, journal);
+    QFETCH(bool, record);
     int operations = 0;
     {
         Folder f(more);
-        FileSet set(tag, journal ? f.journal() : QString());
+        FileSet set(tag, record ? f.intentRecord() : QString());
         f.fill(set);
         FaultInjector::reset();
         QVERIFY(set.prepare() && set.commit());
@@ -117,7 +120,7 @@ void TestFileSet::everyOperationFailing() {
         QList<FileSet::Problem> problems;
         FileSet::Failure failure;
         {
-            FileSet set(tag, journal ? f.journal() : QString());
+            FileSet set(tag, record ? f.intentRecord() : QString());
             f.fill(set);
             FaultInjector::failNth(n, EIO);
             done = set.prepare() && set.commit();
@@ -130,10 +133,10 @@ void TestFileSet::everyOperationFailing() {
         for (const FileSet::Problem& p : std::as_const(problems))
             now.remove(QFileInfo(p.path).fileName());
         if (done) {
-            // A journal left is the one that says which second names to
+            // An intent record left is the one that says which second names to
             // remove: the next run's recovery does, and then all is new.
             if (now.contains(".journal")) {
-                QCOMPARE(fileio::recoverFileSet(f.journal(), tag).kind,
+                QCOMPARE(fileio::recoverFileSet(f.intentRecord(), tag).kind,
                          fileio::Recovery::Kind::Completed);
                 now = snapshot(f.path);
             }
@@ -163,7 +166,7 @@ void TestFileSet::killedBeforeEveryOperation() {
     int operations = 0;
     {
         Folder f(more);
-        FileSet set(tag, f.journal());
+        FileSet set(tag, f.intentRecord());
         f.fill(set);
         FaultInjector::reset();
         QVERIFY(set.prepare() && set.commit());
@@ -176,7 +179,7 @@ void TestFileSet::killedBeforeEveryOperation() {
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            FileSet set(tag, f.journal());
+            FileSet set(tag, f.intentRecord());
             f.fill(set);
             FaultInjector::reset();
             FaultInjector::killAtNth(n);
@@ -186,14 +189,14 @@ void TestFileSet::killedBeforeEveryOperation() {
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
-        const fileio::Recovery r = fileio::recoverFileSet(f.journal(), tag);
+        const fileio::Recovery r = fileio::recoverFileSet(f.intentRecord(), tag);
         QVERIFY(r.problems.isEmpty());
         QVERIFY(fileio::removeTemporaries(f.path, tag).isEmpty());
         const QMap<QString, QByteArray> now = snapshot(f.path);
         const QString at =
             QStringLiteral("killed before operation %1: %2").arg(n).arg(now.keys().join(u' '));
         QVERIFY2(now == before || now == f.newState(), qPrintable(at));
-        // A journal is found exactly where the run had begun to rename.
+        // An intent record is found exactly where the run had begun to rename.
         QCOMPARE(r.kind == fileio::Recovery::Kind::Completed, now == f.newState());
         ++(now == before ? old : fresh);
     }

@@ -147,7 +147,7 @@ private slots:
                                 "01 Which one is  question 1?\r\n  2\r\nA.one\r\nB.two\r\n"
                                 "C.three\r\nD.four\r\nGROUP 1B More\r\n1. Another?\r\n3\r\n"
                                 "A.a\r\nB.b\r\nC.c\r\nD.d\r\n";
-        const StringList lines = poolLines(pool);
+        const StringList lines = readPoolLines(pool);
         const Pool t = parsePool(lines, u'T').pool;
         const QList<QuestionIdentity> q = questionIdentities(t, lines);
         QCOMPARE(q.size(), 2);

@@ -7,6 +7,7 @@
 #include "format/Journal.h"
 #include "study/PracticeExams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <QFile>
 #include <QRandomGenerator>
@@ -47,6 +48,12 @@ JournalEntry entry(qint64 time, const char* id, QuestionIdentity identity, int e
     e.answer = answer;
     e.right = right;
     return e;
+}
+
+// Whether some journal file present was refused.
+bool refused(const JournalRead& read) {
+    return std::any_of(read.files.begin(), read.files.end(),
+                       [](const JournalFile& f) { return !f.used; });
 }
 
 // 2026-03-03T08:30:00Z
@@ -138,7 +145,7 @@ private slots:
         const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
         QCOMPARE(read.files.size(), 1);
         QVERIFY(read.files[0].used);
-        QVERIFY(!read.refused());
+        QVERIFY(!refused(read));
         QCOMPARE(read.entries.size(), entries);
         QList<int> bad;
         for (const JournalBadLine& b : read.badLines)
@@ -278,7 +285,7 @@ private slots:
         QCOMPARE(read.files.size(), 1);
         if (fault == 1) {
             QVERIFY(!read.files[0].used);
-            QVERIFY(read.refused());
+            QVERIFY(refused(read));
             QCOMPARE(read.files[0].problem, ioErrorText(EIO));
             QCOMPARE(read.entries.size(), 0);
             QCOMPARE(read.badLines.size(), 0);
@@ -456,6 +463,101 @@ private slots:
         }
     }
 
+    // A failed append whose take-back fails too: the report says what of the
+    // line stays, and that is what the file holds; whole lines are never
+    // touched, and the next append leaves a journal of whole lines.
+    void takeBackFails_data() {
+        QTest::addColumn<QByteArray>("before"); // empty: no journal yet
+        QTest::addColumn<int>("fault");    // 0 the write fails, 1 it is short, 2 the flush fails
+        QTest::addColumn<int>("cut");      // which cut fails (the take-back's, or 0)
+        QTest::addColumn<bool>("removal"); // the removal of a journal made for it fails
+        QTest::addColumn<int>("left");     // JournalAppend::Left
+        using Left = JournalAppend::Left;
+        QTest::newRow("short write, the cut fails")
+            << good1 + good2 << 1 << 1 << false << int(Left::PartOfLine);
+        QTest::newRow("short write after a torn line's cut, the cut fails")
+            << good1 + good2.left(7) << 1 << 2 << false << int(Left::PartOfLine);
+        QTest::newRow("the flush fails, the cut fails")
+            << good1 << 2 << 1 << false << int(Left::WholeLine);
+        QTest::newRow("the write fails, the cut fails")
+            << good1 << 0 << 1 << false << int(Left::Nothing);
+        QTest::newRow("short write into a new journal, the cut fails")
+            << QByteArray() << 1 << 1 << false << int(Left::Nothing);
+        QTest::newRow("short write into a new journal, the cut and the removal fail")
+            << QByteArray() << 1 << 1 << true << int(Left::PartOfLine);
+        QTest::newRow("the flush of a new journal fails, the cut and the removal fail")
+            << QByteArray() << 2 << 1 << true << int(Left::WholeLine);
+    }
+    void takeBackFails() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, fault);
+        QFETCH(int, cut);
+        QFETCH(bool, removal);
+        QFETCH(int, left);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("practice.Tec");
+        if (!before.isEmpty())
+            QVERIFY(writeFile(name, before));
+        // The whole lines before, and the line the append writes.
+        const QByteArray whole = before.left(before.lastIndexOf('\n') + 1);
+        const JournalEntry e = entry(march3, "T1A01", 7, 0, 1, true);
+        const QByteArray line = journalLine(e);
+
+        if (fault == 0)
+            fileio::FaultInjector::failNth(1, ENOSPC, fileio::Op::Write);
+        else if (fault == 1)
+            fileio::FaultInjector::shortNth(1, fileio::Op::Write);
+        else
+            fileio::FaultInjector::failNth(1, EIO, fileio::Op::Sync);
+        fileio::FaultInjector::alsoFailNth(cut, EIO, fileio::Op::Truncate);
+        if (removal)
+            fileio::FaultInjector::alsoFailNth(1, EIO, fileio::Op::Remove);
+        const JournalAppend a = appendJournal(folder(dir), QStringLiteral("Tec"), e);
+        fileio::FaultInjector::reset();
+
+        QVERIFY(!a.ok());
+        QCOMPARE(a.error, fault == 2 ? EIO : ENOSPC);
+        QCOMPARE(int(a.left), left);
+        QVERIFY2(a.text.contains(name), qPrintable(a.text));
+        // What the report says stays is what the file holds.
+        const bool exists = QFileInfo::exists(name);
+        const QByteArray now = exists ? readFile(name) : QByteArray();
+        switch (JournalAppend::Left(left)) {
+        case JournalAppend::Left::Nothing:
+            QVERIFY(!a.text.contains(QStringLiteral("taken back")));
+            QVERIFY(now == before || now == whole);
+            QCOMPARE(exists, !before.isEmpty());
+            break;
+        case JournalAppend::Left::PartOfLine:
+            QVERIFY2(a.text.contains(QStringLiteral("Part of the answer could not be taken back")),
+                     qPrintable(a.text));
+            QVERIFY(now.startsWith(whole));
+            QVERIFY(now.size() > whole.size() && now.size() < whole.size() + line.size());
+            QVERIFY(line.startsWith(now.mid(whole.size())));
+            break;
+        case JournalAppend::Left::WholeLine:
+            QVERIFY2(a.text.contains(QStringLiteral("The answer could not be taken back")),
+                     qPrintable(a.text));
+            QCOMPARE(now, whole + line);
+            break;
+        }
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        const qsizetype wholeLines = whole.count('\n');
+        QCOMPARE(read.entries.size(),
+                 wholeLines + (JournalAppend::Left(left) == JournalAppend::Left::WholeLine));
+        QVERIFY(read.badLines.isEmpty());
+        QCOMPARE(read.files.isEmpty() ? false : read.files[0].tornTail,
+                 JournalAppend::Left(left) == JournalAppend::Left::PartOfLine);
+
+        // The next append cuts what is torn and leaves whole lines only.
+        QVERIFY(appendJournal(folder(dir), QStringLiteral("Tec"), e).ok());
+        const JournalRead after = readJournal(folder(dir), QStringLiteral("Tec"));
+        QVERIFY(!after.files[0].tornTail);
+        QVERIFY(after.badLines.isEmpty());
+        QCOMPARE(after.entries.size(), read.entries.size() + 1);
+        QVERIFY(readFile(name).endsWith(line));
+    }
+
     // A fault at any one file operation of an append: the append either
     // reports it and leaves every whole line as it was, or succeeds with the
     // line in place; never a torn or lost line.
@@ -523,7 +625,7 @@ private slots:
 
         const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
         QCOMPARE(read.files.size(), 1);
-        QVERIFY(read.refused());
+        QVERIFY(refused(read));
         QVERIFY(read.entries.isEmpty());
         const QString problem = journalProblemText(read.files[0]);
         QVERIFY2(problem.contains(name), qPrintable(problem));

@@ -33,7 +33,7 @@ void TestFormatWidgetFree::loadsNoGuiLibrary() {
 void TestFormatWidgetFree::readsAPoolWithoutAWindow() {
     const QByteArray pool = "SUBELEMENT 1 Rules\r\n1\r\nGROUP 1A Basics\r\n01 See figure N-1\r\n"
                             "2\r\nA.one\r\nB.two\r\nC.three\r\nD.four\r\n";
-    const StringList lines = poolLines(pool);
+    const StringList lines = readPoolLines(pool);
     QVERIFY(!checkPool(lines).has_value());
     QCOMPARE(findFigureStart(lines.view(3), poolTitleLetter(QStringLiteral("Novice")).toLatin1()),
              15);

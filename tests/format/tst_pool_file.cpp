@@ -23,7 +23,7 @@ QList<QByteArray> toLines(const QStringList& lines) {
 
 ReviewState scanned(const QStringList& lines) {
     ReviewState s;
-    s.PoolLines.assign(toLines(lines));
+    s.PoolLines = stringListOf(toLines(lines));
     scanPool(s);
     return s;
 }
@@ -129,8 +129,7 @@ void TestPoolFile::acceptsWellFormedPools() {
     QFETCH(QStringList, lines);
     const std::optional<PoolProblem> problem = checkPool(toLines(lines));
     QVERIFY2(!problem, problem ? qPrintable(problem->message()) : "");
-    StringList list;
-    list.assign(toLines(lines));
+    StringList list = stringListOf(toLines(lines));
     QVERIFY(!parsePool(list, u'N').problem);
 }
 
@@ -201,8 +200,7 @@ void TestPoolFile::refusesBrokenPools() {
     QVERIFY2(problem->what.contains(what, Qt::CaseInsensitive), qPrintable(problem->what));
     QCOMPARE(problem->line, line);
     // The check is the parse's error path: the parse finds the same problem.
-    StringList lines;
-    lines.assign(splitPoolText(bytes));
+    StringList lines = stringListOf(splitPoolText(bytes));
     for (const QChar letter : {QChar(u'N'), QChar(u'E')}) {
         const PoolParse parse = parsePool(lines, letter);
         QVERIFY(parse.problem);
@@ -262,7 +260,7 @@ void TestPoolFile::scanReadsAreChecked() {
     QStringList lines = test::fourQuestionPool();
     lines[23] = QStringLiteral("2");
     ReviewState s;
-    s.PoolLines.assign(toLines(lines));
+    s.PoolLines = stringListOf(toLines(lines));
     QVERIFY_THROWS_EXCEPTION(ListError, scanPool(s));
     try {
         s.PoolLines.at(31);

@@ -12,8 +12,7 @@ using namespace vel;
 namespace {
 
 StringList listOf(const QStringList& lines) {
-    StringList list;
-    list.assign(splitPoolText(test::poolText(lines)));
+    StringList list = stringListOf(splitPoolText(test::poolText(lines)));
     return list;
 }
 
@@ -156,8 +155,7 @@ void TestPoolModel::textsKeepEveryByte() {
     QList<QByteArray> lines = splitPoolText(test::poolText(test::fourQuestionPool()));
     lines[3] = "01 " + bytes;
     lines[5] = "A." + bytes;
-    StringList list;
-    list.assign(lines);
+    StringList list = stringListOf(lines);
     const PoolParse parse = parsePool(list, u'T');
     QVERIFY(!parse.problem);
     const Question& q = parse.pool.subelements[0].groups[0].questions[0];

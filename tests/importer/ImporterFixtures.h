@@ -4,7 +4,10 @@
 // pools in the published text layout, files written into a temporary
 // folder, and a run of the importer on them.
 
+#include "importer/BoundedRead.h"
+#include "importer/Docx.h"
 #include "importer/Import.h"
+#include "importer/Limits.h"
 #include "importer/PoolLayout.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +22,7 @@
 
 namespace vel::importertest {
 
+using namespace vel;
 using namespace vel::importer;
 
 // The publisher's documents the tests read, all in the repository: the
@@ -28,6 +32,13 @@ using namespace vel::importer;
 // fails, naming the document).
 inline QString documentsOverride() {
     return QString::fromLocal8Bit(qgetenv("VELMORA_TEST_DOCUMENTS"));
+}
+
+// Reads the Word document at path as the importer's reader reads it.
+inline bool readDocx(const QString& path, DocxText& out, QString& error) {
+    QByteArray bytes;
+    return readBounded(path, maxDocxFileSize, bytes, error) &&
+           readDocxBytes(bytes, path, out, error);
 }
 
 inline QString poolsInForceDir() {

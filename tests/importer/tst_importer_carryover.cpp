@@ -11,11 +11,11 @@
 
 #include <QtTest>
 
+using vel::Pool;
+using vel::Question;
 using vel::importer::CarriedReview;
 using vel::importer::carryReview;
-using vel::importer::Pool;
 using vel::importer::poolFileBytes;
-using vel::importer::Question;
 using vel::importer::ShownQuestion;
 using vel::importer::shownQuestions;
 
@@ -54,7 +54,7 @@ Pool edition(const QList<Question>& questions, QChar letter = u'T') {
 // The pool file's lines as the program reads them, after its whole-file
 // check, with the number of questions the program counts in them.
 vel::StringList programLines(const Pool& pool) {
-    const vel::StringList lines = vel::poolLines(poolFileBytes(pool));
+    const vel::StringList lines = vel::readPoolLines(poolFileBytes(pool));
     if (const auto problem = vel::checkPool(lines))
         qFatal("the test edition breaks the layout: %s", qPrintable(problem->message()));
     return lines;
@@ -308,7 +308,7 @@ void TestImporterCarryOver::walkStaysInsideTheLines_data() {
 void TestImporterCarryOver::walkStaysInsideTheLines() {
     QFETCH(QByteArray, text);
     QFETCH(int, questions);
-    QCOMPARE(shownQuestions(vel::poolLines(text), false).size(), questions);
+    QCOMPARE(shownQuestions(vel::readPoolLines(text), false).size(), questions);
 }
 
 QTEST_GUILESS_MAIN(TestImporterCarryOver)

@@ -3,6 +3,8 @@
 // it writes into a program folder that holds files already.
 
 #include "importer/CommandLine.h"
+#include "importer/Inputs.h"
+#include "importer/ReaderProtocol.h"
 #include "ImporterFixtures.h"
 
 #include <QProcess>
@@ -47,6 +49,9 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void programHelp();
+    void terminalLinesShowControlsVisibly_data();
+    void terminalLinesShowControlsVisibly();
+    void readerTextsReachTheTerminalVisibly();
     void programExitCodes_data();
     void programExitCodes();
     void existingNamesInAnotherCase();
@@ -65,30 +70,32 @@ void TestImporterCli::parsesOptions_data() {
     QTest::addColumn<QString>("figures"); // name=path;...
     QTest::addColumn<bool>("strict");
     QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("noSandbox");
     // Without -o, the folder the importer lies in.
     QTest::newRow("inputs only") << QStringList{"a.docx", "b.txt"} << QStringList{"a.docx", "b.txt"}
                                  << "/opt/velmora"
                                  << ""
-                                 << "" << false << false;
-    QTest::newRow("every option")
-        << QStringList{"-o", "dist",           "--pool",   "t,g",     "--figure",          "T1.png",
-                       "-f", "G7-1=/x/G1.png", "--strict", "--check", "/usr/share/hamexam"}
-        << QStringList{"/usr/share/hamexam"} << "dist"
-        << "TG"
-        << "=T1.png;G7-1=/x/G1.png" << true << true;
+                                 << "" << false << false << false;
+    QTest::newRow("every option") << QStringList{"-o",      "dist",           "--pool",
+                                                 "t,g",     "--figure",       "T1.png",
+                                                 "-f",      "G7-1=/x/G1.png", "--strict",
+                                                 "--check", "--no-sandbox",   "/usr/share/hamexam"}
+                                  << QStringList{"/usr/share/hamexam"} << "dist"
+                                  << "TG"
+                                  << "=T1.png;G7-1=/x/G1.png" << true << true << true;
     QTest::newRow("long options with =")
         << QStringList{"--output=out dir", "--pool=E", "--figure=E7-3=e.png", "in"}
         << QStringList{"in"} << "out dir"
         << "E"
-        << "E7-3=e.png" << false << false;
+        << "E7-3=e.png" << false << false << false;
     QTest::newRow("a path with = is no name")
         << QStringList{"--figure", "./a=b.png", "in"} << QStringList{"in"} << "/opt/velmora"
         << ""
-        << "=./a=b.png" << false << false;
+        << "=./a=b.png" << false << false << false;
     QTest::newRow("-- ends the options")
         << QStringList{"--", "--strict"} << QStringList{"--strict"} << "/opt/velmora"
         << ""
-        << "" << false << false;
+        << "" << false << false << false;
 }
 
 void TestImporterCli::parsesOptions() {
@@ -99,6 +106,7 @@ void TestImporterCli::parsesOptions() {
     QFETCH(QString, figures);
     QFETCH(bool, strict);
     QFETCH(bool, check);
+    QFETCH(bool, noSandbox);
     const CommandLine command = parseCommandLine(arguments, QStringLiteral("/opt/velmora"));
     QCOMPARE(command.error, QString());
     QCOMPARE(command.options.inputs, inputs);
@@ -110,6 +118,7 @@ void TestImporterCli::parsesOptions() {
     QCOMPARE(given.join(u';'), figures);
     QCOMPARE(command.options.strict, strict);
     QCOMPARE(command.options.checkOnly, check);
+    QCOMPARE(command.options.noSandbox, noSandbox);
 }
 
 void TestImporterCli::usageErrors_data() {
@@ -148,13 +157,74 @@ void TestImporterCli::programHelp() {
     // Every input form, and every option.
     for (const char* topic : {"a .docx file", "Word document", "a PDF file", "a text file",
                               "hamexam", "--figure [NAME=]FILE", "--output", "--pool", "--strict",
-                              "--check", "Exit status", "512 x 320", "Windows-1252",
+                              "--check", "--no-sandbox", "Exit status", "512 x 320", "Windows-1252",
                               "folder velmora-import lies in", "Element 4", "NOVICE.TST.sample"})
         QVERIFY2(run.out.contains(QLatin1String(topic)), topic);
     // It reads in a terminal of 80 columns.
     for (const QString& line : run.out.split(u'\n'))
         QVERIFY2(line.size() <= 80, qPrintable(line));
     QVERIFY(run.err.isEmpty());
+}
+
+void TestImporterCli::terminalLinesShowControlsVisibly_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain text, letters of any script")
+        << QStringLiteral("T1A01: \u00dcber \u0394 \"x\" \\ y")
+        << QStringLiteral("T1A01: \u00dcber \u0394 \"x\" \\ y");
+    QTest::newRow("an escape sequence")
+        << QStringLiteral("a\x1b[2Jb") << QStringLiteral("a\\x1b[2Jb");
+    QTest::newRow("a window title, ended by BEL")
+        << QStringLiteral("\x1b]0;owned\x07") << QStringLiteral("\\x1b]0;owned\\x07");
+    QTest::newRow("carriage return, line feed, tab, NUL")
+        << QStringLiteral("a\rb\nc\td") + QChar(u'\0')
+        << QStringLiteral("a\\x0db\\x0ac\\x09d\\x00");
+    QTest::newRow("DEL and the C1 controls (CSI)")
+        << QStringLiteral("a\x7f\u009b31mb\u0085") << QStringLiteral("a\\x7f\\x9b31mb\\x85");
+    QTest::newRow("text reordered by bidirectional controls")
+        << QStringLiteral("report\u202Efdp.exe\u2066\u2069\u200F")
+        << QStringLiteral("report\\u202efdp.exe\\u2066\\u2069\\u200f");
+}
+
+void TestImporterCli::terminalLinesShowControlsVisibly() {
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    QCOMPARE(terminalLine(line), shown);
+}
+
+void TestImporterCli::readerTextsReachTheTerminalVisibly() {
+    // The program beside a reader that gives back a reading whose texts,
+    // the messages among them, carry control sequences: what it prints
+    // holds none.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("velmora-import"));
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_IMPORT_EXE), program));
+    const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
+    InputRead forged = readInput(input);
+    QCOMPARE(forged.pools.size(), 1);
+    const QString sequences = QStringLiteral("\x1b]0;owned\x07\x1b[2J\u009b31m\u202Etxt.exe");
+    forged.pools.first().source += sequences;
+    forged.pools.first().parsed.warnings.append({QStringLiteral("T6C01") + sequences, sequences});
+    writeFile(dir.filePath(QStringLiteral("reading")), encodeInputRead(forged));
+    const QString reader = dir.filePath(QStringLiteral("velmora-import-reader"));
+    writeFile(reader, "#!/bin/sh\ncat \"$(dirname \"$0\")/reading\"\n");
+    QFile::setPermissions(reader, QFile::ReadOwner | QFile::ExeOwner);
+    QProcess process;
+    process.start(program, {QStringLiteral("--check"), input});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), int(ExitWritten));
+    const QByteArray printed = process.readAllStandardOutput() + process.readAllStandardError();
+    const QString text = QString::fromUtf8(printed);
+    QVERIFY2(text.contains(QStringLiteral("warning: T6C01\\x1b]0;owned\\x07\\x1b[2J\\x9b31m"
+                                          "\\u202etxt.exe")),
+             printed.constData());
+    QVERIFY2(text.contains(QStringLiteral("tech.txt\\x1b]0;owned")), printed.constData());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        QVERIFY2(u == u'\n' || (u >= 0x20 && u != 0x7f && !(u >= 0x80 && u <= 0x9f) &&
+                                !(u >= 0x202a && u <= 0x202e)),
+                 qPrintable(QStringLiteral("U+%1 printed").arg(int(u), 4, 16, QLatin1Char('0'))));
+    }
 }
 
 void TestImporterCli::programExitCodes_data() {
@@ -166,7 +236,7 @@ void TestImporterCli::programExitCodes_data() {
         << "good" << int(ExitWritten)
         << "TECH.TST from %1: Technician (Element 2), 1 question, 1 sub-element, 1 group, 0 "
            "figures, 1 warning\n"
-           "Written: POOLS/TECH.TST in %2\n"
+           "Written: POOLS/TECH.TST, POOLS/TECH.FCC in %2\n"
         << "velmora-import: TECH.TST: warning: T6C01: \"figure T-1\" names figure T-1, for which "
            "there is no picture: the program will not find T-1.bmp\n";
     QTest::newRow("refused")
@@ -223,7 +293,8 @@ void TestImporterCli::existingNamesInAnotherCase() {
     const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
     const ImportReport report = importInto(out, {input}, options);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(out), (QStringList{"bitmaps/t-1.BMP", "pools/review.keep", "pools/tech.tst"}));
+    QCOMPARE(entries(out), (QStringList{"bitmaps/t-1.BMP", "pools/TECH.FCC", "pools/review.keep",
+                                        "pools/tech.tst"}));
     QVERIFY(
         readFile(QDir(out).filePath(QStringLiteral("pools/tech.tst"))).startsWith("SUBELEMENT 6"));
     QVERIFY(readFile(QDir(out).filePath(QStringLiteral("bitmaps/t-1.BMP"))).startsWith("BM"));
@@ -286,7 +357,7 @@ void TestImporterCli::writesIntoItsOwnFolderByDefault() {
     QCOMPARE(process.exitCode(), int(ExitWritten));
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
     QVERIFY2(
-        out.contains(QStringLiteral("Written: POOLS/TECH.TST in %1\n")
+        out.contains(QStringLiteral("Written: POOLS/TECH.TST, POOLS/TECH.FCC in %1\n")
                          .arg(QDir::toNativeSeparators(QFileInfo(program).canonicalFilePath()))),
         qPrintable(out));
     QVERIFY(QFileInfo::exists(QDir(program).filePath(QStringLiteral("POOLS/TECH.TST"))));

@@ -206,7 +206,7 @@ void TestImporterDocx::picturesAfterTheTextAreTheFigures() {
     QVERIFY2(report.pools.first().warnings.isEmpty(), qPrintable(errors(report)));
     QCOMPARE(report.pools.first().note, QStringLiteral("Word document"));
     QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-1.png", "Bitmaps/T-2.bmp",
-                                        "Bitmaps/T-2.png", "POOLS/TECH.TST"}));
+                                        "Bitmaps/T-2.png", "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.bmp"))), QRgb(0xFF0000));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
     // 800 x 400 fits as 512 x 256; 300 x 900 as 107 x 320.
@@ -240,7 +240,7 @@ void TestImporterDocx::morePicturesThanFigureNames() {
     QCOMPARE(report.exitCode, int(ExitWritten));
     // Which picture is which cannot be told: none is written, and each
     // reference is reported.
-    QCOMPARE(entries(out), QStringList{QStringLiteral("POOLS/TECH.TST")});
+    QCOMPARE(entries(out), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     const QList<Finding>& w = report.pools.first().warnings;
     QCOMPARE(w.size(), 3);
     QCOMPARE(w[0],
@@ -264,7 +264,8 @@ void TestImporterDocx::aPictureMissingFromTheArchive() {
     const ImportReport report = importInto(out, {docx});
     QCOMPARE(report.exitCode, int(ExitWritten));
     // The missing picture keeps its place: the next one is still T-2.
-    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-2.bmp", "Bitmaps/T-2.png", "POOLS/TECH.TST"}));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-2.bmp", "Bitmaps/T-2.png", "POOLS/TECH.FCC",
+                                        "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
     const QString all = errors(report);
     QVERIFY2(
@@ -290,7 +291,7 @@ void TestImporterDocx::aGivenPictureReplacesTheDocuments() {
     const QString out = dir.filePath(QStringLiteral("program"));
     QCOMPARE(importInto(out, {docx}).exitCode, int(ExitWritten));
     QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-1.png", "Bitmaps/T-2.bmp",
-                                        "Bitmaps/T-2.png", "POOLS/TECH.TST"}));
+                                        "Bitmaps/T-2.png", "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     // A picture given for T-1 replaces it: the BMP is the given one, and
     // the document's PNG of it goes, in the same transaction.
     ImportOptions options;
@@ -299,7 +300,7 @@ void TestImporterDocx::aGivenPictureReplacesTheDocuments() {
     const ImportReport report = importInto(out, {docx}, options);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-2.bmp", "Bitmaps/T-2.png",
-                                        "POOLS/TECH.TST"}));
+                                        "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.bmp"))), QRgb(0x00FF00));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
 }

@@ -226,7 +226,7 @@ void TestImporterHostile::picturesTooLargeAreNotDecoded() {
     QVERIFY2(
         errors(report).contains(QStringLiteral("figure T-1: its picture word/media/image1.png")),
         qPrintable(errors(report)));
-    QCOMPARE(entries(program), QStringList{QStringLiteral("POOLS/TECH.TST")});
+    QCOMPARE(entries(program), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST"}));
 }
 
 QTEST_GUILESS_MAIN(TestImporterHostile)

@@ -44,6 +44,15 @@ private slots:
     void eachTimeLimitReached();
 };
 
+namespace {
+
+// What is left of a deadline's time, never below 0.
+qint64 remaining(const Deadline& deadline) {
+    return std::max<qint64>(0, deadline.limit() - deadline.elapsed());
+}
+
+} // namespace
+
 void TestImporterLimits::deadlineOnTheClockGiven() {
     const SteppingClock clock(1000);
     const ClockOverride over(clock);
@@ -52,7 +61,7 @@ void TestImporterLimits::deadlineOnTheClockGiven() {
     QVERIFY(!deadline.passed());        // 3 s
     QCOMPARE(deadline.elapsed(), 3000); // 4 s
     QVERIFY(deadline.passed());         // 5 s: 4 s gone
-    QCOMPARE(deadline.remaining(), 0);
+    QCOMPARE(remaining(deadline), 0);
 }
 
 void TestImporterLimits::eachTimeLimitReached_data() {
@@ -73,7 +82,7 @@ void TestImporterLimits::eachTimeLimitReached() {
     QVERIFY2(readPdfText(bytes, path, text, error), qPrintable(error));
     const int endOfText = int(parsePublishedText(text.lines).endLine);
     QVERIFY(endOfText > 0);
-    QList<DocxImage> pictures;
+    QList<DocumentPicture> pictures;
     if (reader == QLatin1String("pictures")) {
         QVERIFY2(readPdfPictures(bytes, path, text, endOfText, pictures, error), qPrintable(error));
         QCOMPARE(pictures.size(), 12);

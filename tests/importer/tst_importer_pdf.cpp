@@ -227,8 +227,8 @@ QByteArray imagePdf(const QList<ImageObject>& images, QPDFObjectHandle (*space)(
 
 // The image objects of a PDF file, decoded, in the order the page draws
 // them.
-QList<DocxImage> picturesOf(const QByteArray& pdf, QString& error) {
-    QList<DocxImage> out;
+QList<DocumentPicture> picturesOf(const QByteArray& pdf, QString& error) {
+    QList<DocumentPicture> out;
     readPdfPictures(pdf, QStringLiteral("test.pdf"), PdfText{}, -1, out, error);
     return out;
 }
@@ -464,7 +464,7 @@ void TestImporterPdf::imageObjectsDecodedOnWhite_data() {
 void TestImporterPdf::imageObjectsDecodedOnWhite() {
     QFETCH(QByteArray, pdf);
     QString error;
-    const QList<DocxImage> pictures = picturesOf(pdf, error);
+    const QList<DocumentPicture> pictures = picturesOf(pdf, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(pictures.size(), 1);
     QVERIFY2(pictures.first().problem.isEmpty(), qPrintable(pictures.first().problem));
@@ -522,7 +522,7 @@ void TestImporterPdf::imageObjectsRefused() {
     QFETCH(QByteArray, pdf);
     QFETCH(QString, problem);
     QString error;
-    const QList<DocxImage> pictures = picturesOf(pdf, error);
+    const QList<DocumentPicture> pictures = picturesOf(pdf, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(pictures.size(), 1);
     QVERIFY(pictures.first().picture.isNull());
@@ -537,10 +537,10 @@ void TestImporterPdf::imagesInTheOrderTheyAreDrawn() {
                                      {"/Im2", dict, std::string(4, '\0'), "/Fm0"},
                                      {"/Im1", dict, std::string(4, '\0'), {}}});
     QString error;
-    QList<DocxImage> pictures = picturesOf(pdf, error);
+    QList<DocumentPicture> pictures = picturesOf(pdf, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QStringList names;
-    for (const DocxImage& p : pictures)
+    for (const DocumentPicture& p : pictures)
         names << p.relId;
     QCOMPARE(names, (QStringList{QStringLiteral("/Im10"), QStringLiteral("/Im2"),
                                  QStringLiteral("/Im1")}));
@@ -553,7 +553,7 @@ void TestImporterPdf::imagesInTheOrderTheyAreDrawn() {
     pictures.clear();
     QVERIFY(readPdfPictures(pdf, QStringLiteral("t.pdf"), text, 0, pictures, error));
     names.clear();
-    for (const DocxImage& p : pictures) {
+    for (const DocumentPicture& p : pictures) {
         names << p.relId;
         QCOMPARE(p.position, 1);
     }
@@ -720,10 +720,10 @@ void TestImporterPdf::readAheadGivesThePicturesOfThePageOrder() {
         text.lines << QStringLiteral("~~~~End of question pool text~~~~");
         text.places << PdfPlace{0, 100};
     }
-    QList<DocxImage> ahead;
+    QList<DocumentPicture> ahead;
     QString aheadError;
     const bool aheadRead = reader.read(text, endOfText, ahead, aheadError);
-    QList<DocxImage> inOrder;
+    QList<DocumentPicture> inOrder;
     QString inOrderError;
     const bool inOrderRead = readPdfPictures(bytes, path, text, endOfText, inOrder, inOrderError);
     QCOMPARE(aheadRead, inOrderRead);

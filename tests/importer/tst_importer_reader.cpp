@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader process: each of its limits refuses the input with its own
-// message and writes nothing; pictures are decoded by their own format
-// only; the fuzz corpora read through it as they read in process.
+// message and writes nothing; a reading it gives back is taken only within
+// the bounds of its input; pictures are decoded by their own format only;
+// the fuzz corpora read through it as they read in process. Its filter of
+// system calls is tried in tst_importer_sandbox.
 
 #include "importer/Deadline.h"
 #include "importer/Figures.h"
@@ -9,17 +11,12 @@
 #include "importer/Limits.h"
 #include "importer/Pdf.h"
 #include "importer/ReaderChild.h"
-#include "importer/Sandbox.h"
+#include "importer/ReaderProtocol.h"
 #include "ImporterFixtures.h"
 #include "support/MadeDocuments.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <QElapsedTimer>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace vel::importertest;
 
@@ -50,16 +47,24 @@ QString script(const QTemporaryDir& dir, const QByteArray& body) {
     return path;
 }
 
+// A reader that gives back the bytes of a file, whatever it is asked.
+QString givingBack(const QTemporaryDir& dir, const QByteArray& reading) {
+    const QString file = dir.filePath(QStringLiteral("reading"));
+    writeFile(file, reading);
+    return script(dir, "cat \"" + QFile::encodeName(file) + "\"");
+}
+
 } // namespace
 
 class TestImporterReader : public QObject {
     Q_OBJECT
 private slots:
-    void sandboxShutsTheReaderOff_data();
-    void sandboxShutsTheReaderOff();
     void eachLimitRefusesWithItsMessage_data();
     void eachLimitRefusesWithItsMessage();
     void refusalWritesNothing();
+    void forgedReadingsBounded_data();
+    void forgedReadingsBounded();
+    void largeReadingTakenWhole();
     void picturesByTheirOwnFormatOnly_data();
     void picturesByTheirOwnFormatOnly();
     void documentBounds_data();
@@ -69,55 +74,6 @@ private slots:
     void corporaReadAsInProcess_data();
     void corporaReadAsInProcess();
 };
-
-void TestImporterReader::sandboxShutsTheReaderOff_data() {
-    QTest::addColumn<QString>("call");
-    QTest::newRow("opening a file to read") << QStringLiteral("open");
-    QTest::newRow("making a file") << QStringLiteral("create");
-    QTest::newRow("writing to a file opened before") << QStringLiteral("write");
-    QTest::newRow("a socket") << QStringLiteral("socket");
-    QTest::newRow("starting a program") << QStringLiteral("exec");
-}
-
-void TestImporterReader::sandboxShutsTheReaderOff() {
-    QFETCH(QString, call);
-    if (call == QLatin1String("write") && sanitizerBuild)
-        QSKIP("the sanitizer builds keep their writes");
-    QTemporaryDir dir;
-    const QByteArray readable = QFile::encodeName(dir.filePath(QStringLiteral("a.txt")));
-    writeFile(QString::fromLocal8Bit(readable), "a");
-    const QByteArray made = QFile::encodeName(dir.filePath(QStringLiteral("b.txt")));
-    const int before = ::open(made.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    QVERIFY(before > 2);
-    const std::string which = call.toStdString();
-    // In a process of its own: the filter stays for the process's life.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        QString why;
-        if (!enterSandbox(why))
-            ::_exit(2);
-        int result = 0;
-        if (which == "open")
-            result = ::open(readable.constData(), O_RDONLY);
-        else if (which == "create")
-            result = ::open((made + ".new").constData(), O_WRONLY | O_CREAT, 0600);
-        else if (which == "write")
-            result = int(::write(before, "x", 1));
-        else if (which == "socket")
-            result = ::socket(AF_INET, SOCK_STREAM, 0);
-        else
-            result = ::execl("/bin/true", "true", static_cast<char*>(nullptr));
-        ::_exit(result < 0 && errno == EACCES ? 0 : 1);
-    }
-    QVERIFY(child > 0);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    ::close(before);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(made + ".new")));
-    QCOMPARE(QFileInfo(QString::fromLocal8Bit(made)).size(), 0);
-}
 
 void TestImporterReader::eachLimitRefusesWithItsMessage_data() {
     QTest::addColumn<QString>("limit");
@@ -205,6 +161,88 @@ void TestImporterReader::refusalWritesNothing() {
     QVERIFY2(errors(report).contains(QStringLiteral("reading it took longer than")),
              qPrintable(errors(report)));
     QCOMPARE(entries(out), QStringList());
+}
+
+void TestImporterReader::forgedReadingsBounded_data() {
+    QTest::addColumn<bool>("folder");     // the input is a folder, else a file
+    QTest::addColumn<qint64>("pools");    // how many, or below 0: that many MB of them
+    QTest::addColumn<QString>("refusal"); // empty where the reading is taken
+    const QString atMostOne = QStringLiteral("pools, where its input holds at most 1)");
+    QTest::newRow("one pool from a file") << false << qint64(1) << QString();
+    QTest::newRow("two pools from a file") << false << qint64(2) << atMostOne;
+    // Each pool is checked against every other: 1 MB of them once took a
+    // second and 258 MB, 8 MB more memory than there was.
+    QTest::newRow("1 MB of pools from a file") << false << qint64(-1) << atMostOne;
+    QTest::newRow("8 MB of pools from a file") << false << qint64(-8) << atMostOne;
+    // A hamexam folder gives a pool of each class it holds.
+    QTest::newRow("five pools from a folder") << true << qint64(5) << QString();
+    QTest::newRow("six pools from a folder")
+        << true << qint64(6) << QStringLiteral("it gives 6 pools, where its input holds at most 5");
+}
+
+void TestImporterReader::forgedReadingsBounded() {
+    QFETCH(bool, folder);
+    QFETCH(qint64, pools);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("pool.txt"));
+    writeFile(text, utf8Text(generatedText(u'T', 1, 1, 1)));
+    InputRead forged = readInput(text);
+    QCOMPARE(forged.pools.size(), 1);
+    if (pools < 0)
+        pools = (-pools << 20) / encodeInputRead(forged).size();
+    forged.pools = QList<PoolSource>(pools, forged.pools.first());
+    const ReaderProgramOverride reader(givingBack(dir, encodeInputRead(forged)));
+    const QString input = folder ? dir.filePath(QStringLiteral("hamexam")) : text;
+    QVERIFY(!folder || QDir().mkpath(input));
+    const QString out = dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(out));
+    const ImportReport report = importInto(out, {input});
+    if (!refusal.isEmpty()) {
+        QCOMPARE(report.exitCode, int(ExitFailed));
+        QVERIFY2(errors(report).contains(input + QStringLiteral(" is not read: its reader gave "
+                                                                "back what is no reading")),
+                 qPrintable(errors(report)));
+        QVERIFY2(errors(report).contains(refusal), qPrintable(errors(report)));
+    } else {
+        QVERIFY2(!errors(report).contains(QStringLiteral("no reading")),
+                 qPrintable(errors(report)));
+        QCOMPARE(report.pools.size(), qsizetype(pools));
+    }
+}
+
+void TestImporterReader::largeReadingTakenWhole() {
+    // A reading of 150,000 questions, some 30 MB, comes back whole.
+    QTemporaryDir dir;
+    InputRead large;
+    PoolSource pool;
+    pool.source = dir.filePath(QStringLiteral("pool.txt"));
+    for (int q = 0; q < 150000; ++q) {
+        Question question;
+        question.id = QStringLiteral("T1A%1").arg(q % 100, 2, 10, QLatin1Char('0'));
+        question.key = q % 4 + 1;
+        question.text = QStringLiteral("Question %1 of the reading, in a hundred characters or "
+                                       "so, as a published question is?")
+                            .arg(q);
+        question.answers = {QStringLiteral("A. One"), QStringLiteral("B. Two"),
+                            QStringLiteral("C. Three"), QStringLiteral("D. Four")};
+        pool.parsed.questions.append(question);
+    }
+    large.pools.append(pool);
+    const QByteArray bytes = encodeInputRead(large);
+    QVERIFY(bytes.size() > 20 * 1024 * 1024);
+    const ReaderProgramOverride reader(givingBack(dir, bytes));
+    const InputRead read = readInputApart(pool.source);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.pools.size(), 1);
+    const QList<Question>& questions = read.pools.first().parsed.questions;
+    QCOMPARE(questions.size(), pool.parsed.questions.size());
+    for (qsizetype q : {qsizetype(0), questions.size() / 2, questions.size() - 1}) {
+        QCOMPARE(questions[q].id, pool.parsed.questions[q].id);
+        QCOMPARE(questions[q].key, pool.parsed.questions[q].key);
+        QCOMPARE(questions[q].text, pool.parsed.questions[q].text);
+        QVERIFY(questions[q].answers == pool.parsed.questions[q].answers);
+    }
 }
 
 void TestImporterReader::picturesByTheirOwnFormatOnly_data() {
@@ -315,7 +353,7 @@ void TestImporterReader::imageDrawnManyTimesDecodedOnce() {
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pools.size(), 1);
         QCOMPARE(read.pools.first().images.size(), qsizetype(pages * draws));
-        for (const DocxImage& image : read.pools.first().images)
+        for (const DocumentPicture& image : read.pools.first().images)
             QCOMPARE(image.picture.size(), QSize(320, 320));
     }
 }
@@ -376,6 +414,7 @@ void TestImporterReader::corporaReadAsInProcess() {
             QCOMPARE(a.parsed.questions[q].key, h.parsed.questions[q].key);
         }
         QCOMPARE(a.parsed.titles, h.parsed.titles);
+        QCOMPARE(a.parsed.citations, h.parsed.citations);
         QCOMPARE(a.parsed.refusals, h.parsed.refusals);
         QCOMPARE(a.parsed.warnings, h.parsed.warnings);
         QCOMPARE(a.parsed.endLine, h.parsed.endLine);

@@ -141,7 +141,7 @@ void TestImporterRoundTrip::modelBytesModel_data() {
             QByteArray bytes = readFile(file);
             if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
                 bytes.truncate(nul);
-            if (checkPool(poolLines(bytes)))
+            if (checkPool(readPoolLines(bytes)))
                 continue;
             for (const char* letter : {"N", "E"})
                 addRow(QFileInfo(file).fileName() + u' ' + QLatin1String(letter), bytes,
@@ -188,11 +188,11 @@ void TestImporterRoundTrip::modelBytesModel() {
     QFETCH(bool, imported);
     QFETCH(Pool, made);
 
-    const PoolParse first = parsePool(poolLines(bytes), letter);
+    const PoolParse first = parsePool(readPoolLines(bytes), letter);
     QVERIFY2(!first.problem, first.problem ? qPrintable(first.problem->message()) : "");
     QVERIFY(first.pool.questionCount() >= 1);
     const QByteArray written = poolFileBytes(first.pool);
-    const PoolParse second = parsePool(poolLines(written), letter);
+    const PoolParse second = parsePool(readPoolLines(written), letter);
     QVERIFY2(!second.problem, second.problem ? qPrintable(second.problem->message()) : "");
     QVERIFY2(second.pool == first.pool, qPrintable(difference(first.pool, second.pool)));
     if (imported) {

@@ -3,6 +3,7 @@
 // the output folder as it was; every warning names its question and the
 // pool is written.
 
+#include "format/RuleCitations.h"
 #include "importer/Figures.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
@@ -221,7 +222,7 @@ void TestImporterRules::limitsOfTheTables() {
         }
         pool.subelements.append(sub);
     }
-    const QList<Finding> refusals = checkPoolLimits(pool);
+    const QList<Finding> refusals = checkPoolFile(pool, poolFileBytes(pool));
     if (id.isEmpty()) {
         QCOMPARE(pool.questionCount(), 700);
         QVERIFY(refusals.isEmpty());
@@ -374,8 +375,11 @@ void TestImporterRules::warnings() {
     const QByteArray bytes = readFile(poolFile);
     QVERIFY(!bytes.isEmpty());
     for (const QByteArray& line : bytes.split('\n'))
-        QVERIFY(line.size() <= vel::importer::maxLineLength + 1);
-    QStringList expected{QStringLiteral("POOLS/") + report.pools.first().fileName()};
+        QVERIFY(line.size() <= vel::maxLineLength + 1);
+    // Beside every pool the rules its questions cite.
+    QStringList expected{QStringLiteral("POOLS/") + report.pools.first().fileName(),
+                         QStringLiteral("POOLS/") +
+                             vel::citationFileName(report.pools.first().fileName())};
     // Beside the Extra pool, whose question lines carry no id, its ids.
     if (report.pools.first().pool.letter == u'E')
         expected << QStringLiteral("POOLS/EXTRA.IDS");
@@ -393,7 +397,7 @@ void TestImporterRules::warnings() {
         QCOMPARE(readFile(QDir(out).filePath(QStringLiteral("Bitmaps/E73.bmp"))),
                  readFile(QDir(out).filePath(QStringLiteral("Bitmaps/E7-3.bmp"))));
     if (warning.contains(QStringLiteral("shortened to"))) {
-        const QStringList lines = poolLines(report.pools.first().pool);
+        const QStringList lines = writePoolLines(report.pools.first().pool);
         QVERIFY(lines[3].endsWith(QStringLiteral("...")));
         QVERIFY(lines[3].size() <= 255 && lines[3].size() >= 250);
     }
@@ -419,7 +423,7 @@ void TestImporterRules::longTitlesAreShortenedWithAWarning() {
     QVERIFY2(warnings[1].text.startsWith(QStringLiteral("the group title line is 259 characters "
                                                         "long")),
              qPrintable(warnings[1].text));
-    const QStringList lines = poolLines(report.pools.first().pool);
+    const QStringList lines = writePoolLines(report.pools.first().pool);
     for (int k : {0, 2}) {
         QVERIFY(lines[k].size() <= 255);
         QVERIFY(lines[k].size() > 245);

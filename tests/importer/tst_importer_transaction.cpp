@@ -8,7 +8,7 @@
 // under the name the program reads and no file of the importer's own left.
 
 #include "files/FileIO.h"
-#include "files/FileSet.h"
+#include "files/FolderLock.h"
 #include "ImporterFixtures.h"
 
 #include <csignal>
@@ -31,7 +31,7 @@ QMap<QString, QByteArray> snapshot(const QString& dir) {
 }
 
 // The names the importer makes for its own use: temporary files, second
-// names, the journal and the lock file.
+// names, the intent record and the lock file.
 QStringList importerNames(const QString& dir) {
     return entries(dir).filter(QStringLiteral(".velmora-import"));
 }
@@ -105,7 +105,7 @@ States states(int pictures, bool carried) {
 void checkNextRun(Studied& study, const States& s, const QString& at, int& old, int& fresh) {
     // A check of the new edition alone: it finishes what it finds first,
     // and says so.
-    const bool journal =
+    const bool record =
         QFileInfo::exists(QDir(study.program).filePath(QStringLiteral(".velmora-import.journal")));
     ImportOptions check = study.options;
     check.figures.clear();
@@ -114,7 +114,7 @@ void checkNextRun(Studied& study, const States& s, const QString& at, int& old, 
     QVERIFY2(next.exitCode == ExitWritten, qPrintable(at + u' ' + errors(next)));
     QCOMPARE(errors(next).contains(QStringLiteral("was cut short after it had begun to put its "
                                                   "files in place; it is now completed")),
-             journal);
+             record);
     const QMap<QString, QByteArray> now = snapshot(study.program);
     QVERIFY2(now == s.before || now == s.after,
              qPrintable(at + QStringLiteral(": ") + entries(study.program).join(u' ')));
@@ -143,8 +143,8 @@ private slots:
     void killedAtRandomMoments();
     void twoImportsAtOnce_data();
     void twoImportsAtOnce();
-    void journalOfAnotherProgram_data();
-    void journalOfAnotherProgram();
+    void intentRecordOfAnotherProgram_data();
+    void intentRecordOfAnotherProgram();
     void leftoversOfKilledRuns_data();
     void leftoversOfKilledRuns();
 };
@@ -191,7 +191,7 @@ void TestImporterTransaction::killedAtEveryOperation() {
         if (QTest::currentTestFailed())
             return;
     }
-    // Kills before the journal leave the old folder, kills after it the new.
+    // Kills before the intent record leave the old folder, kills after it the new.
     QVERIFY(old > 0 && fresh > 0);
 }
 
@@ -312,10 +312,10 @@ void TestImporterTransaction::twoImportsAtOnce() {
     QVERIFY(importerNames(study.program).isEmpty());
 }
 
-void TestImporterTransaction::journalOfAnotherProgram_data() {
-    QTest::addColumn<QByteArray>("journal");
+void TestImporterTransaction::intentRecordOfAnotherProgram_data() {
+    QTest::addColumn<QByteArray>("record");
     QTest::addColumn<QString>("why");
-    QTest::newRow("not a journal")
+    QTest::newRow("not an intent record")
         << QByteArray("rename POOLS/TECH.TST /etc/passwd\n") << "not in the form of a journal";
     QTest::newRow("a rename onto a file of another name")
         << QByteArray("velmora file set 1\nforward\nwrite POOLS/TECH.TST "
@@ -327,7 +327,7 @@ void TestImporterTransaction::journalOfAnotherProgram_data() {
         << "names a file the program never writes";
     QTest::newRow("too large") << QByteArray(2 << 20, 'x') << "larger than 1024 KB";
     // Where the run may give a file away (as root), a new file of another
-    // user's that a journal names is not put in place.
+    // user's that an intent record names is not put in place.
     if (::geteuid() == 0)
         QTest::newRow("a new file of another user's")
             << QByteArray("velmora file set 1\nforward\nwrite POOLS/GENERAL.TST "
@@ -335,10 +335,10 @@ void TestImporterTransaction::journalOfAnotherProgram_data() {
             << "is not a file this program wrote";
 }
 
-// A journal the importer did not write is followed in nothing: the run
+// An intent record the importer did not write is followed in nothing: the run
 // refuses, names it and leaves the folder as it is.
-void TestImporterTransaction::journalOfAnotherProgram() {
-    QFETCH(QByteArray, journal);
+void TestImporterTransaction::intentRecordOfAnotherProgram() {
+    QFETCH(QByteArray, record);
     QFETCH(QString, why);
     Studied study(0);
     writeFile(study.program, QStringLiteral("POOLS/.GENERAL.TST.velmora-import-1-0"), "planted");
@@ -349,7 +349,7 @@ void TestImporterTransaction::journalOfAnotherProgram() {
                     65534, 65534) == 0 ||
             ::geteuid() != 0);
     writeFile(study.program, QStringLiteral("Bitmaps/.TECH.TST.velmora-import-1-0"), "planted");
-    writeFile(study.program, QStringLiteral(".velmora-import.journal"), journal);
+    writeFile(study.program, QStringLiteral(".velmora-import.journal"), record);
     const QMap<QString, QByteArray> before = snapshot(study.program);
     const ImportReport report = runImport(study.options);
     QCOMPARE(report.exitCode, int(ExitFailed));
@@ -392,7 +392,7 @@ void TestImporterTransaction::leftoversOfKilledRuns() {
     }
     const QString path = QDir(study.program).filePath(name.arg(pid));
     // A second name is one of a file still in place, as a run killed
-    // before its journal leaves it.
+    // before its intent record leaves it.
     const QString figure = QDir(study.program).filePath(QStringLiteral("Bitmaps/T-1.bmp"));
     if (name.endsWith(QStringLiteral("-old")))
         QVERIFY(::link(QFile::encodeName(figure).constData(),

@@ -507,8 +507,8 @@ void TestBitmap::refusesAHugeFileWithoutReadingIt() {
     QCOMPARE(load.outcome, BitmapLoad::Outcome::NotValid);
     QCOMPARE(load.problem, BitmapProblem::TooLarge);
     QCOMPARE(load.error, QStringLiteral("Bitmap image is not valid"));
-    // Opened and closed, never read.
-    QCOMPARE(fileio::FaultInjector::operations() - before, 2);
+    // Opened, looked at (fstat) and closed, never read.
+    QCOMPARE(fileio::FaultInjector::operations() - before, 3);
 }
 
 // A FIFO at the figure's name: refused as a file that cannot be opened,

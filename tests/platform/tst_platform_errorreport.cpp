@@ -16,6 +16,20 @@ using namespace vel;
 
 namespace {
 
+// An error of a command's own with a code beside its text ("Disk full").
+class InOutError : public Error {
+public:
+    InOutError(int code, QString text) : Error(std::move(text)), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+} // namespace
+
+namespace {
+
 const QEvent::Type failingEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 const QEvent::Type workEvent = static_cast<QEvent::Type>(QEvent::User + 2);
 

@@ -458,7 +458,7 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     JournalStudy study(f.dir, d);
     QVERIFY(study.problems().isEmpty());
     QCOMPARE(study.reviewStatuses(), statuses);
-    const QList<QuestionMemory> m = study.memories();
+    const QList<QuestionMemory> m = study.state(noon.date()).memories;
     QCOMPARE(m[0].reviews(), 1);
     QCOMPARE(m[0].lastReview(), weekAgo.date());
     QCOMPARE(m[1].reviews(), 1);
@@ -467,20 +467,26 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     const QList<DrillInput> memory = study.memory(noon.date());
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].missed);
-    // Question 2, wrong a week ago, is due; it comes first.
-    QCOMPARE(chooseDrill(memory, noon.date(), 1), QList<int>{1});
+    // Both are due: question 2, wrong a week ago, and question 1, whose
+    // right first try may have been a guess (one right of two first
+    // answers says little of what the learner knew). Due the same day,
+    // they come in pool order, before the new ones.
+    QVERIFY(memory[0].isDueOn(noon.date()) && memory[1].isDueOn(noon.date()));
+    QCOMPARE(chooseDrill(memory, noon.date(), 3), (QList<int>{0, 1, 2}));
 
     // A drill writes the journal and leaves the review file as it was.
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
-    form.setDrillCount(1);
+    form.setDrillCount(2);
     form.startDrill();
+    form.answer(d.questions[0].key);
+    form.goOn();
     form.answer(d.questions[1].key);
     QCOMPARE(vel::test::readFile(review), statuses);
     QCOMPARE(QFileInfo(review).lastModified().toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch());
-    // Answered right in the journal, the first answer of the review still
-    // marks it missed.
-    QVERIFY(study.memory(noon.date())[1].missed);
+    // Answered right in the journal, it is no longer missed: missed while
+    // the latest answer is wrong, whichever evidence gave it.
+    QVERIFY(!study.memory(noon.date())[1].missed);
 
     // A review file that does not fit the pool is not used, and says so.
     QFile::setPermissions(review, QFile::ReadOwner | QFile::WriteOwner);
@@ -521,11 +527,12 @@ void TestPracticeJournal::windowAndPracticeSideBySide() {
     const QByteArray journal = f.folder.read(QStringLiteral("practice.Nov"));
     program->Save1Click();
     QCOMPARE(f.folder.read(QStringLiteral("practice.Nov")), journal);
-    // A new study takes the saved review as evidence: question 1, wrong at
-    // the window's first try, counts as missed.
+    // A new study takes the saved review as evidence; question 1, wrong at
+    // the window's first try, was answered right in the drill since: its
+    // latest answer is right, and it is not missed.
     JournalStudy after(f.dir, d);
     QCOMPARE(after.reviewStatuses(), review);
-    QVERIFY(after.memory(noon.date())[0].missed);
+    QVERIFY(!after.memory(noon.date())[0].missed);
 }
 
 void TestPracticeJournal::everySizeWithFigures() {

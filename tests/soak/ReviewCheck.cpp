@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "soak/ReviewCheck.h"
 
+#include "support/TestSupport.h"
+
 #include <QStringList>
 
 namespace vel::test {
@@ -13,9 +15,7 @@ QString onOff(bool on) {
 } // namespace
 
 PoolShape PoolShape::read(const QList<QByteArray>& lines) {
-    StringList list;
-    list.assign(lines);
-    return read(parsePool(list, QChar()).pool);
+    return read(parsePool(stringListOf(lines), QChar()).pool);
 }
 
 PoolShape PoolShape::read(const Pool& pool) {

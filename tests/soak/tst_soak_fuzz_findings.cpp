@@ -38,7 +38,7 @@ void TestSoakFuzzFindings::poolWithoutQuestionsIsRefused_data() {
 // pool's review gone.)
 void TestSoakFuzzFindings::poolWithoutQuestionsIsRefused() {
     QFETCH(QByteArray, bytes);
-    QVERIFY(checkPool(poolLines(bytes)).has_value());
+    QVERIFY(checkPool(readPoolLines(bytes)).has_value());
 
     ProgramFolder folder;
     folder.writePool(QStringLiteral("NOVICE.TST"), fourQuestionPool());
@@ -73,7 +73,7 @@ void TestSoakFuzzFindings::poolWithoutQuestionsIsRefused() {
 // pool opens as it does without it.
 void TestSoakFuzzFindings::nulAfterTheEndOfTheTextIsIgnored() {
     const QByteArray bytes = poolText(fourQuestionPool()) + QByteArray("\x1A\0\x02", 3);
-    QVERIFY(!checkPool(poolLines(bytes)).has_value());
+    QVERIFY(!checkPool(readPoolLines(bytes)).has_value());
     ProgramFolder folder;
     folder.write(QStringLiteral("POOLS/NOVICE.TST"), bytes);
     Program program(folder);

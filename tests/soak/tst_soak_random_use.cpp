@@ -45,8 +45,7 @@ struct PoolUnderTest {
 // The pool with the text of every step-th question (the first step that
 // divides its number) replaced, its prefix kept.
 QStringList withFigures(QStringList lines, const QList<QPair<int, QString>>& every) {
-    StringList list;
-    list.assign(splitPoolText(poolText(lines)));
+    StringList list = stringListOf(splitPoolText(poolText(lines)));
     for (const Subelement& sub : parsePool(list, QChar()).pool.subelements) {
         for (const Group& group : sub.groups) {
             for (const Question& q : group.questions) {

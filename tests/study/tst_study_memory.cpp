@@ -5,6 +5,7 @@
 // parameters, without fuzz, and kept here; and the exam figures worked out by
 // hand.
 
+#include "study/LearnerModel.h"
 #include "study/Memory.h"
 #include "study/QuestionHistory.h"
 #include "study/Readiness.h"
@@ -187,13 +188,23 @@ private slots:
             {9, 3, 26.5920597600, 6.71744685000, 27},
         };
     }
+    // At the default weights, and at the same weights passed as a value, as
+    // a learner's own fit is.
     void matchesTheReference() {
         QFETCH(QList<Step>, steps);
-        fsrs::State state;
+        fsrs::State state, passedState;
+        fsrs::Weights weights{};
+        std::copy(fsrs::defaultWeights.begin(), fsrs::defaultWeights.end(), weights.begin());
+        const fsrs::Parameters passed(weights);
         for (qsizetype k = 0; k < steps.size(); ++k) {
             const Step& step = steps[k];
             const auto grade = static_cast<fsrs::Grade>(step.grade);
             state = k == 0 ? fsrs::firstReview(grade) : fsrs::nextReview(state, step.days, grade);
+            passedState = k == 0 ? passed.firstReview(grade)
+                                 : passed.nextReview(passedState, step.days, grade);
+            QVERIFY(near(passedState.stability, step.stability));
+            QVERIFY(near(passedState.difficulty, step.difficulty));
+            QCOMPARE(passed.intervalDays(passedState.stability), step.interval);
             const QByteArray where = QByteArray("review ") + QByteArray::number(k + 1) + ": S " +
                                      QByteArray::number(state.stability, 'g', 12) + " D " +
                                      QByteArray::number(state.difficulty, 'g', 12);
@@ -223,6 +234,28 @@ private slots:
         QFETCH(double, recall);
         QVERIFY2(near(fsrs::recall(stability, days), recall),
                  QByteArray::number(fsrs::recall(stability, days), 'g', 12).constData());
+    }
+
+    // Other weights give other memories: the formulas read the weights
+    // they are given.
+    void otherWeights() {
+        fsrs::Weights w = fsrs::defaultWeights;
+        w[0] = 0.5;
+        w[2] = 5.0;
+        w[20] = 0.5;
+        const fsrs::Parameters p(w);
+        QVERIFY(!p.isDefault());
+        QVERIFY(fsrs::Parameters::defaults().isDefault());
+        QVERIFY(near(p.firstReview(fsrs::Grade::Good).stability, 5.0));
+        QVERIFY(near(p.firstReview(fsrs::Grade::Again).stability, 0.5));
+        // R = (1 + (0.9^-2 - 1) t / S)^(-1/2): 0.9 at t = S.
+        QVERIFY(near(p.recall(5.0, 5.0), 0.9));
+        QVERIFY(near(p.recall(5.0, 20.0), std::pow(1 + (1 / 0.81 - 1) * 4, -0.5)));
+        QCOMPARE(p.intervalDays(5.0), 5);
+        QuestionMemory q;
+        q.answer(QDate(2026, 3, 1), true, LearnerModel{p, AnswerReading::RightIsRecall, 0.25, 0});
+        QCOMPARE(q.due(p), QDate(2026, 3, 6));
+        QCOMPARE(q.due(), QDate(2026, 3, 6)); // S 5 lasts 5 days at the defaults' curve too
     }
 
     void interval_data() {

@@ -48,7 +48,7 @@ class TestStudyPool : public QObject {
     Q_OBJECT
 private slots:
     void builtFromAParsedPool() {
-        const StringList lines = poolLines(pool);
+        const StringList lines = readPoolLines(pool);
         const StudyPool p = studyPool(parsePool(lines, u'T').pool, lines);
         QCOMPARE(p.letter, QChar(u'T'));
         QCOMPARE(p.name, QStringLiteral("Technician (Element 2)"));
@@ -160,7 +160,7 @@ private slots:
             QCOMPARE(load.size, maxPoolFileBytes + 1);
         if (what == QLatin1String("broken"))
             QCOMPARE(load.text,
-                     poolProblemText(path, *checkPool(poolLines(pool.left(pool.size() - 20)))));
+                     poolProblemText(path, *checkPool(readPoolLines(pool.left(pool.size() - 20)))));
     }
 
     // The pools present are those the program's start-up finds, in any

@@ -213,14 +213,33 @@ QString focusRectAmiss(const QImage& image, const QRect& rect, const QColor& col
 
 namespace vel {
 
+StringList stringListOf(const QList<QByteArray>& lines) {
+    QByteArray text;
+    std::vector<StringList::Span> spans;
+    spans.reserve(static_cast<size_t>(lines.size()));
+    for (const QByteArray& line : lines) {
+        spans.push_back({text.size(), line.size()});
+        text += line;
+    }
+    StringList list;
+    list.assign(std::move(text), std::move(spans));
+    return list;
+}
+
+QList<QByteArray> linesOf(const StringList& list) {
+    QList<QByteArray> out;
+    out.reserve(list.count());
+    for (int i = 0; i < list.count(); ++i)
+        out.append(list.view(i).toByteArray());
+    return out;
+}
+
 QList<QByteArray> splitPoolText(QByteArrayView bytes) {
-    return poolLines(bytes.toByteArray()).lines();
+    return linesOf(readPoolLines(bytes.toByteArray()));
 }
 
 std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines) {
-    StringList list;
-    list.assign(lines);
-    return checkPool(list);
+    return checkPool(stringListOf(lines));
 }
 
 } // namespace vel

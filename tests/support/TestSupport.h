@@ -28,6 +28,11 @@ namespace vel {
 QList<QByteArray> splitPoolText(QByteArrayView bytes);
 std::optional<PoolProblem> checkPool(const QList<QByteArray>& lines);
 
+// A list of lines from separate byte strings, joined into one text, and
+// back.
+StringList stringListOf(const QList<QByteArray>& lines);
+QList<QByteArray> linesOf(const StringList& list);
+
 } // namespace vel
 
 namespace vel::test {

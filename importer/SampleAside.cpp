@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/SamplePool.h"
+#include "importer/SampleAside.h"
 
 #include "files/FileIO.h"
 #include "format/SamplePool.h"
-
-#include <QFile>
-#include <sys/stat.h>
 
 namespace vel::importer {
 namespace {
@@ -14,15 +11,15 @@ namespace {
 constexpr qint64 maxSampleSize = 1 << 20;
 
 bool entryExists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    fileio::EntryKind kind = fileio::EntryKind::Nothing;
+    return fileio::entryKind(path, kind) == 0 && kind != fileio::EntryKind::Nothing;
 }
 
 } // namespace
 
 bool isSamplePool(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    fileio::EntryKind kind = fileio::EntryKind::Nothing;
+    if (fileio::entryKind(path, kind) != 0 || kind != fileio::EntryKind::Regular)
         return false;
     QByteArray bytes;
     return fileio::readRegularFile(path, maxSampleSize, bytes).ok() && isShippedSamplePool(bytes);

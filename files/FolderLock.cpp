@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/FolderLock.h"
+
+#include "files/FileIO.h"
+#include "files/FileSteps.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <QElapsedTimer>
+#include <unistd.h>
+
+namespace vel::fileio {
+namespace {
+
+// The process that holds the write lock of the lock file, or 0.
+qint64 holderOf(const QString& lockFile) {
+    const int fd = fileio::open(lockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    pid_t holder = 0;
+    const bool told = fileio::lockHolder(fd, holder) == 0;
+    fileio::close(fd);
+    return told ? holder : 0;
+}
+
+} // namespace
+
+int FolderLock::take(const QString& folder, const QString& lockFile, int waitMs, qint64& holder) {
+    release();
+    holder = 0;
+    const int dir = fileio::open(folder, O_RDONLY | O_DIRECTORY);
+    if (dir < 0)
+        return errno;
+    QElapsedTimer waited;
+    waited.start();
+    while (fileio::lockFolder(dir) != 0) {
+        const int error = errno;
+        if (error != EWOULDBLOCK || waited.elapsed() >= waitMs) {
+            holder = error == EWOULDBLOCK ? holderOf(lockFile) : 0;
+            fileio::close(dir);
+            return error;
+        }
+        ::usleep(50 * 1000);
+    }
+    folder_ = dir;
+    // The lock file only tells who holds the lock: one that cannot be made
+    // (a folder that may not be written) leaves the holder untold.
+    const int fd = fileio::open(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return 0;
+    if (fileio::lockFile(fd) != 0) {
+        fileio::close(fd);
+        removeName(lockFile);
+        return 0;
+    }
+    path_ = lockFile;
+    fd_ = fd;
+    return 0;
+}
+
+int FolderLock::release() {
+    int error = 0;
+    if (fd_ >= 0) {
+        // A removal refused once is tried once more; a lock file left
+        // behind is taken over and removed by the next run.
+        error = fileio::unlink(path_) == 0 || removeName(path_) == 0 ? 0 : errno;
+        fileio::close(fd_);
+        fd_ = -1;
+    }
+    if (folder_ >= 0) {
+        fileio::close(folder_);
+        folder_ = -1;
+    }
+    return error;
+}
+
+} // namespace vel::fileio
