@@ -129,6 +129,16 @@ void PracticeForm::setScope(const DrillScope& scope) {
         showStart();
 }
 
+void PracticeForm::setNotes(PoolNotes notes) {
+    m_session->setNotes(std::move(notes));
+    if (m_session->mode() == PracticeSession::Mode::Start)
+        showStart(); // the page names what is wrong with them
+}
+
+void PracticeForm::toggleNotes() {
+    run(m_session->toggleNotes());
+}
+
 void PracticeForm::setPicForm(TPicForm* form) {
     m_picForm = form;
     if (m_picForm)
@@ -172,7 +182,8 @@ void PracticeForm::buildKeys() {
     QShortcut* left = key(QKeySequence(Qt::Key_Left), [this] { goBack(); });
     QShortcut* figure = key(QKeySequence(Qt::Key_F), [this] { showFigure(); });
     QShortcut* blank = key(QKeySequence(Qt::Key_Delete), [this] { clearAnswer(); });
-    for (QShortcut* s : {right, left, figure, blank}) {
+    QShortcut* why = key(QKeySequence(Qt::Key_E), [this] { toggleNotes(); });
+    for (QShortcut* s : {right, left, figure, blank, why}) {
         s->setEnabled(false);
         connect(Pages, &QStackedWidget::currentChanged, s,
                 [this, s] { s->setEnabled(Pages->currentWidget() == QuestionPage); });
@@ -340,6 +351,7 @@ void PracticeForm::choosePool(int row) {
     std::unique_ptr<Study> study = std::move(opened.study);
     useSession(opened.pool, *study);
     m_ownedStudy = std::move(study);
+    setNotes(std::move(opened.notes));
     PoolBox->setFocus();
 }
 

@@ -79,6 +79,8 @@ public:
     void setDrillCount(int count);
     void setSeed(std::optional<quint64> seed);
     void setScope(const DrillScope& scope);
+    // The explanations and citations beside the pool shown.
+    void setNotes(PoolNotes notes);
     void setPicForm(TPicForm* form);
     // The pools of the folder the start page offers (catalogue entries), the
     // one shown, and how another is opened.
@@ -113,6 +115,8 @@ public:
     // the list with the focus, searches from the search field; else goes on
     // (or finishes the exam on its last question).
     void pressEnter();
+    // Shows or hides the explanations under graded questions.
+    void toggleNotes();
     void zoomIn();
     void zoomOut();
     void zoomReset();
@@ -162,6 +166,7 @@ public:
     Label* CText;
     Label* DText;
     Label* VerdictText;
+    Label* WhyText;
     Panel* FigurePanel;
     ScaledFigure* SideFigure;
     Label* StatusText;

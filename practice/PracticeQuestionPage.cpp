@@ -94,7 +94,7 @@ void PracticeForm::buildQuestionPage() {
     // The text area lies behind the question and the answers, which are
     // laid over it; the answer buttons stand on the band's own colour.
     InnerPanel = plain(OuterPanel, "InnerPanel");
-    grid->addWidget(InnerPanel, 0, 1, 7, 1);
+    grid->addWidget(InnerPanel, 0, 1, 8, 1);
     QText = named(new FocusLabel(OuterPanel), "QText");
     QText->setFont(arialFont());
     QText->setWordWrap(true);
@@ -139,8 +139,12 @@ void PracticeForm::buildQuestionPage() {
     VerdictText = textLabel(OuterPanel, "VerdictText", systemFont(true));
     VerdictText->setContentsMargins(8, 4, 8, 4);
     grid->addWidget(VerdictText, 5, 1);
+    // Under the grade, the question's explanation and the rule it cites.
+    WhyText = textLabel(OuterPanel, "WhyText", arialFont());
+    WhyText->setContentsMargins(8, 2, 8, 6);
+    grid->addWidget(WhyText, 6, 1);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(7, 1);
     m_textColumn->addWidget(OuterPanel, 1);
 
     // The figure, in a band of its own beside the question or below it.
@@ -246,6 +250,22 @@ void PracticeForm::drawQuestion(bool anew) {
     VerdictText->setFontColor(v.wrongMarked ? wrongColour() : v.rightMarked ? rightColour() : text);
     announce(VerdictText, v.verdict);
     VerdictText->setVisible(!v.verdict.isEmpty());
+    // The explanation, said after the grade; a line of how to show it
+    // again while it is hidden.
+    QString why;
+    if (v.whyShown) {
+        QStringList lines;
+        if (!v.why.explanation.isEmpty())
+            lines << v.why.explanation;
+        if (!v.why.citation.isEmpty())
+            lines << v.why.citation;
+        lines << QStringLiteral("(%1)").arg(v.whyHint);
+        why = lines.join(QLatin1Char('\n'));
+    } else if (!v.whyHint.isEmpty()) {
+        why = QStringLiteral("(%1)").arg(v.whyHint);
+    }
+    announce(WhyText, why);
+    WhyText->setVisible(!why.isEmpty());
     StatusText->setCaption(v.status);
     StatusText->show();
     // The question takes the focus before the buttons change, so that it

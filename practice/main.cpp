@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     form.setPoolChoice(presentPools(dir), *entry, [dir](int k) { return openPool(dir, k); });
     if (scope)
         form.setScope(*scope);
+    form.setNotes(PoolNotes::read(dir, load.pool));
     // --drill and --exam open on the session's first question, without the
     // start page.
     if (command.start == Start::Drill)

@@ -58,6 +58,7 @@ OpenedPool openPool(const QString& dir, int entry) {
         return out;
     }
     out.study = std::make_unique<JournalStudy>(dir, out.pool);
+    out.notes = PoolNotes::read(dir, out.pool);
     return out;
 }
 

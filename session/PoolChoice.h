@@ -5,6 +5,7 @@
 // by study/StudyPool.h, as every study tool reads it.
 
 #include "session/JournalStudy.h"
+#include "session/QuestionNotes.h"
 #include "study/StudyPool.h"
 
 #include <memory>
@@ -35,11 +36,13 @@ QString missingPoolText(const QString& dir, QChar named);
 QString refusalText(const StudyPoolLoad& load);
 
 // A pool of the folder read and its study opened (the journal read, the
-// review file as evidence), or the words of its refusal.
+// review file as evidence) with the notes beside it, or the words of its
+// refusal.
 struct OpenedPool {
     int entry = -1;
     StudyPool pool;
     std::unique_ptr<JournalStudy> study;
+    PoolNotes notes; // the explanations and citations beside it
     QString refusal;
     bool ok() const { return study != nullptr; }
 };

@@ -145,7 +145,7 @@ StartView PracticeSession::startView() const {
             v.found << foundLine(m_pool, q);
     }
     v.check = m_study.selfCheck(day).join(QLatin1Char('\n'));
-    const QStringList problems = m_study.problems();
+    const QStringList problems = m_study.problems() + m_notes.problems();
     QStringList shown = problems.mid(0, shownProblems);
     if (problems.size() > shownProblems)
         shown << QStringLiteral("... and %1 more").arg(problems.size() - shownProblems);
@@ -157,7 +157,8 @@ StartView PracticeSession::startView() const {
                     "Practice exam: one question from each group, %2 in all, graded at Finish; "
                     "%3 right to pass.\n"
                     "Keys: A to D or 1 to 4 answer, Enter goes on or presses the button with the "
-                    "focus, Esc ends, Ctrl + and Ctrl - zoom, Ctrl 0 sets the zoom back.")
+                    "focus, E shows or hides the explanation, Esc ends, Ctrl + and Ctrl - zoom, "
+                    "Ctrl 0 sets the zoom back.")
                     .arg(m_drillCount)
                     .arg(groups)
                     .arg(passMark(groups));
@@ -241,6 +242,16 @@ QuestionView PracticeSession::questionView() const {
     v.group = m_pool.groups.value(q.group).title;
     v.text = q.text;
     v.answers = q.answers;
+    // The explanation once there is a grade: a drill's, or a missed one's.
+    const bool graded = (m_mode == Mode::Drill && m_drill->graded()) || m_mode == Mode::Reviewing;
+    if (graded) {
+        v.why = m_notes.notes(v.question);
+        if (!v.why.isEmpty()) {
+            v.whyShown = !m_notesHidden;
+            v.whyHint = m_notesHidden ? QStringLiteral("E shows the explanation")
+                                      : QStringLiteral("E hides the explanation");
+        }
+    }
     for (int n = 1; n <= 4; ++n) {
         QString& note = v.notes[static_cast<size_t>(n - 1)];
         if (n == v.rightMarked)
@@ -354,6 +365,13 @@ PracticeSession::Reply PracticeSession::search(const QString& text) {
         return {};
     m_searchText = text.simplified();
     m_found = searchQuestions(m_pool, m_searchText, maxFound);
+    return {true, {}};
+}
+
+PracticeSession::Reply PracticeSession::toggleNotes() {
+    if (!questionShown())
+        return {};
+    m_notesHidden = !m_notesHidden;
     return {true, {}};
 }
 

@@ -8,6 +8,7 @@
 // this gives and forwards its buttons and keys to the commands; the tests
 // run the commands without a window.
 
+#include "session/QuestionNotes.h"
 #include "session/Session.h"
 #include "session/Study.h"
 #include "session/StudyChoice.h"
@@ -86,6 +87,12 @@ struct QuestionView {
     QString verdict;
     // An answer as its button is named: "Answer B: its text", and its note.
     QString answerName(int n) const;
+    // Once a drill's answer is graded, and on a missed question looked at
+    // again: the question's explanation and the rule it cites, under the
+    // answers, unless the learner has hidden them (E shows or hides them).
+    QuestionNotes why;
+    bool whyShown = false;
+    QString whyHint; // "E hides the explanation", "E shows the explanation"
     ButtonView back, next, blank, finish, end, result;
     // The control the keyboard is on when the page shows this: the question
     // (where a screen reader reads it; the answers are a Tab away), Next
@@ -118,6 +125,8 @@ public:
 
     // The clock of the journal's times and of the day the memory is taken on.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // The explanations and citations beside the pool.
+    void setNotes(PoolNotes notes) { m_notes = std::move(notes); }
     void setDrillCount(int count) { m_drillCount = count; }
     // The exam's draw from this seed; none: from the system's randomness.
     void setSeed(std::optional<quint64> seed) { m_seed = seed; }
@@ -165,6 +174,8 @@ public:
     // and a drill of the one question found at a row.
     Reply search(const QString& text);
     Reply openFound(int row);
+    // Shows or hides the explanations under graded questions, from now on.
+    Reply toggleNotes();
     // An answer (1 to 4): in an exam chosen, in a drill graded once it is in
     // the journal; graded holds whether it was right.
     struct Answered : Reply {
@@ -212,6 +223,8 @@ private:
     Mode m_mode = Mode::Start;
     int m_showing = 0;
     DrillScope m_scope;
+    PoolNotes m_notes;
+    bool m_notesHidden = false;
     DrillKind m_drillKind = DrillKind::Chosen;
     QString m_searchText;
     QList<int> m_found;

@@ -283,6 +283,19 @@ def run_drill(learner, shots, name, miss_first):
         right, key = answer_shown_question(learner, letter)
         known[qid] = key
         shown.append((qid, letter, right))
+        if len(shown) == 1:
+            # Under the grade, without a click: the explanation and the rule
+            # it cites; E hides them and shows them again.
+            why = learner.wait("the explanation under the grade",
+                               lambda: learner.matching(r"\(E hides the explanation\)$"))
+            learner.step("%s: the explanation under the grade" % name)
+            learner.key("e")
+            learner.wait("the explanation hidden",
+                         lambda: learner.label("(E shows the explanation)"))
+            learner.key("e")
+            learner.wait("the explanation shown again", lambda: learner.matching(
+                r"\(E hides the explanation\)$"))
+            del why
         if len(shown) <= 2 or not right or len(shown) % 5 == 0:
             learner.step("%s: %s answered %s, %s" % (name, place.group(0), letter,
                                                     "right" if right else "wrong"))

@@ -119,7 +119,8 @@ void TestPracticeWindow::startPage() {
                        "Practice exam: one question from each group, 3 in all, graded at "
                        "Finish; 3 right to pass.\n"
                        "Keys: A to D or 1 to 4 answer, Enter goes on or presses the button "
-                       "with the focus, Esc ends, Ctrl + and Ctrl - zoom, Ctrl 0 sets the zoom "
+                       "with the focus, E shows or hides the explanation, Esc ends, Ctrl + and "
+                       "Ctrl - zoom, Ctrl 0 sets the zoom "
                        "back."));
     w.study.earlier = Study::Earlier{QDate(2026, 12, 20), 0.2};
     w->showStart();
