@@ -72,6 +72,16 @@ QStringList colours(PracticeForm& f) {
     return out;
 }
 
+// A drill of one question: N1B02, which names Figure N-1, the only one due.
+void drillTheFigureQuestion(Window& w) {
+    w.study.memories = {{QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 1), false}};
+    w->setDrillCount(1);
+}
+
 QString wrongOf(int key) {
     return QString(QChar(u'A' + key % 4));
 }
@@ -451,13 +461,7 @@ void TestPracticeWindow::keyboardDoesEverything() {
 
 void TestPracticeWindow::figureWindowAndSidePicture() {
     Window w;
-    // N1B02 names Figure N-1; it is the only question due.
-    w.study.memories = {{QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 1), false}};
-    w->setDrillCount(1);
+    drillTheFigureQuestion(w);
     QVERIFY(w.showActive());
     w->startDrill();
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B02 \u00B7 1 of 1"));
@@ -766,12 +770,7 @@ void TestPracticeWindow::searchesAndOpensByKeyboard() {
 
 void TestPracticeWindow::zoomsTextAndFigure() {
     Window w;
-    w.study.memories = {{QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 1), false}};
-    w->setDrillCount(1);
+    drillTheFigureQuestion(w);
     QVERIFY(w.showActive());
     w->resize(900, 600);
     QTRY_COMPARE(w->width(), 900);
