@@ -479,7 +479,12 @@ def main():
         learner.step("the blank %s answered right" % blank_id)
 
         if options.figure:
+            # Ending the drill asks; Enter is Yes; its result, then the start.
             learner.key("Escape")
+            learner.wait("the question before ending", lambda: any(
+                (o.name or "").startswith("End this drill?") for o in learner.showing()))
+            learner.key("Return")
+            learner.wait("the drill's result", lambda: learner.label("Drill done"))
             learner.key("Escape")
             learner.wait("the start page", lambda: learner.named("push button", "Practice exam"))
             learner.tab_to("the pool", lambda f: f.getRoleName() == "combo box" and
