@@ -58,6 +58,14 @@ QString figureFileName(const QString& text, int start) {
     return figureName(text, start) + QStringLiteral(".bmp");
 }
 
+QString figureSourceName(const QString& figureName) {
+    return figureName + QStringLiteral(".png");
+}
+
+QString figureSourceFileName(const QString& text, int start) {
+    return figureSourceName(figureName(text, start));
+}
+
 bool figureNameStaysInFolder(const QString& fileName) {
     return !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')) &&
            !fileName.contains(QLatin1String(".."));

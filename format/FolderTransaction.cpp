@@ -8,6 +8,7 @@
 #include "format/PoolCatalog.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
+#include "format/RuleCitations.h"
 
 #include <cerrno>
 #include <cstring>
@@ -38,7 +39,8 @@ QStringList catalogueLetters() {
 bool isPoolFolderFile(const QString& name) {
     for (const PoolEntry& entry : poolEntries) {
         const QString file = splitPoolArgument(QLatin1String(entry.argument)).fileName;
-        if (same(name, file) || same(name, recordedIdsFileName(file)))
+        if (same(name, file) || same(name, recordedIdsFileName(file)) ||
+            same(name, citationFileName(file)))
             return true;
     }
     return false;
@@ -77,10 +79,15 @@ bool isImportedFile(const QString& relative) {
         return false;
     if (same(parts[0], QStringLiteral("POOLS")))
         return isPoolFolderFile(parts[1]);
-    const QString bmp = QStringLiteral(".bmp");
-    return same(parts[0], QStringLiteral("Bitmaps")) &&
-           parts[1].endsWith(bmp, Qt::CaseInsensitive) &&
-           isFigureFileName(parts[1].chopped(bmp.size()));
+    if (!same(parts[0], QStringLiteral("Bitmaps")))
+        return false;
+    // A figure's BMP, or the picture of its source beside it.
+    const qsizetype dot = parts[1].lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QString name = parts[1].left(dot);
+    return isFigureFileName(name) && (same(parts[1], name + QStringLiteral(".bmp")) ||
+                                      same(parts[1], figureSourceName(name)));
 }
 
 fileio::RecordNames importRecordNames(const QString& dir) {

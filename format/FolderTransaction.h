@@ -37,8 +37,9 @@ constexpr int maxKeptNames = 100;
 QString keptReviewName(const QString& reviewName, int n);
 
 // Whether a name below the program folder ('/' between its parts, letter
-// case aside) is one an import writes: a pool file of the catalogue or the
-// ids beside the Extra pool in POOLS, a figure's BMP in Bitmaps, a review
+// case aside) is one an import writes: a pool file of the catalogue, the
+// rule citations beside it or the ids beside the Extra pool in POOLS, a
+// figure's BMP or the picture of its source beside it in Bitmaps, a review
 // file of the catalogue's letters or one of its kept names; and the two
 // folders it makes.
 bool isImportedFile(const QString& relative);

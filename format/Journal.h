@@ -9,7 +9,10 @@
 //
 // the time in UTC, the question's published id, its identity (see
 // QuestionIdentity.h), the mode ("drill", or "exam-N" for the N-th practice
-// exam of the journal), the answer given (A to D) and "right" or "wrong".
+// exam of the journal), the answer given (A to D, or "-" for an exam's
+// question left blank, which is always "wrong") and "right" or "wrong".
+// A reader of the journal before blanks were written takes a "-" line for
+// a line not of its form: it reports it and goes on with the rest.
 // A last line without its LF (a write cut short) is left out when reading
 // and cut off before the next append; any other line not of this form is
 // reported with its line number, left in the file and not used.
@@ -55,7 +58,7 @@ struct JournalEntry {
     QDate day;       // its UTC date
     QuestionIdentity identity = 0;
     int exam = 0;   // 0 for a drill, N for "exam-N"
-    int answer = 0; // 1 to 4 for A to D
+    int answer = 0; // 1 to 4 for A to D; 0 for an exam's question left blank
     bool right = false;
     int line = 0; // its line in its file, from 1
     int file = 0; // index into JournalRead::files
@@ -80,8 +83,8 @@ QByteArray journalMode(int exam);
 
 // One line as written, with its LF; empty for an entry that cannot be
 // written (an id that is empty or holds a blank, TAB, LF or CR, a mode or an
-// answer out of range (an exam above maxJournalExam), a time before the year
-// 1 or after 9999).
+// answer out of range (an exam above maxJournalExam), a blank answer graded
+// right, a time before the year 1 or after 9999).
 QByteArray journalLine(const JournalEntry& entry);
 
 inline constexpr int maxReportedBadLines = 100;

@@ -49,6 +49,18 @@ std::optional<int> parseMode(QByteArrayView text) {
     return value > maxJournalExam ? examPastTheBound : value;
 }
 
+// The answer field of a question left blank.
+constexpr char blankAnswer = '-';
+
+// The answer field: 1 to 4 for A to D, 0 for a blank; none for anything else.
+std::optional<int> parseAnswer(char c) {
+    if (c == blankAnswer)
+        return 0;
+    if (c < 'A' || c > 'D')
+        return std::nullopt;
+    return c - 'A' + 1;
+}
+
 bool idCharacter(char c) {
     return c > ' ' && c < 0x7f;
 }
@@ -113,17 +125,18 @@ bool readUsualLine(const char* p, const char* date, qint64 dayStart, JournalEntr
     } else {
         return false;
     }
-    if (q[0] < 'A' || q[0] > 'D' || q[1] != '\t')
+    const std::optional<int> answer = parseAnswer(q[0]);
+    if (!answer || q[1] != '\t')
         return false;
-    const char answer = q[0];
     q += 2;
-    if ((std::memcmp(q, "right\n", 6) != 0 && std::memcmp(q, "wrong\n", 6) != 0))
+    if ((std::memcmp(q, "right\n", 6) != 0 && std::memcmp(q, "wrong\n", 6) != 0) ||
+        (*answer == 0 && q[0] == 'r'))
         return false;
     e.time = *time;
     e.day = QDate::fromJulianDay((dayStart / secondsPerDay) + unixEpochJulianDay);
     e.identity = identity;
     e.exam = exam;
-    e.answer = answer - 'A' + 1;
+    e.answer = *answer;
     e.right = q[0] == 'r';
     length = q + 6 - p;
     return true;
@@ -190,8 +203,8 @@ QByteArray journalMode(int exam) {
 QByteArray journalLine(const JournalEntry& e) {
     const QByteArray time = journalTime(e.time);
     const QString id = e.id();
-    if (time.isEmpty() || id.isEmpty() || e.exam < 0 || e.exam > maxJournalExam || e.answer < 1 ||
-        e.answer > 4)
+    if (time.isEmpty() || id.isEmpty() || e.exam < 0 || e.exam > maxJournalExam || e.answer < 0 ||
+        e.answer > 4 || (e.answer == 0 && e.right))
         return QByteArray();
     QByteArray line;
     line.reserve(64);
@@ -203,7 +216,7 @@ QByteArray journalLine(const JournalEntry& e) {
     line += '\t';
     line += journalMode(e.exam);
     line += '\t';
-    line += char('A' + e.answer - 1);
+    line += e.answer == 0 ? blankAnswer : char('A' + e.answer - 1);
     line += '\t';
     line += e.right ? "right" : "wrong";
     line += '\n';
@@ -313,19 +326,25 @@ qsizetype LineReader::parse(QByteArrayView bytes, bool atEnd) {
                     .arg(maxJournalExam));
             continue;
         }
-        if (fields[4].size() != 1 || fields[4][0] < 'A' || fields[4][0] > 'D') {
-            bad(QStringLiteral("the answer is not one of A, B, C and D"));
+        const std::optional<int> answer =
+            fields[4].size() == 1 ? parseAnswer(fields[4][0]) : std::nullopt;
+        if (!answer) {
+            bad(QStringLiteral("the answer is not one of A, B, C and D, nor - for a blank"));
             continue;
         }
         if (fields[5] != QByteArrayView("right") && fields[5] != QByteArrayView("wrong")) {
             bad(QStringLiteral("the grade is neither right nor wrong"));
             continue;
         }
+        if (*answer == 0 && fields[5][0] == 'r') {
+            bad(QStringLiteral("a question left blank is graded right"));
+            continue;
+        }
         e.time = *time;
         e.day = QDate::fromJulianDay((lastDayStart / secondsPerDay) + unixEpochJulianDay);
         e.identity = *identity;
         e.exam = *mode;
-        e.answer = fields[4][0] - 'A' + 1;
+        e.answer = *answer;
         e.right = fields[5][0] == 'r';
         e.line = lineNo;
         e.file = file;

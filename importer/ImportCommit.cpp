@@ -121,6 +121,10 @@ void commitPlan(WritePlan& plan, FolderSession& session, ImportReport& report) {
         set.write(f.target, f.bytes);
         told.append({Told::Kind::File, f.target});
     }
+    for (const QString& gone : std::as_const(plan.removals)) {
+        set.remove(gone);
+        told.append({Told::Kind::File, gone});
+    }
     if (!addReviews(plan, set, told, report))
         return;
     const bool done = set.prepare() && set.commit();

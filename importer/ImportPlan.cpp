@@ -6,10 +6,13 @@
 // Nothing is written here.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "format/Explanations.h"
+#include "format/FigureName.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
+#include "format/RuleCitations.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
 #include "importer/SampleAside.h"
@@ -107,6 +110,16 @@ void planPoolsAndFigures(const QString& programDir, ImportReport& report, WriteP
     for (const PoolReport& pool : std::as_const(report.pools)) {
         plan.files.append({QStringLiteral("POOLS/") + pool.fileName(),
                            matchCase(poolsFolder, pool.fileName()), pool.bytes});
+        // The rule each question cites goes beside every pool, one line a
+        // question in pool order, so that no earlier edition's lines stay.
+        QStringList citations;
+        for (const Subelement& sub : pool.pool.subelements)
+            for (const Group& group : sub.groups)
+                for (const Question& q : group.questions)
+                    citations.append(pool.citations.value(q.id));
+        const QString citationsName = citationFileName(pool.fileName());
+        plan.files.append({QStringLiteral("POOLS/") + citationsName,
+                           matchCase(poolsFolder, citationsName), citationBytes(citations)});
         // The Extra pool's question lines carry no id: the published ids go
         // beside it, one a line in pool order, for the practice journal.
         if (pool.pool.letter == u'E') {
@@ -134,9 +147,49 @@ void planPoolsAndFigures(const QString& programDir, ImportReport& report, WriteP
         names.insert(file.toUpper());
         plan.files.append(
             {QStringLiteral("Bitmaps/") + file, matchCase(bitmapsFolder, file), f.bmp});
+        // The picture at its source's resolution beside it, by the same
+        // name; where there is none, one left by an earlier import goes, so
+        // that no window draws another picture than the BMP's.
+        const QString source = figureSourceName(f.name);
+        if (!f.png.isEmpty())
+            plan.files.append(
+                {QStringLiteral("Bitmaps/") + source, matchCase(bitmapsFolder, source), f.png});
+        else if (fileExists(programDir, QStringLiteral("Bitmaps/") + source))
+            plan.removals.append(matchCase(bitmapsFolder, source));
     }
     if (!bitmaps.isEmpty())
         plan.folders.append(bitmapsFolder);
+}
+
+// The explanations beside the pool, counted for the new edition's questions.
+void countExplanations(const QString& programDir, const QList<QuestionIdentity>& questions,
+                       PoolReport& pool) {
+    const ExplanationsRead read = readExplanations(programDir, pool.fileName());
+    if (!read.present)
+        return;
+    pool.explanationsName = read.name;
+    pool.explanationsProblem = read.problem;
+    if (!read.used())
+        return;
+    const QString name = QFileInfo(read.name).fileName();
+    for (const ExplanationProblem& p : read.set.problems)
+        pool.explanationProblems.append(explanationProblemText(name, p));
+    pool.explanationProblemCount = read.set.problemCount;
+    QList<Question> asked;
+    for (const Subelement& sub : std::as_const(pool.pool.subelements))
+        for (const Group& group : sub.groups)
+            asked += group.questions;
+    QSet<QuestionIdentity> identities;
+    for (qsizetype k = 0; k < questions.size(); ++k) {
+        identities.insert(questions[k]);
+        if (read.set.find(questions[k]))
+            ++pool.explained;
+        else
+            pool.unexplained.append((k < asked.size() ? asked[k].id : QString()) + u'\t' +
+                                    identityText(questions[k]));
+    }
+    for (const Explanation& e : read.set.records)
+        pool.unmatchedExplanations += identities.contains(e.identity) ? 0 : 1;
 }
 
 } // namespace
@@ -145,15 +198,18 @@ void planPoolsAndFigures(const QString& programDir, ImportReport& report, WriteP
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
     carry.letters = reviewLetters(poolName(pool.pool.letter));
-    // The journal needs no step of its own: its lines follow their
-    // questions by identity. How many keep a history is only told.
+    // The journal and the explanations need no step of their own: they
+    // follow their questions by identity. How many keep a history, and how
+    // many have an explanation, is only told.
+    const StringList lines = vel::readPoolLines(pool.bytes);
+    const QList<QuestionIdentity> identities =
+        questionIdentities(parsePool(lines, pool.pool.letter).pool, lines);
     const JournalRead journal = readJournal(programDir, carry.letters);
     if (!journal.files.isEmpty()) {
         pool.journalName = journal.files.constFirst().name;
-        const StringList lines = vel::readPoolLines(pool.bytes);
-        pool.withHistory = questionsWithHistory(
-            questionIdentities(parsePool(lines, pool.pool.letter).pool, lines), journal.entries);
+        pool.withHistory = questionsWithHistory(identities, journal.entries);
     }
+    countExplanations(programDir, identities, pool);
     const QString relative = QStringLiteral("review.") + carry.letters;
     // Something at the review file's name that the program cannot read as
     // one (a FIFO, a device, a folder) is no review the import may pass

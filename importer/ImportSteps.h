@@ -76,7 +76,8 @@ struct PendingReview {
 
 struct WritePlan {
     QList<PendingFile> files;
-    QStringList folders; // to be made where they are missing
+    QStringList removals; // files that go: a figure's picture of its source that has none now
+    QStringList folders;  // to be made where they are missing
     QList<PendingReview> reviews;
     QString intentRecord; // where the commit records what it is about to rename
 };

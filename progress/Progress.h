@@ -10,6 +10,7 @@
 // and ProgressPicture.h.
 
 #include "format/Journal.h"
+#include "study/LearnerState.h"
 #include "study/Memory.h"
 #include "study/PracticeExams.h"
 #include "study/QuestionHistory.h"
@@ -67,16 +68,20 @@ struct PoolProgress {
     PoolState state = PoolState::Read;
     QString problem; // for a pool refused or unreadable: the report
     ReviewRead review;
-    QList<Tally> subelementTallies; // of each sub-element of the pool
+    QList<Tally> subelementTallies; // of each sub-element of the pool: the review file's
     Tally total;
-    QDate day;     // the day the exam figures are for (UTC)
-    ExamOdds exam; // on that day
+    LearnerState learner;              // the memory of every question up to the day
+    QList<HoldCounts> subelementHolds; // of each sub-element: known, shaky, unseen
+    HoldCounts holds;                  // of the pool
+    SelfCheck check;                   // how good the figures have been
+    QDate day;                         // the day the exam figures are for (UTC)
+    ExamOdds exam;                     // on that day
     JournalRead journal;
     QList<QuestionMemory> memories;    // of each question of the pool, up to the day
     QList<double> groupChances;        // of each group: its questions' mean exam chance on the day
     int dueCount = 0;                  // questions due on the day
     QList<PracticeExam> practiceExams; // oldest first
-    QList<DailyChance> history;        // when asked for: the chance at the end of each day
+    QList<DailyChance> history; // when asked for: the chance at the end of each day, to the day
 };
 
 // What to read: the day of the exam figures (default: today in UTC), one

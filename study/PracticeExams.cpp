@@ -21,7 +21,8 @@ QList<PracticeExam> practiceExams(const JournalRead& read, int groups, QDate upT
             x.number = e.exam;
             x.day = e.day;
         }
-        ++x.answered;
+        if (e.answer != 0)
+            ++x.answered;
         if (e.right)
             ++x.right;
     }

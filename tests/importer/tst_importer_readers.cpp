@@ -82,6 +82,7 @@ void TestImporterReaders::killedImportThenRead_data() {
     QTest::addColumn<QString>("reader");
     QTest::newRow("velmora-progress") << "progress";
     QTest::newRow("velmora-practice") << "practice";
+    QTest::newRow("velmora-practice, the pool chosen on its start page") << "pool choice";
     QTest::newRow("the window, then the next import") << "window";
 }
 
@@ -122,14 +123,21 @@ void TestImporterReaders::killedImportThenRead() {
                      record);
             QVERIFY2(f.pools[0].review.used, qPrintable(at + u' ' + f.pools[0].review.problem));
             shown = {f.pools[0].pool.questionCount(), f.pools[0].review.statuses};
-        } else if (reader == QLatin1String("practice")) {
-            const vel::practice::PracticeFolder f =
-                vel::practice::readPracticeFolder(study.folder(), u'T');
-            QVERIFY2(f.readable && f.study, qPrintable(at));
+        } else if (reader == QLatin1String("practice") || reader == QLatin1String("pool choice")) {
+            // At the start, or later as the start page opens a pool.
+            vel::practice::PracticeFolder f;
+            if (reader == QLatin1String("practice")) {
+                f = vel::practice::readPracticeFolder(study.folder(), u'T');
+            } else {
+                f.opened = vel::practice::openPool(study.folder(), 1);
+                f.told = f.opened.told;
+            }
+            QVERIFY2(f.readable && f.opened.ok(), qPrintable(at));
             QCOMPARE(f.told.join(u' ').contains(QStringLiteral("it is now completed")), record);
-            QVERIFY2(f.study->problems().isEmpty(),
-                     qPrintable(at + u' ' + f.study->problems().join(u' ')));
-            shown = {f.load.pool.questionCount(), f.study->reviewStatuses()};
+            const vel::practice::JournalStudy& practised = *f.opened.study;
+            QVERIFY2(practised.problems().isEmpty(),
+                     qPrintable(at + u' ' + practised.problems().join(u' ')));
+            shown = {f.opened.pool.questionCount(), practised.reviewStatuses()};
         } else {
             vel::MessageBox::clear();
             vel::test::Program program(study.folder());

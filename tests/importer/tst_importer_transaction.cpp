@@ -172,6 +172,8 @@ private slots:
     void intentRecordOfAnotherProgram();
     void plantedRecord_data();
     void plantedRecord();
+    void recordOfFilesBesidePoolsAndFigures_data();
+    void recordOfFilesBesidePoolsAndFigures();
     void leftoversOfKilledRuns_data();
     void leftoversOfKilledRuns();
 };
@@ -479,6 +481,88 @@ void TestImporterTransaction::plantedRecord() {
     QCOMPARE(reading.take(study.program + u'/'), vel::FolderReading::State::CutShort);
     QVERIFY2(reading.told().join(u' ').contains(why), qPrintable(reading.told().join(u' ')));
     unchanged();
+}
+
+void TestImporterTransaction::recordOfFilesBesidePoolsAndFigures_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("after"); // at the target once followed; empty: none there
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("forward: the rule citations beside a pool")
+        << QByteArray("forward\nwrite POOLS/TECH.FCC POOLS/.TECH.FCC.velmora-import-1-0 -\n")
+        << "POOLS/TECH.FCC" << QByteArray("citations") << true;
+    QTest::newRow("forward: a figure's picture of its source")
+        << QByteArray("forward\nwrite Bitmaps/T-1.png Bitmaps/.T-1.png.velmora-import-1-0 -\n")
+        << "Bitmaps/T-1.png" << QByteArray("picture") << true;
+    QTest::newRow("forward: an earlier picture of its source removed")
+        << QByteArray("forward\nremove Bitmaps/T-2.png - Bitmaps/.T-2.png.velmora-import-1-1-old\n")
+        << "Bitmaps/T-2.png" << QByteArray() << true;
+    QTest::newRow("undo: an earlier picture of its source put back")
+        << QByteArray("undo\nremove Bitmaps/T-2.png - Bitmaps/.T-2.png.velmora-import-1-1-old\n")
+        << "Bitmaps/T-2.png" << QByteArray("earlier picture") << true;
+    QTest::newRow("the explanations beside a pool, which only the install writes")
+        << QByteArray("forward\nwrite POOLS/TECH.WHY POOLS/.TECH.WHY.velmora-import-1-0 -\n")
+        << "POOLS/TECH.WHY" << QByteArray() << false;
+    QTest::newRow("a figure's picture of another kind")
+        << QByteArray("forward\nwrite Bitmaps/T-1.jpg Bitmaps/.T-1.jpg.velmora-import-1-0 -\n")
+        << "Bitmaps/T-1.jpg" << QByteArray() << false;
+    QTest::newRow("citations beside no pool of the catalogue")
+        << QByteArray("forward\nwrite POOLS/NOTES.FCC POOLS/.NOTES.FCC.velmora-import-1-0 -\n")
+        << "POOLS/NOTES.FCC" << QByteArray() << false;
+}
+
+// The files an import writes beside the pools and the figures (the rule
+// citations, the pictures of the figures' sources, and the removal of one
+// an earlier import left) are among the names its recovery follows, and
+// the same kinds of name for files it never writes are not.
+void TestImporterTransaction::recordOfFilesBesidePoolsAndFigures() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, followed);
+    Studied study(0);
+    for (const char* name :
+         {"POOLS/.TECH.WHY.velmora-import-1-0", "Bitmaps/.T-1.jpg.velmora-import-1-0",
+          "POOLS/.NOTES.FCC.velmora-import-1-0"})
+        writeFile(study.program, QString::fromLatin1(name), "planted");
+    writeFile(study.program, QStringLiteral("POOLS/.TECH.FCC.velmora-import-1-0"), "citations");
+    writeFile(study.program, QStringLiteral("Bitmaps/.T-1.png.velmora-import-1-0"), "picture");
+    // For a removal, the earlier picture and its second name as the commit
+    // leaves them: both names before the removal, the second alone after it.
+    const QString second =
+        QDir(study.program).filePath(QStringLiteral("Bitmaps/.T-2.png.velmora-import-1-1-old"));
+    if (record.contains("remove")) {
+        const QString earlier =
+            writeFile(study.program, QStringLiteral("Bitmaps/T-2.png"), "earlier picture");
+        if (record.startsWith("undo"))
+            QVERIFY(QFile::rename(earlier, second));
+        else
+            QVERIFY(::link(QFile::encodeName(earlier).constData(),
+                           QFile::encodeName(second).constData()) == 0);
+    }
+    writeFile(study.program, QStringLiteral(".velmora-import.journal"),
+              "velmora file set 1\n" + record + "end\n");
+    const QMap<QString, QByteArray> before = snapshot(study.program);
+    vel::FolderReading reading;
+    const vel::FolderReading::State state = reading.take(study.program + u'/');
+    const QString told = reading.told().join(u' ');
+    const QString path = QDir(study.program).filePath(target);
+    if (!followed) {
+        QCOMPARE(state, vel::FolderReading::State::CutShort);
+        QVERIFY2(told.contains(QStringLiteral("none of the program's files")), qPrintable(told));
+        QCOMPARE(snapshot(study.program), before);
+        QVERIFY(vel::importCutShort(study.program + u'/'));
+        return;
+    }
+    QCOMPARE(state, vel::FolderReading::State::Whole);
+    QVERIFY2(told.contains(record.startsWith("undo") ? QStringLiteral("it is now undone")
+                                                     : QStringLiteral("it is now completed")),
+             qPrintable(told));
+    QVERIFY(!vel::importCutShort(study.program + u'/'));
+    QCOMPARE(QFileInfo::exists(path), !after.isEmpty());
+    if (!after.isEmpty())
+        QCOMPARE(readFile(path), after);
+    QVERIFY(!QFileInfo::exists(second));
 }
 
 void TestImporterTransaction::leftoversOfKilledRuns_data() {

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <QScreen>
+#include <QScrollArea>
 #include <QtTest>
 #include <sys/stat.h>
 #include <utime.h>
@@ -335,12 +336,13 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
 
     QStringList expected{"N1B03 =N1B03 exam-1 " + keyLetter(d, 5) + " right"};
     for (int k = 0; k < exam.count(); ++k) {
-        if (k == 2)
-            continue;
         const int q = exam.item(k).question;
         const QString id = d.questions[q].id;
+        // The blank one as a wrong answer, "-", so that it comes back.
         expected << id + " =" + id + " exam-2 " +
-                        (k == 1 ? wrongLetter(d, q) + " wrong" : keyLetter(d, q) + " right");
+                        (k == 1   ? wrongLetter(d, q) + " wrong"
+                         : k == 2 ? QStringLiteral("- wrong")
+                                  : keyLetter(d, q) + " right");
     }
     const QStringList lines = journalLines(f.dir, d);
     // The earlier line, with the time of its own day, then this exam's.
@@ -392,7 +394,7 @@ void TestPracticeJournal::examFinishFault() {
         QCOMPARE(lines[k], id + " =" + id + " exam-1 " +
                                keyLetter(d, form.session().exam()->item(k).question) + " right");
     }
-    QCOMPARE(form.VerdictText->caption(), QStringLiteral("Passed"));
+    QCOMPARE(form.VerdictLine->caption(), QStringLiteral("Passed"));
 }
 
 // A planted line of an exam number past the highest is refused on reading,
@@ -492,7 +494,7 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     JournalStudy study(f.dir, d);
     QVERIFY(study.problems().isEmpty());
     QCOMPARE(study.reviewStatuses(), statuses);
-    const QList<QuestionMemory> m = study.memories(noon.date());
+    const QList<QuestionMemory> m = study.state(noon.date()).memories;
     QCOMPARE(m[0].reviews(), 1);
     QCOMPARE(m[0].lastReview(), weekAgo.date());
     QCOMPARE(m[1].reviews(), 1);
@@ -501,20 +503,26 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     const QList<DrillInput> memory = study.memory(noon.date());
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].missed);
-    // Question 2, wrong a week ago, is due; it comes first.
-    QCOMPARE(chooseDrill(memory, noon.date(), 1), QList<int>{1});
+    // Both are due: question 2, wrong a week ago, and question 1, whose
+    // right first try may have been a guess (one right of two first
+    // answers says little of what the learner knew). Due the same day,
+    // they come in pool order, before the new ones.
+    QVERIFY(memory[0].isDueOn(noon.date()) && memory[1].isDueOn(noon.date()));
+    QCOMPARE(chooseDrill(memory, noon.date(), 3), (QList<int>{0, 1, 2}));
 
     // A drill writes the journal and leaves the review file as it was.
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
-    form.setDrillCount(1);
+    form.setDrillCount(2);
     form.startDrill();
+    form.answer(d.questions[0].key);
+    form.goOn();
     form.answer(d.questions[1].key);
     QCOMPARE(vel::test::readFile(review), statuses);
     QCOMPARE(QFileInfo(review).lastModified().toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch());
-    // Answered right in the journal, the first answer of the review still
-    // marks it missed.
-    QVERIFY(study.memory(noon.date())[1].missed);
+    // Answered right in the journal, it is no longer missed: missed while
+    // the latest answer is wrong, whichever evidence gave it.
+    QVERIFY(!study.memory(noon.date())[1].missed);
 
     // A review file that does not fit the pool is not used, and says so.
     QFile::setPermissions(review, QFile::ReadOwner | QFile::WriteOwner);
@@ -555,11 +563,12 @@ void TestPracticeJournal::windowAndPracticeSideBySide() {
     const QByteArray journal = f.folder.read(QStringLiteral("practice.Nov"));
     program->Save1Click();
     QCOMPARE(f.folder.read(QStringLiteral("practice.Nov")), journal);
-    // A new study takes the saved review as evidence: question 1, wrong at
-    // the window's first try, counts as missed.
+    // A new study takes the saved review as evidence; question 1, wrong at
+    // the window's first try, was answered right in the drill since: its
+    // latest answer is right, and it is not missed.
     JournalStudy after(f.dir, d);
     QCOMPARE(after.reviewStatuses(), review);
-    QVERIFY(after.memory(noon.date())[0].missed);
+    QVERIFY(!after.memory(noon.date())[0].missed);
 }
 
 void TestPracticeJournal::everySizeWithFigures() {
@@ -642,14 +651,17 @@ void TestPracticeJournal::everySizeWithFigures() {
             }
             const QImage& picture = form.SideFigure->picture();
             if (form.Pages->currentWidget() == form.QuestionPage && !picture.isNull()) {
-                // Hidden at the smallest size; beside the question at 1280
-                // for any picture the figure window holds (512 wide at most).
-                QCOMPARE(form.SideFigure->isVisible(),
-                         PracticeForm::figureFitsBeside(form.width(), picture.width()));
-                if (form.width() == PracticeForm::minimumWidth)
-                    QVERIFY(!form.SideFigure->isVisible());
-                if (form.width() >= 1280 && picture.width() <= 512)
-                    QVERIFY(form.SideFigure->isVisible());
+                // On the page at every size: below the answers at the
+                // smallest, beside the question at the larger ones (800 x
+                // 600 and up), and never wider than the page's view.
+                QVERIFY(form.SideFigure->isVisible());
+                QVERIFY2(form.figureBeside() == (form.width() > PracticeForm::minimumWidth),
+                         qPrintable(QStringLiteral("%1 at %2x%3, scroll %4")
+                                        .arg(page)
+                                        .arg(form.width())
+                                        .arg(form.height())
+                                        .arg(form.QuestionScroll->width())));
+                QVERIFY(form.SideFigure->width() <= form.QuestionScroll->viewport()->width());
             }
         }
     };
