@@ -79,16 +79,19 @@ PracticeForm::PracticeForm(const StudyPool& pool, Study& study, const QString& p
     applyLook();
     // The control with the focus is always in view, also where a page
     // scrolls and the focus moves there without the Tab key.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        for (QScrollArea* scroll : {StartScroll, QuestionScroll, ResultScroll}) {
-            if (now && scroll->widget()->isAncestorOf(now))
-                scroll->ensureWidgetVisible(now, 8, 8);
-        }
-    });
+    m_focusInView =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            for (QScrollArea* scroll : {StartScroll, QuestionScroll, ResultScroll}) {
+                if (now && scroll->widget()->isAncestorOf(now))
+                    scroll->ensureWidgetVisible(now, 8, 8);
+            }
+        });
     useSession(pool, study);
 }
 
-PracticeForm::~PracticeForm() = default;
+PracticeForm::~PracticeForm() {
+    disconnect(m_focusInView);
+}
 
 void PracticeForm::useSession(const StudyPool& pool, Study& study) {
     m_session = std::make_unique<PracticeSession>(pool, study);

@@ -232,6 +232,9 @@ private:
 
     std::unique_ptr<PracticeSession> m_session;
     std::unique_ptr<Study> m_ownedStudy; // a pool chosen on the start page
+    // The focus kept in view; let go before the widget's own destructor,
+    // whose hiding moves the focus once the form is no longer one.
+    QMetaObject::Connection m_focusInView;
     std::function<QDateTime()> m_clock;
     int m_drillCount = 20;
     std::optional<quint64> m_seed;
