@@ -26,6 +26,7 @@ import argparse
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -54,7 +55,7 @@ def log(text=""):
 
 
 class Screen:
-    """Xvfb on a free display."""
+    """Xvfb on a free display, taken only once a client can connect to it."""
 
     def __init__(self, size):
         read, write = os.pipe()
@@ -67,15 +68,36 @@ class Screen:
             while not number.endswith(b"\n"):
                 chunk = pipe.read(1)
                 if not chunk:
+                    self.close()
                     raise Failed("Xvfb did not start")
                 number += chunk
         self.display = ":" + number.decode().strip()
+        deadline = time.monotonic() + STEP_SECONDS
+        while not self.accepts():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise Failed("Xvfb on %s takes no client" % self.display)
+            time.sleep(0.05)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def accepts(self):
+        """Whether the server's own socket takes a connection."""
+        path = "/tmp/.X11-unix/X" + self.display[1:]
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect(path)
+                return True
+            except OSError:
+                return False
 
     def shot(self, path):
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True)
 
     def close(self):
-        self.process.terminate()
+        if self.alive():
+            self.process.terminate()
         self.process.wait()
 
 
@@ -124,19 +146,27 @@ class Learner:
                 raise Failed("timed out waiting for " + what)
             GLib.usleep(50000)
 
-    def find_app(self):
+    def find_app(self, process=None):
+        """The program on the bus; None at once where its process has ended
+        (a display that went away under it, say)."""
         def found():
+            if process is not None and process.poll() is not None:
+                return "gone"
             for app in pyatspi.Registry.getDesktop(0):
                 if app is not None and app.name == self.name:
                     return app
             return None
-        self.app = self.wait("the application on the accessibility bus", found)
+        app = self.wait("the application on the accessibility bus", found)
+        self.app = None if app == "gone" else app
+        return self.app
 
     def showing(self, node=None, out=None):
         """Every object that shows, in the tree's order."""
         if out is None:
             out = []
             node = self.app
+            if node is None:
+                return out
         for child in node:
             if child is None:
                 continue
@@ -314,6 +344,14 @@ def run_drill(learner, shots, name, miss_first):
     return shown
 
 
+def show(size):
+    """A new screen, told to the session bus for what it starts on demand."""
+    screen = Screen(size)
+    subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + screen.display],
+                   check=True)
+    return screen
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
@@ -333,9 +371,7 @@ def main():
         shutil.copytree(os.path.join(options.folder, part), os.path.join(program, part))
     shutil.copy(options.exe, os.path.join(program, "velmora-practice"))
 
-    screen = Screen(options.size)
-    subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + screen.display],
-                   check=True)
+    screen = show(options.size)
     global pyatspi
     import pyatspi as atspi
     pyatspi = atspi
@@ -357,7 +393,7 @@ def main():
     arguments = [os.path.join(program, "velmora-practice"), program]
     if options.fill:
         arguments += ["-geometry", options.size + "+0+0"]
-    app = subprocess.Popen(arguments, env=env)
+    app = None
 
     shots = None
     if options.out:
@@ -370,7 +406,19 @@ def main():
 
     learner = Learner("velmora-practice")
     try:
-        learner.find_app()
+        # A program that ends before it reaches the bus (its display gone
+        # under it on a crowded machine) is started again on a new display.
+        for attempt in range(3):
+            env["DISPLAY"] = screen.display
+            app = subprocess.Popen(arguments, env=env)
+            if learner.find_app(app) is not None:
+                break
+            log("velmora-practice ended (exit %s) before it reached the bus: again on a new "
+                "display" % app.returncode)
+            screen.close()
+            screen = show(options.size)
+        else:
+            raise Failed("velmora-practice did not reach the accessibility bus in three starts")
         learner.wait("the start page", lambda: learner.named("push button", "Practice exam"))
         learner.wait("the focus on the first Tab stop", lambda: learner.focused())
         learner.step("start: the Technician pool, the focus on Drill")
@@ -509,11 +557,12 @@ def main():
                 shots("figure-E5-1")
         learner.key("Escape")
     finally:
-        app.terminate()
-        try:
-            app.wait(20)
-        except subprocess.TimeoutExpired:
-            app.kill()
+        if app is not None:
+            app.terminate()
+            try:
+                app.wait(20)
+            except subprocess.TimeoutExpired:
+                app.kill()
         screen.close()
         shutil.rmtree(work, ignore_errors=True)
     log()
