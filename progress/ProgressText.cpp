@@ -303,7 +303,7 @@ QStringList questionTable(const FolderProgress& folder) {
                        .arg(isoDate(m.lastReview()))
                        .arg(m.state().stability, 0, 'f', 4)
                        .arg(m.state().difficulty, 0, 'f', 4)
-                       .arg(isoDate(m.due(pool.learner.model.parameters)))
+                       .arg(isoDate(m.due(pool.learner.model)))
                        .arg(100.0 * m.rightChanceOn(pool.day, pool.learner.model), 0, 'f', 2);
         }
     }

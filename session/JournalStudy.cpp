@@ -79,7 +79,7 @@ QList<DrillInput> JournalStudy::memory(QDate day) const {
     for (int q = 0; q < s.memories.size(); ++q) {
         DrillInput d;
         if (s.memories[q].reviewed())
-            d.due = s.memories[q].due(s.model.parameters);
+            d.due = s.memories[q].due(s.model);
         // Missed while the latest answer is wrong, whichever evidence gave it.
         d.missed = s.isMissed(q);
         out.append(d);

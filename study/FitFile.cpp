@@ -28,6 +28,8 @@ quint64 checkOf(QByteArrayView bytes) {
 
 const char* readingName(AnswerReading reading) {
     switch (reading) {
+    case AnswerReading::Mixture:
+        return "mixture";
     case AnswerReading::Posterior:
         return "posterior";
     case AnswerReading::PosteriorMean:
@@ -218,8 +220,8 @@ std::optional<WeightsFit> parseFitFile(QByteArrayView bytes, const AnswersDigest
         return refuse("a line is not of its form");
     const auto fitted = wholeNumber(counts[0]), checked = wholeNumber(counts[1]);
     const auto right = wholeNumber(first[0]), firsts = wholeNumber(first[1]);
-    if (!fitted || !checked || !right || !firsts || *fitted + qint64(*checked) > digest.answers ||
-        *right > *firsts || *firsts > digest.answers)
+    if (!fitted || !checked || !right || !firsts || *fitted > digest.answers ||
+        *checked > digest.answers || *right > *firsts || *firsts > digest.answers)
         return refuse("its counts do not fit its answers");
     fit.fitted = *fitted;
     fit.checked = *checked;

@@ -15,9 +15,9 @@
 //
 // Its form, ASCII lines ending in LF, in this order:
 //
-//   velmora-fit 1
+//   velmora-fit 2
 //   answers 3f2a9c0d1e4b5a67c0ffee0123456789 1432
-//   reading posterior
+//   reading mixture
 //   outcome fitted
 //   counts 812 271
 //   losses 0.41234567 0.40512345 0.41876543
@@ -42,7 +42,7 @@
 
 namespace vel {
 
-inline constexpr int fitFileVersion = 1;
+inline constexpr int fitFileVersion = 2;
 inline constexpr qsizetype maxFitFileBytes = 4096;
 
 // The fit file beside a journal ("practice.Tec" gives "practice.Tec.fit").

@@ -9,7 +9,7 @@
 namespace vel {
 
 bool LearnerState::isDue(int q) const {
-    return memories[q].isDueOn(day, model.parameters);
+    return memories[q].isDueOn(day, model);
 }
 
 bool LearnerState::isMissed(int q) const {

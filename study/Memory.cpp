@@ -47,6 +47,8 @@ double firstSightChance(int right, int count) {
 void QuestionMemory::arrive(QDate day, bool right) {
     if (m_reviews == 0 || day > m_last) {
         m_dayStart = m_state;
+        m_dayStartKnown = m_known;
+        m_dayStartKnownChance = m_knownChance;
         m_dayStartLast = m_reviews == 0 ? QDate() : m_last;
         m_dayFirstRight = right;
         m_last = day;
@@ -66,12 +68,59 @@ void QuestionMemory::review(QDate day, fsrs::Grade grade) {
     arrive(day, grade != fsrs::Grade::Again);
 }
 
+MemoryOf<double> QuestionMemory::memory() const {
+    return {m_state, m_known, m_knownChance};
+}
+
+MemoryOf<double> QuestionMemory::dayStart() const {
+    return {m_dayStart, m_dayStartKnown, m_dayStartKnownChance};
+}
+
+void QuestionMemory::setMemory(const MemoryOf<double>& m) {
+    m_state = m.learned;
+    m_known = m.known;
+    m_knownChance = m.knownChance;
+}
+
 void QuestionMemory::answer(QDate day, bool right, const LearnerModel& model) {
     const auto days =
         m_reviews == 0 ? 0 : std::clamp<qint64>(m_last.daysTo(day), 0, qint64(1) << 30);
-    m_state = stateAfterAnswer(model.parameters.formulas(), model.reading, model.knownBefore(),
-                               m_reviews == 0 ? nullptr : &m_state, static_cast<int>(days), right);
+    const MemoryOf<double> before = memory();
+    const MemoryOf<double> after =
+        memoryAfterAnswer(model.parameters.formulas(), model.reading, model.knownBefore(),
+                          m_reviews == 0 ? nullptr : &before, static_cast<int>(days), right);
     arrive(day, right);
+    setMemory(after);
+}
+
+QDate QuestionMemory::due(const LearnerModel& model) const {
+    if (!reviewed())
+        return {};
+    const fsrs::Parameters& p = model.parameters;
+    const double target = fsrs::desiredRetention;
+    if (m_knownChance <= 0)
+        return m_last.addDays(p.intervalDays(m_state.stability, target));
+    // The mixture's recall falls to the retention between the two
+    // memories' intervals: found by halving, in whole days.
+    const fsrs::Formulas<double>& f = p.formulas();
+    const MemoryOf<double> m = memory();
+    const int a = p.intervalDays(m_state.stability, target);
+    const int b = p.intervalDays(m_known.stability, target);
+    int low = std::min(a, b), high = std::max(a, b);
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        if (recallOf(f, m, middle) > target)
+            low = middle;
+        else
+            high = middle;
+    }
+    const double rl = recallOf(f, m, low), rh = recallOf(f, m, high);
+    const int days = rl - target < target - rh ? low : high;
+    return m_last.addDays(std::clamp(days, 1, fsrs::maximumInterval));
+}
+
+bool QuestionMemory::isDueOn(QDate day, const LearnerModel& model) const {
+    return vel::isDueOn(due(model), day);
 }
 
 QDate QuestionMemory::due(const fsrs::Parameters& parameters) const {
@@ -102,10 +151,10 @@ double QuestionMemory::rightChanceOn(QDate day, const LearnerModel& model) const
     const fsrs::Parameters& p = model.parameters;
     const qint64 days = m_last.daysTo(day);
     if (days > 0)
-        return rightFromRecall(p.recall(m_state.stability, double(days)), model.reading, g);
+        return rightFromRecall(recallOf(p.formulas(), memory(), double(days)), model.reading, g);
     const double atStart =
         m_dayStartLast.isValid()
-            ? p.recall(m_dayStart.stability,
+            ? recallOf(p.formulas(), dayStart(),
                        double(std::max<qint64>(0, m_dayStartLast.daysTo(m_last))))
             : model.knownBefore();
     const double recalled = m_dayFirstRight ? recallGivenRight(atStart, guessAmongFour) : 0.0;

@@ -85,6 +85,7 @@ inline bool isDueOn(QDate due, QDate day) {
 }
 
 struct LearnerModel;
+template <typename T> struct MemoryOf;
 
 // One question's memory: its graded answers replayed in time order, each
 // read as a review of FSRS-6 at the default weights (answer(day, right)) or
@@ -108,13 +109,22 @@ public:
     bool missed() const { return m_reviews > 0 && !m_lastRight; }
     // The UTC date of the last review (null when there is none).
     QDate lastReview() const { return m_last; }
+    // The memory as if the question was new before its first answer: the
+    // only one unless the learner's model reads answers as a mixture and
+    // the answers leave open whether it was known (knownChance()).
     const fsrs::State& state() const { return m_state; }
+    const fsrs::State& knownState() const { return m_known; }
+    double knownChance() const { return m_knownChance; }
     // The last review's date plus the interval for the desired retention;
     // null when never reviewed.
     QDate due(const fsrs::Parameters& parameters = fsrs::Parameters::defaults()) const;
     // Whether it is due on day: reviewed, and its due date no later than day.
     bool isDueOn(QDate day,
                  const fsrs::Parameters& parameters = fsrs::Parameters::defaults()) const;
+    // The same by the learner's model: the day its chance of recall falls
+    // to the desired retention.
+    QDate due(const LearnerModel& model) const;
+    bool isDueOn(QDate day, const LearnerModel& model) const;
     // The chance of recalling it on day: the forgetting curve at the whole
     // days from the last review to day (none before it); 0 when never
     // reviewed.
@@ -136,13 +146,21 @@ public:
 private:
     void arrive(QDate day, bool right);
 
+    MemoryOf<double> memory() const;
+    MemoryOf<double> dayStart() const;
+    void setMemory(const MemoryOf<double>& m);
+
     int m_reviews = 0;
     QDate m_last;
     fsrs::State m_state;
+    fsrs::State m_known;
+    double m_knownChance = 0;
     // The memory the last day began with: the state and the day of the
     // review before it (null when the last day holds the first answer),
     // and whether the last day's first answer was right.
     fsrs::State m_dayStart;
+    fsrs::State m_dayStartKnown;
+    double m_dayStartKnownChance = 0;
     QDate m_dayStartLast;
     bool m_dayFirstRight = false;
     bool m_lastRight = false;

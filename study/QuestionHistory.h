@@ -99,7 +99,7 @@ struct PoolMemory {
 };
 PoolMemory poolMemory(const QList<QuestionIdentity>& questions, const QList<JournalEntry>& entries,
                       const ReviewEvidence& review, QDate upTo, const fsrs::Weights& weights,
-                      AnswerReading reading = AnswerReading::Posterior);
+                      AnswerReading reading = AnswerReading::Mixture);
 
 // How many of the questions have a line in the journal: in a new edition,
 // the unchanged questions that keep their history.
