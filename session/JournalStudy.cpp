@@ -62,7 +62,8 @@ void JournalStudy::readReview() {
 
 const LearnerState& JournalStudy::state(QDate day) const {
     if (!m_state || m_state->day != day) {
-        m_state = learnerState(m_identities, m_entries, m_review, day, fitFileName(m_journalName));
+        m_state = learnerState(m_identities, m_groups, m_entries, m_review, day,
+                               fitFileName(m_journalName));
         // A fit file that cannot be used or written is said once.
         if (!m_state->fit.problem.isEmpty() && !m_fitProblemTold) {
             m_fitProblemTold = true;
@@ -103,8 +104,7 @@ std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
 }
 
 QStringList JournalStudy::selfCheck(QDate day) const {
-    return selfCheckLines(
-        vel::selfCheck(m_identities, m_groups, m_entries, m_review, day, state(day).model));
+    return selfCheckLines(state(day).check);
 }
 
 QString JournalStudy::record(int question, int exam, int answer, bool right,

@@ -97,23 +97,27 @@ template <typename T> T rightFromRecall(const T& r, AnswerReading reading, doubl
 // right answer is weighed against a guess among four, whatever the
 // learner's first-sight chance: a learner below a quarter there is drawn to
 // wrong answers, which makes a right one no likelier a recall.
+// recalled, where given, is the forgetting curve of before at days,
+// worked out before.
 template <typename T>
 fsrs::StateOf<T> stateAfterAnswer(const fsrs::Formulas<T>& f, AnswerReading reading,
                                   const T& knownBefore, const fsrs::StateOf<T>* before, int days,
-                                  bool right) {
+                                  bool right, const T* recalled = nullptr) {
     using fsrs::Grade;
     using fsrs::value;
     using std::exp;
     using std::log;
-    auto step = [&](Grade g) { return before ? f.next(*before, days, g) : f.first(g); };
+    // The same day the curve stands at 1: a right answer is a recall.
+    const T r = !before    ? knownBefore
+                : recalled ? *recalled
+                           : f.recall(before->stability, double(days));
+    auto step = [&](Grade g) { return before ? f.next(*before, days, g, &r) : f.first(g); };
     const bool weighed =
         reading == AnswerReading::Posterior || reading == AnswerReading::PosteriorMean;
     if (!right)
         return step(Grade::Again);
     if (!weighed)
         return step(Grade::Good);
-    // The same day the curve stands at 1: a right answer is a recall.
-    const T r = before ? f.recall(before->stability, double(days)) : knownBefore;
     const T p = recallGivenRight(r, guessAmongFour);
     if (value(p) >= 1.0)
         return step(Grade::Good);
@@ -154,17 +158,26 @@ template <typename T> T recallOf(const fsrs::Formulas<T>& f, const MemoryOf<T>& 
 
 // The memory after an answer, by the reading: before is null for a first
 // answer, days the whole days since the answer before (0 the same day),
-// knownBefore the chance that a question was recalled at first sight.
+// knownBefore the chance that a question was recalled at first sight. Where
+// recalled is given, it is set to the chance of recall just before the
+// answer (recallOf(before, days)), for an answer on a later day.
 template <typename T>
 MemoryOf<T> memoryAfterAnswer(const fsrs::Formulas<T>& f, AnswerReading reading,
-                              const T& knownBefore, const MemoryOf<T>* before, int days,
-                              bool right) {
+                              const T& knownBefore, const MemoryOf<T>* before, int days, bool right,
+                              T* recalled = nullptr) {
     using fsrs::Grade;
     using fsrs::value;
     MemoryOf<T> out;
+    // The curve of each memory just before the answer, once.
+    const bool later = before && days > 0;
+    const T rl = later ? f.recall(before->learned.stability, double(days)) : T(1.0);
+    const bool mixed = before && value(before->knownChance) > 0;
+    const T rk = later && mixed ? f.recall(before->known.stability, double(days)) : T(1.0);
+    if (recalled && later)
+        *recalled = mixed ? rl + before->knownChance * (rk - rl) : rl;
     if (reading != AnswerReading::Mixture) {
         out.learned = stateAfterAnswer(f, reading, knownBefore, before ? &before->learned : nullptr,
-                                       days, right);
+                                       days, right, later ? &rl : nullptr);
         return out;
     }
     const double g = guessAmongFour;
@@ -183,18 +196,15 @@ MemoryOf<T> memoryAfterAnswer(const fsrs::Formulas<T>& f, AnswerReading reading,
         }
         return out;
     }
-    const bool mixed = value(before->knownChance) > 0;
-    out.learned =
-        stateAfterAnswer(f, AnswerReading::Posterior, knownBefore, &before->learned, days, right);
+    out.learned = stateAfterAnswer(f, AnswerReading::Posterior, knownBefore, &before->learned, days,
+                                   right, later ? &rl : nullptr);
     if (!mixed)
         return out;
-    out.known =
-        stateAfterAnswer(f, AnswerReading::Posterior, knownBefore, &before->known, days, right);
+    out.known = stateAfterAnswer(f, AnswerReading::Posterior, knownBefore, &before->known, days,
+                                 right, later ? &rk : nullptr);
     out.knownChance = before->knownChance;
-    if (days > 0) {
+    if (later) {
         // Each answer weighs the two by how likely it was under each.
-        const T rl = f.recall(before->learned.stability, double(days));
-        const T rk = f.recall(before->known.stability, double(days));
         const T ll = right ? g + (1.0 - g) * rl : (1.0 - g) * (T(1.0) - rl);
         const T lk = right ? g + (1.0 - g) * rk : (1.0 - g) * (T(1.0) - rk);
         const T both = out.knownChance * lk + (T(1.0) - out.knownChance) * ll;

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <QHash>
-#include <QMap>
 
 namespace vel {
 
@@ -60,8 +58,8 @@ ExamOdds LearnerState::readiness(const QList<QuestionSpan>& groups) const {
 }
 
 LearnerState learnerState(const QList<QuestionIdentity>& questions,
-                          const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                          QDate day, const QString& fitFile) {
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const QString& fitFile) {
     // The day's own answers are not fitted: they have not yet had a night.
     FitOptions options;
     options.before = day;
@@ -70,94 +68,55 @@ LearnerState learnerState(const QList<QuestionIdentity>& questions,
         fit.fit = fitWeights(entries, options);
     else
         fit = storedFit(fitFile, entries, options);
-    return learnerState(questions, entries, review, day, fit);
+    return learnerState(questions, groups, entries, review, day, fit);
 }
 
-LearnerState learnerState(const QList<QuestionIdentity>& questions,
-                          const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                          QDate day, const StoredFit& fit) {
-    LearnerState out;
-    out.day = day;
-    out.fit = fit;
-    PoolMemory memory = poolMemory(questions, entries, review, day, fit.fit.weights);
-    out.model = std::move(memory.model);
-    out.memories = std::move(memory.memories);
-    return out;
-}
+namespace {
 
-SelfCheck selfCheck(const QList<QuestionIdentity>& questions, const QList<QuestionSpan>& groups,
-                    const QList<JournalEntry>& entries, const ReviewEvidence& review, QDate day,
-                    const LearnerModel& model) {
+// The check from what the replay worked out: each exam's figures from the
+// chances of its groups' questions just before it (a question with no
+// journal line is unseen until the review file's day, then its one answer
+// there), the drill answers' bins as they are.
+SelfCheck checkOf(const ReplayCheck& replayed, const PoolMemory& memory,
+                  const QList<QuestionSpan>& groups) {
     SelfCheck out;
-    QMultiHash<QuestionIdentity, int> places;
-    for (int q = 0; q < questions.size(); ++q)
-        places.insert(questions[q], q);
-    const int count = int(questions.size());
-    QList<QuestionMemory> memories(count);
-    // The review file speaks for the questions the journal has no line of.
-    QList<bool> journalled(count, false);
-    for (const JournalEntry& e : entries)
-        for (auto at = places.constFind(e.identity); at != places.cend() && at.key() == e.identity;
-             ++at)
-            journalled[*at] = true;
-    bool reviewDone = !review.day.isValid() || review.day > day;
-    auto applyReview = [&] {
-        for (int q = 0; q < count && q < review.statuses.size(); ++q) {
-            const auto status = static_cast<unsigned char>(review.statuses[q]);
-            if (!journalled[q] && status <= 4)
-                memories[q].answer(review.day, status == 0, model);
-        }
-        reviewDone = true;
-    };
-    const double edges[] = {0.0, 0.5, 0.7, 0.8, 0.9, 1.0 + 1e-9};
-    for (int b = 0; b < 5; ++b)
-        out.bins.append({edges[b], std::min(1.0, edges[b + 1]), 0, 0, 0});
-    QMap<int, int> examAt; // exam number to its place in out.exams
-    for (const JournalEntry& e : entries) {
-        if (day.isValid() && e.day > day)
-            break;
-        if (!reviewDone && review.day <= e.day)
-            applyReview();
-        if (e.exam != 0) {
-            auto at = examAt.constFind(e.exam);
-            if (at == examAt.cend()) {
-                const ExamOdds before = readinessOn(memories, groups, e.day, model);
-                at = examAt.insert(e.exam, int(out.exams.size()));
-                out.exams.append({e.exam, e.day, before.expected, before.chance, 0, 0, false});
-            }
-            ExamCheck& x = out.exams[*at];
-            ++x.questions;
-            x.score += e.right;
-        }
-        for (auto at = places.constFind(e.identity); at != places.cend() && at.key() == e.identity;
-             ++at) {
-            QuestionMemory& m = memories[*at];
-            if (e.exam == 0 && m.reviewed() && m.lastReview() < e.day) {
-                const double p = m.rightChanceOn(e.day, model);
-                for (CalibrationBin& bin : out.bins)
-                    if (p >= bin.low && p < bin.high + (bin.high >= 1.0 ? 1e-9 : 0.0)) {
-                        ++bin.answers;
-                        bin.predicted += p;
-                        bin.observed += e.right;
-                        break;
-                    }
-                ++out.drillAnswers;
-            }
-            m.answer(e.day, e.right, model);
-        }
-    }
-    for (CalibrationBin& bin : out.bins) {
-        if (bin.answers > 0) {
-            bin.predicted /= bin.answers;
-            bin.observed /= bin.answers;
-        }
-    }
+    const LearnerModel& model = memory.model;
     const int mark = passMark(int(groups.size()));
-    double sum = 0, squares = 0;
-    for (ExamCheck& x : out.exams) {
-        x.passed = x.score >= mark;
-        sum += x.score - x.expected;
+    for (size_t x = 0; x < size_t(replayed.exams.size()); ++x) {
+        const ReplayCheck::Exam& exam = replayed.exams[qsizetype(x)];
+        QList<double> chances;
+        chances.reserve(groups.size());
+        for (const QuestionSpan& g : groups) {
+            double sum = 0;
+            int count = 0;
+            for (int q = std::max(0, g.first); q < g.end && q < memory.memories.size(); ++q) {
+                const int unit = memory.units[q];
+                const QuestionMemory& m = memory.memories[q];
+                sum += unit >= 0 ? replayed.chance(x, unit)
+                       : m.reviewed() && m.lastReview() <= exam.day
+                           ? m.rightChanceOn(exam.day, model)
+                           : model.firstSight;
+                ++count;
+            }
+            chances.append(count > 0 ? sum / count : model.firstSight);
+        }
+        const ExamOdds before = examOdds(chances);
+        out.exams.append({exam.number, exam.day, before.expected, before.chance, exam.right,
+                          exam.answered, exam.right >= mark});
     }
+    for (size_t b = 0; b < 5; ++b) {
+        CalibrationBin bin{ReplayCheck::edges[b], ReplayCheck::edges[b + 1], replayed.binAnswers[b],
+                           0, 0};
+        if (bin.answers > 0) {
+            bin.predicted = replayed.binChances[b] / bin.answers;
+            bin.observed = double(replayed.binRight[b]) / bin.answers;
+        }
+        out.bins.append(bin);
+        out.drillAnswers += bin.answers;
+    }
+    double sum = 0, squares = 0;
+    for (const ExamCheck& x : out.exams)
+        sum += x.score - x.expected;
     const int n = int(out.exams.size());
     if (n > 0)
         out.meanDifference = sum / n;
@@ -165,6 +124,23 @@ SelfCheck selfCheck(const QList<QuestionIdentity>& questions, const QList<Questi
         squares += std::pow(x.score - x.expected - out.meanDifference, 2);
     if (n > 1)
         out.differenceError = std::sqrt(squares / (n - 1) / n);
+    return out;
+}
+
+} // namespace
+
+LearnerState learnerState(const QList<QuestionIdentity>& questions,
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const StoredFit& fit) {
+    LearnerState out;
+    out.day = day;
+    out.fit = fit;
+    ReplayCheck replayed;
+    PoolMemory memory = poolMemory(questions, entries, review, day, fit.fit.weights,
+                                   AnswerReading::Mixture, &replayed);
+    out.check = checkOf(replayed, memory, groups);
+    out.model = std::move(memory.model);
+    out.memories = std::move(memory.memories);
     return out;
 }
 

@@ -40,34 +40,6 @@ struct HoldCounts {
     int questions() const { return known + shaky + unseen; }
 };
 
-struct LearnerState {
-    QDate day;                      // every answer up to its end
-    StoredFit fit;                  // the weights and why they are what they are
-    LearnerModel model;             // by them and all first answers
-    QList<QuestionMemory> memories; // in pool order
-
-    bool isDue(int question) const;
-    bool isMissed(int question) const;
-    Hold hold(int question) const;
-    HoldCounts holds(const QuestionSpan& questions) const;
-    int dueCount() const;
-    // The chance of a right answer on the day, and the exam's figures.
-    double rightChance(int question) const;
-    double groupChance(const QuestionSpan& group) const;
-    ExamOdds readiness(const QList<QuestionSpan>& groups) const;
-};
-
-// The learner's state on a day from the evidence: the fit from the file
-// (made again and written there where it cannot be trusted; none written
-// when the name is empty), then every answer up to the end of the day.
-LearnerState learnerState(const QList<QuestionIdentity>& questions,
-                          const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                          QDate day, const QString& fitFile);
-// The same with a fit already made.
-LearnerState learnerState(const QList<QuestionIdentity>& questions,
-                          const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                          QDate day, const StoredFit& fit);
-
 // How good the predictions have been for this learner.
 struct ExamCheck {
     int number = 0; // exam-N
@@ -98,14 +70,40 @@ struct SelfCheck {
     bool examsTell() const { return exams.size() >= fewestExams; }
     bool drillTells() const { return drillAnswers >= fewestDrillAnswers; }
 };
-// The check of the journal's answers up to the end of the day, with the
-// model of today (its weights and first-sight chance): each practice exam
-// against the figures from every answer before its first, each drill answer
-// on a later day than its question's answer before against the chance from
-// every answer before its day.
-SelfCheck selfCheck(const QList<QuestionIdentity>& questions, const QList<QuestionSpan>& groups,
-                    const QList<JournalEntry>& entries, const ReviewEvidence& review, QDate day,
-                    const LearnerModel& model);
+struct LearnerState {
+    QDate day;                      // every answer up to its end
+    StoredFit fit;                  // the weights and why they are what they are
+    LearnerModel model;             // by them and all first answers
+    QList<QuestionMemory> memories; // in pool order
+    // How good the figures have been, by that model, worked out in the one
+    // replay: each practice exam against the figures from every answer
+    // before its first, each drill answer on a later day than its
+    // question's answer before against the chance from every answer before
+    // its day.
+    SelfCheck check;
+
+    bool isDue(int question) const;
+    bool isMissed(int question) const;
+    Hold hold(int question) const;
+    HoldCounts holds(const QuestionSpan& questions) const;
+    int dueCount() const;
+    // The chance of a right answer on the day, and the exam's figures.
+    double rightChance(int question) const;
+    double groupChance(const QuestionSpan& group) const;
+    ExamOdds readiness(const QList<QuestionSpan>& groups) const;
+};
+
+// The learner's state on a day from the evidence: the fit from the file
+// (made again and written there where it cannot be trusted; none written
+// when the name is empty), then every answer up to the end of the day, the
+// check of the pool's groups with them.
+LearnerState learnerState(const QList<QuestionIdentity>& questions,
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const QString& fitFile);
+// The same with a fit already made.
+LearnerState learnerState(const QList<QuestionIdentity>& questions,
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const StoredFit& fit);
 
 // The check in plain words, a line each: the last few exams, the mean
 // difference with its uncertainty, and the bins; "too little history to

@@ -82,15 +82,17 @@ void QuestionMemory::setMemory(const MemoryOf<double>& m) {
     m_knownChance = m.knownChance;
 }
 
-void QuestionMemory::answer(QDate day, bool right, const LearnerModel& model) {
+double QuestionMemory::answer(QDate day, bool right, const LearnerModel& model) {
     const auto days =
         m_reviews == 0 ? 0 : std::clamp<qint64>(m_last.daysTo(day), 0, qint64(1) << 30);
     const MemoryOf<double> before = memory();
-    const MemoryOf<double> after =
-        memoryAfterAnswer(model.parameters.formulas(), model.reading, model.knownBefore(),
-                          m_reviews == 0 ? nullptr : &before, static_cast<int>(days), right);
+    double recalled = -1;
+    const MemoryOf<double> after = memoryAfterAnswer(
+        model.parameters.formulas(), model.reading, model.knownBefore(),
+        m_reviews == 0 ? nullptr : &before, static_cast<int>(days), right, &recalled);
     arrive(day, right);
     setMemory(after);
+    return recalled < 0 ? -1.0 : rightFromRecall(recalled, model.reading, model.guess());
 }
 
 QDate QuestionMemory::due(const LearnerModel& model) const {

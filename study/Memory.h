@@ -99,8 +99,11 @@ public:
     void answer(QDate day, bool right) {
         review(day, right ? fsrs::Grade::Good : fsrs::Grade::Again);
     }
-    // An answer read by the learner's model (LearnerModel.h).
-    void answer(QDate day, bool right, const LearnerModel& model);
+    // An answer read by the learner's model (LearnerModel.h). Returns the
+    // chance of a right answer the model gave it, for an answer on a later
+    // day than the one before (rightChanceOn(day) just before it); -1 for
+    // a first answer or one on the same day.
+    double answer(QDate day, bool right, const LearnerModel& model);
 
     int reviews() const { return m_reviews; }
     bool reviewed() const { return m_reviews > 0; }
