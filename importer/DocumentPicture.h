@@ -16,8 +16,9 @@ struct DocumentPicture {
     int position = 0;
     QString member; // its name in a Word document's archive ("word/media/image1.png")
     QByteArray bytes;
-    QImage picture;  // or the picture decoded already (from a PDF file)
-    QString problem; // why there is neither, when the reader knows
+    QImage picture;            // or the picture decoded already (from a PDF file)
+    QString problem;           // why there is neither, when the reader knows
+    QByteArray sourcePng = {}; // with the picture: it at its source's resolution (Figures.h)
 };
 
 } // namespace vel::importer

@@ -169,16 +169,6 @@ QStringList figureOrder(const QStringList& mentions) {
     return names;
 }
 
-bool isFigureFileName(const QString& name) {
-    if (name.isEmpty() || !figureNameStaysInFolder(name))
-        return false;
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    }
-    return true;
-}
-
 QByteArray pictureFormat(QByteArrayView head) {
     if (head.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n")))
         return QByteArrayLiteral("png");
@@ -231,11 +221,17 @@ FigureBitmap figureBitmap(const QByteArray& picture) {
         out.error = error;
         return out;
     }
-    return pictureBitmap(std::move(image));
+    const QByteArray png = sourcePicturePng(image);
+    FigureBitmap out = pictureBitmap(std::move(image));
+    if (!out.bmp.isEmpty())
+        out.png = png;
+    return out;
 }
 
-QImage fittedPicture(QImage image) {
-    // Transparent parts would turn black in a BMP: lay the picture on white.
+namespace {
+
+// Transparent parts would turn black in a BMP: the picture laid on white.
+QImage onWhite(QImage image) {
     if (image.hasAlphaChannel()) {
         image = image.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
@@ -248,7 +244,37 @@ QImage fittedPicture(QImage image) {
             }
         }
     }
-    image = image.convertToFormat(QImage::Format_RGB32);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The resolution in a file's header, the same whatever program writes it
+// (a picture read apart carries none, and Qt's default depends on the kind
+// of application): 100 dots per inch, as velmora-import has always
+// written it. Nothing reads it; the bytes stay the same.
+void setResolution(QImage& image) {
+    constexpr int dotsPerMetre = 3937;
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+}
+
+} // namespace
+
+QByteArray sourcePicturePng(const QImage& picture) {
+    if (picture.isNull() || picture.width() > maxSourcePictureSide ||
+        picture.height() > maxSourcePictureSide)
+        return {};
+    QImage image = onWhite(picture);
+    setResolution(image);
+    QByteArray out;
+    QBuffer png(&out);
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG") || out.size() > maxSourcePngBytes)
+        return {};
+    return out;
+}
+
+QImage fittedPicture(QImage image) {
+    image = onWhite(std::move(image));
     if (image.width() > figureAreaWidth || image.height() > figureAreaHeight) {
         // The larger of the two scales that fit, each side rounded.
         const double scale = std::min(double(figureAreaWidth) / image.width(),
@@ -266,13 +292,7 @@ FigureBitmap pictureBitmap(QImage image) {
     out.original = image.size();
     image = fittedPicture(std::move(image));
     out.size = image.size();
-    // The resolution in the file's header is the same whatever program
-    // writes it (a picture read apart carries none, and Qt's default depends
-    // on the kind of application): 100 dots per inch, as velmora-import has
-    // always written it. Nothing reads it; the bytes stay the same.
-    constexpr int dotsPerMetre = 3937;
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
+    setResolution(image);
     QBuffer bmp(&out.bmp);
     bmp.open(QIODevice::WriteOnly);
     if (!image.save(&bmp, "BMP")) {

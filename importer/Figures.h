@@ -60,9 +60,6 @@ bool figureNameLess(const QString& a, const QString& b);
 // in natural order. A .docx holds one picture per name in this order.
 QStringList figureOrder(const QStringList& mentions);
 
-// Whether a name can be a file directly in the Bitmaps folder.
-bool isFigureFileName(const QString& name);
-
 // The figure window shows pictures at natural size within this area.
 constexpr int figureAreaWidth = 512;
 constexpr int figureAreaHeight = 320;
@@ -72,7 +69,17 @@ struct FigureBitmap {
     QSize original;
     QSize size;
     QString error;
+    QByteArray png = {}; // the picture at its source's resolution, where it was decoded here
 };
+
+// The picture at the resolution of the document it comes from, laid on
+// white where it is transparent, as the PNG file the importer keeps beside
+// the figure's BMP (format/FigureName.h, figureSourceName), so that a
+// window with more room than the figure window draws it sharp. Empty for a
+// picture past maxSourcePictureSide pixels a side: the BMP alone is kept.
+inline constexpr int maxSourcePictureSide = 4096;
+inline constexpr qsizetype maxSourcePngBytes = 32 << 20;
+QByteArray sourcePicturePng(const QImage& picture);
 
 // The format a picture's bytes say they are, by their first bytes: "png",
 // "jpeg", "gif" or "bmp", the only ones read; empty for any other (SVG among
@@ -86,7 +93,8 @@ QImage decodePicture(const QByteArray& picture, QString& error);
 
 // Decodes a picture (decodePicture), lays it on white where it is
 // transparent, scales it down to fit 512 x 320 with its aspect ratio kept
-// (never up) and encodes it as a 24-bit Windows BMP.
+// (never up) and encodes it as a 24-bit Windows BMP, and the picture as
+// decoded as its source's PNG (sourcePicturePng).
 FigureBitmap figureBitmap(const QByteArray& picture);
 
 // The same for a picture already decoded.

@@ -30,7 +30,7 @@ void planAndCommit(const ImportOptions& options, FolderSession& session, ImportR
     report.checkOnly = options.checkOnly;
     if (!report.errors.isEmpty() || options.checkOnly)
         return;
-    WritePlan plan = planWrite(options.outputDir, session.programDir, report);
+    WritePlan plan = planWrite(session.programDir, report);
     commitPlan(plan, session, report);
     if (report.errors.isEmpty() && !report.samplePath.isEmpty())
         moveSampleAside(report);

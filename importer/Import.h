@@ -54,6 +54,9 @@ struct FigureOutput {
     QByteArray bmp;
     QString from;    // the picture it was made from
     QString aliasOf; // the figure it copies, when a reference lacks the hyphen
+    // The picture at its source's resolution, written beside the BMP as
+    // name + ".png"; empty where there is none (a stale one is removed).
+    QByteArray png = {};
 };
 
 // What becomes of the review file of the pool's class when the pool is

@@ -63,8 +63,11 @@ void unmarkFalseReferences(Pool& pool, QList<Finding>& warnings) {
 
 // The BMP of a document's picture, or the reason it has none.
 FigureBitmap documentBitmap(const DocumentPicture& picture) {
-    if (!picture.picture.isNull())
-        return pictureBitmap(picture.picture);
+    if (!picture.picture.isNull()) {
+        FigureBitmap bitmap = pictureBitmap(picture.picture);
+        bitmap.png = picture.sourcePng;
+        return bitmap;
+    }
     if (!picture.bytes.isEmpty())
         return figureBitmap(picture.bytes);
     return FigureBitmap{{},
@@ -101,7 +104,7 @@ void placeDocumentPictures(PoolReport& report, const PoolSource& source,
                                                    .arg(names[i], from, bitmap.error)});
             continue;
         }
-        report.figures.append({names[i], bitmap.bmp, from, QString()});
+        report.figures.append({names[i], bitmap.bmp, from, QString(), bitmap.png});
     }
 }
 
@@ -144,7 +147,7 @@ bool aliasReference(PoolReport& report, const FigureReference& r, QSet<QString>&
                                                  "%2, which is written as %3.bmp too")
                                       .arg(r.phrase.trimmed(), original->name, r.name)});
     shown.insert(original->name.toUpper());
-    const FigureOutput alias{r.name, original->bmp, original->from, original->name};
+    const FigureOutput alias{r.name, original->bmp, original->from, original->name, original->png};
     report.figures.append(alias);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "files/FileIO.h"
 #include "files/FileNames.h"
 #include "format/Explanations.h"
+#include "format/FigureName.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
@@ -19,7 +20,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,14 +97,14 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
 }
 
 // The pool files and the BMP files of every figure, each once.
-void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePlan& plan) {
+void planPoolsAndFigures(const QString& programDir, ImportReport& report, WritePlan& plan) {
     // A folder or file below the output folder is matched without regard to
     // case as the program matches it (files/FileNames.h): an existing
     // "pools" is used rather than adding "POOLS", and an existing file of
     // the same name in another letter case is replaced, so that the program
     // does not find the old one beside the new one.
-    const QString poolsFolder = matchCase(outputDir, QStringLiteral("POOLS"));
-    const QString bitmapsFolder = matchCase(outputDir, QStringLiteral("Bitmaps"));
+    const QString poolsFolder = matchCase(programDir, QStringLiteral("POOLS"));
+    const QString bitmapsFolder = matchCase(programDir, QStringLiteral("Bitmaps"));
     plan.folders = QStringList{poolsFolder};
     QList<FigureOutput> bitmaps;
     for (const PoolReport& pool : std::as_const(report.pools)) {
@@ -147,6 +147,15 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
         names.insert(file.toUpper());
         plan.files.append(
             {QStringLiteral("Bitmaps/") + file, matchCase(bitmapsFolder, file), f.bmp});
+        // The picture at its source's resolution beside it, by the same
+        // name; where there is none, one left by an earlier import goes, so
+        // that no window draws another picture than the BMP's.
+        const QString source = figureSourceName(f.name);
+        if (!f.png.isEmpty())
+            plan.files.append(
+                {QStringLiteral("Bitmaps/") + source, matchCase(bitmapsFolder, source), f.png});
+        else if (fileExists(programDir, QStringLiteral("Bitmaps/") + source))
+            plan.removals.append(matchCase(bitmapsFolder, source));
     }
     if (!bitmaps.isEmpty())
         plan.folders.append(bitmapsFolder);
@@ -185,15 +194,6 @@ void countExplanations(const QString& programDir, const QList<QuestionIdentity>&
 
 } // namespace
 
-// The n-th name (from 1) the earlier review file can be kept under:
-// "review.Tec.kept-2026-12-23", then "-2", "-3" ... Being longer than any
-// "review.Xxx", it can never be the file the program reads.
-QString keptName(const QString& reviewName, int n) {
-    const QString name =
-        reviewName + QStringLiteral(".kept-") + QDate::currentDate().toString(Qt::ISODate);
-    return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
-}
-
 // A review file that exists but cannot be read is an error of the run.
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
@@ -229,7 +229,7 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     carry.reviewPath = matchCase(programDir, relative);
     carry.reviewName = QFileInfo(carry.reviewPath).fileName();
     for (int n = 1; n <= maxKeptNames; ++n) {
-        carry.keptPath = QDir(programDir).filePath(keptName(carry.reviewName, n));
+        carry.keptPath = QDir(programDir).filePath(keptReviewName(carry.reviewName, n));
         fileio::EntryKind kind = fileio::EntryKind::Nothing;
         if (const int error = fileio::entryKind(carry.keptPath, kind)) {
             report.errors.append(QStringLiteral("cannot look for a name to keep the review file "
@@ -244,10 +244,12 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     carryOver(programDir, pool, report);
 }
 
-WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report) {
+WritePlan planWrite(const QString& programDir, ImportReport& report) {
     WritePlan plan;
     plan.intentRecord = programDir + importIntentRecordName;
-    planPoolsAndFigures(outputDir, report, plan);
+    // Every name below the folder as the intent record names it: from the
+    // folder's clean path, whatever way the command line spelled it.
+    planPoolsAndFigures(programDir, report, plan);
     // A file that already holds its bytes is left as it is.
     for (qsizetype i = plan.files.size() - 1; i >= 0; --i) {
         if (sameBytes(plan.files[i].target, plan.files[i].bytes))

@@ -73,13 +73,14 @@ void loadDecoders() {
 }
 
 // The pictures after each pool's text, decoded by their own format once
-// each and fitted to the figure area; the pictures within the text, which
-// no figure takes, are left out. False with a message once the document's
-// pictures decode to more than maxDocumentPixels.
+// each, fitted to the figure area and kept at their resolution as PNG; the pictures within the
+// text, which no figure takes, are left out. False with a message once the document's pictures
+// decode to more than maxDocumentPixels.
 bool decodePictures(InputRead& read, const QString& path) {
     for (PoolSource& pool : read.pools) {
         struct Decoded {
             QImage picture;
+            QByteArray sourcePng;
             QString problem;
         };
         QHash<QString, Decoded> byMember;
@@ -102,11 +103,14 @@ bool decodePictures(InputRead& read, const QString& path) {
                                          .arg(maxDocumentPixels / 1000000);
                         return false;
                     }
-                    if (!full.isNull())
+                    if (!full.isNull()) {
+                        d.sourcePng = sourcePicturePng(full);
                         d.picture = fittedPicture(std::move(full));
+                    }
                     found = byMember.insert(image.member, d);
                 }
                 image.picture = found->picture;
+                image.sourcePng = found->sourcePng;
                 image.problem = found->problem;
             }
             image.bytes.clear();

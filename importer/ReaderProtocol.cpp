@@ -3,13 +3,14 @@
 
 #include "importer/Figures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <QtEndian>
 
 namespace vel::importer {
 namespace {
 
-const QByteArray inputMagic = QByteArrayLiteral("velmora-read input 1\n");
+const QByteArray inputMagic = QByteArrayLiteral("velmora-read input 2\n");
 const QByteArray pictureMagic = QByteArrayLiteral("velmora-read picture 1\n");
 const QByteArray endMark = QByteArrayLiteral("\nend\n");
 
@@ -36,6 +37,10 @@ public:
             text(f.id);
             text(f.text);
         }
+    }
+    void bytes(const QByteArray& b) {
+        number(b.size());
+        out.append(b);
     }
     void picture(const QImage& image) {
         if (image.isNull()) {
@@ -81,6 +86,15 @@ public:
         const QString s = QString::fromUtf8(in.constData() + at, qsizetype(size));
         at += qsizetype(size);
         return s;
+    }
+    // Bytes as written, at most max of them.
+    QByteArray bytes(qint64 max) {
+        const qint64 size = number(0, std::min<qint64>(max, in.size() - at));
+        if (!good)
+            return {};
+        const QByteArray b = in.mid(at, qsizetype(size));
+        at += qsizetype(size);
+        return b;
     }
     QStringList texts() {
         QStringList list;
@@ -192,6 +206,7 @@ QByteArray encodeInputRead(const InputRead& read) {
             w.text(image.member);
             w.text(image.problem);
             w.picture(image.picture);
+            w.bytes(image.sourcePng);
         }
     }
     w.out.append(endMark);
@@ -248,6 +263,7 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why,
             image.member = r.text();
             image.problem = r.text();
             image.picture = r.picture();
+            image.sourcePng = r.bytes(maxSourcePngBytes);
             pool.images.append(image);
         }
         out.pools.append(pool);

@@ -3,6 +3,7 @@
 
 #include "files/BackgroundTask.h"
 #include "files/FileIO.h"
+#include "format/FolderTransaction.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
 #include "format/ReviewState.h"
@@ -157,11 +158,12 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     for (const QuestionSpan& group : groups)
         out.groupChances.append(out.learner.groupChance(group));
     out.exam = out.learner.readiness(groups);
-    out.practiceExams = practiceExams(out.journal, static_cast<int>(groups.size()));
+    out.practiceExams = practiceExams(out.journal, static_cast<int>(groups.size()), out.day);
     out.check = out.learner.check;
     if (options.history)
-        out.history =
-            dailyChances(identities, groups, out.journal.entries, evidence, out.learner.model);
+        out.history = chancesThrough(dailyChances(identities, groups, out.journal.entries, evidence,
+                                                  out.learner.model, out.day),
+                                     out.day, out.exam.chance);
     return out;
 }
 
@@ -190,6 +192,15 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     }
     if (!folder.isReadable() || !folder.isExecutable()) {
         out.folderUnreadable = true;
+        return out;
+    }
+    // No import commits while the folder is read, and none is left half
+    // done: the pools and review files read belong together.
+    FolderReading reading;
+    const FolderReading::State state = reading.take(dir);
+    out.importTold = reading.told();
+    if (!FolderReading::readable(state)) {
+        out.importUnfinished = true;
         return out;
     }
     // The pools the program's start-up finds, lowest class first.

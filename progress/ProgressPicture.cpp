@@ -112,7 +112,8 @@ void drawChart(QPainter& p, const PoolProgress& pool, const QRect& r) {
     p.setFont(font(14, true));
     p.drawText(QRect(margin, r.top() - chartTitleHeight, pictureWidth - 2 * margin, 22),
                Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Chance of passing at the end of each day of practice"));
+               QStringLiteral("Chance of passing at the end of each day of practice, and on %1")
+                   .arg(pool.day.toString(Qt::ISODate)));
     // The grid: 0, 50 and 100 %, and the pass-or-fail half.
     p.setFont(font(12));
     for (const int share : {0, 50, 100}) {
@@ -326,11 +327,13 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
         p.setFont(font(13));
         p.drawText(QRect(margin, y + 42, right - margin, 24), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("On %1 (UTC): the exam draws one question from each of the "
-                                  "%2 groups; %3 right answers pass. %4 questions due.")
+                                  "%2 groups; %3 right answers pass. %4 due.")
                        .arg(pool.day.toString(Qt::ISODate))
                        .arg(pool.exam.groups)
                        .arg(pool.exam.passMark)
-                       .arg(pool.dueCount));
+                       .arg(pool.dueCount == 1
+                                ? QStringLiteral("1 question")
+                                : QStringLiteral("%1 questions").arg(pool.dueCount)));
         y += examHeight;
         for (const PictureChart& chart : layout.charts) {
             if (chart.pool == k) {

@@ -60,16 +60,12 @@ QString percent(double chance) {
 // The five groups whose expected share is lowest, lowest first (pool order
 // among equals).
 QStringList studyNext(const PoolProgress& pool) {
-    QList<int> groups;
-    for (int g = 0; g < pool.groupChances.size(); ++g)
-        groups.append(g);
-    std::stable_sort(groups.begin(), groups.end(),
-                     [&](int a, int b) { return pool.groupChances[a] < pool.groupChances[b]; });
+    const QList<int> groups = weakestGroups(pool.groupChances, 5);
     // A published group title runs to some 200 characters: the first 60 name
     // it on one line of a terminal.
     constexpr int titleWidth = 60;
     QStringList out{QStringLiteral("Study next:")};
-    for (qsizetype k = 0; k < groups.size() && k < 5; ++k) {
+    for (qsizetype k = 0; k < groups.size(); ++k) {
         const StudyGroup& group = pool.pool.groups[groups[k]];
         const QString& title = group.plainTitle;
         out << QStringLiteral("  %1  %2  %3")
@@ -253,11 +249,28 @@ BarCuts barCuts(const Tally& t, int width) {
     const int total = t.right + t.wrong + t.unanswered;
     if (total <= 0 || width <= 0)
         return {0, 0};
-    // The cell where a cumulative share ends, rounded half up.
-    auto end = [&](int upTo) {
-        return static_cast<int>((2LL * width * upTo + total) / (2LL * total));
-    };
-    return {end(t.right), end(t.right + t.wrong)};
+    // Each share its whole cells, and the cells left over to the largest
+    // remainders; between equal remainders to the smaller share (whose
+    // sliver shows; the larger has more whole cells already), then right
+    // before wrong before to go. So a larger share never gets fewer cells
+    // than a smaller one, and a share of zero none.
+    const int shares[3] = {t.right, t.wrong, t.unanswered};
+    int cells[3];
+    qint64 rest[3];
+    int left = width;
+    for (int k = 0; k < 3; ++k) {
+        const qint64 scaled = qint64(width) * shares[k];
+        cells[k] = int(scaled / total);
+        rest[k] = scaled % total;
+        left -= cells[k];
+    }
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [&](int a, int b) {
+        return rest[a] != rest[b] ? rest[a] > rest[b] : shares[a] < shares[b];
+    });
+    for (int k = 0; k < left; ++k)
+        ++cells[order[k]];
+    return {cells[0], cells[0] + cells[1]};
 }
 
 BarCuts barCuts(const HoldCounts& h, int width) {
@@ -320,6 +333,15 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
     }
     if (folder.folderUnreadable) {
         r.err << prefix + QStringLiteral("the folder %1 cannot be read").arg(dir);
+        r.exitCode = ExitUnreadable;
+        return r;
+    }
+    for (const QString& told : folder.importTold)
+        r.err << prefix + told;
+    if (folder.importUnfinished) {
+        r.err << prefix + QStringLiteral("nothing of %1 is shown: its pools and review files "
+                                         "may not belong together")
+                              .arg(dir);
         r.exitCode = ExitUnreadable;
         return r;
     }

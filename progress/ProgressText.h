@@ -31,9 +31,10 @@ CommandLine parseCommandLine(const QStringList& arguments);
 QString helpText();
 
 // Where a bar of width cells divides: cells [0, rightEnd) are right answers,
-// [rightEnd, wrongEnd) wrong ones, the rest unanswered. Each share is rounded
-// at its cumulative end, so the three always fill the width exactly and a
-// share of zero takes no cell.
+// [rightEnd, wrongEnd) wrong ones, the rest unanswered. Each share gets its
+// whole cells and the cells left over go to the largest remainders, so the
+// three always fill the width exactly, a share of zero takes no cell and a
+// larger share never fewer cells than a smaller one.
 struct BarCuts {
     int rightEnd = 0;
     int wrongEnd = 0;

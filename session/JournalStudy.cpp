@@ -79,12 +79,22 @@ QList<DrillInput> JournalStudy::memory(QDate day) const {
     out.reserve(s.memories.size());
     for (int q = 0; q < s.memories.size(); ++q) {
         DrillInput d;
-        if (s.memories[q].reviewed())
+        if (s.memories[q].reviewed()) {
             d.due = s.memories[q].due(s.model);
+            d.recall = s.memories[q].recallOn(day, s.model);
+        }
         // Missed while the latest answer is wrong, whichever evidence gave it.
         d.missed = s.isMissed(q);
         out.append(d);
     }
+    return out;
+}
+
+QList<double> JournalStudy::groupChances(QDate day) const {
+    const LearnerState& s = state(day);
+    QList<double> out;
+    for (const QuestionSpan& group : m_groups)
+        out.append(s.groupChance(group));
     return out;
 }
 
@@ -93,14 +103,13 @@ double JournalStudy::chanceOfPassing(QDate day) const {
 }
 
 std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
-    std::optional<Earlier> out;
-    for (const DailyChance& c :
-         dailyChances(m_identities, m_groups, m_entries, m_review, state(day).model)) {
-        if (c.day >= day)
-            break;
-        out = Earlier{c.day, c.chance};
-    }
-    return out;
+    // By the model of the day, so that the trend shows what the answers
+    // since changed and not what the model learnt from them.
+    const std::optional<DailyChance> before =
+        vel::chanceBefore(m_identities, m_groups, m_entries, m_review, day, state(day).model);
+    if (!before)
+        return std::nullopt;
+    return Earlier{before->day, before->chance};
 }
 
 QStringList JournalStudy::selfCheck(QDate day) const {
@@ -129,8 +138,8 @@ QString JournalStudy::record(int question, int exam, int answer, bool right,
         [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; });
     m_entries.insert(at, e);
     m_state.reset();
-    if (exam >= m_nextExam)
-        m_nextExam = exam + 1;
+    if (exam != 0 && exam >= m_nextExam)
+        m_nextExam = vel::nextExamNumber(m_entries);
     return {};
 }
 

@@ -24,6 +24,7 @@ public:
     JournalStudy(const QString& dir, const StudyPool& pool);
 
     QList<DrillInput> memory(QDate day) const override;
+    QList<double> groupChances(QDate day) const override;
     double chanceOfPassing(QDate day) const override;
     std::optional<Earlier> chanceBefore(QDate day) const override;
     QStringList selfCheck(QDate day) const override;
@@ -32,8 +33,9 @@ public:
     QStringList problems() const override { return m_problems; }
     QString record(int question, int exam, int answer, bool right, const QDateTime& when) override;
 
-    // The learner's state at the end of the day: worked out once a day and
-    // again after each answer written.
+    // The learner's state at the end of the day (the journal's lines up to
+    // its end and none after it): worked out once a day and again after
+    // each answer written.
     const LearnerState& state(QDate day) const;
 
     // The review file's statuses as read (empty when none was used).

@@ -142,6 +142,13 @@ double QuestionMemory::recallOn(QDate day, const fsrs::Parameters& parameters) c
                              static_cast<double>(std::max<qint64>(0, m_last.daysTo(day))));
 }
 
+double QuestionMemory::recallOn(QDate day, const LearnerModel& model) const {
+    if (!reviewed())
+        return 0.0;
+    return recallOf(model.parameters.formulas(), memory(),
+                    static_cast<double>(std::max<qint64>(0, m_last.daysTo(day))));
+}
+
 double QuestionMemory::examChanceOn(QDate day) const {
     return examChance(recallOn(day));
 }

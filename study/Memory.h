@@ -133,6 +133,9 @@ public:
     // reviewed.
     double recallOn(QDate day,
                     const fsrs::Parameters& parameters = fsrs::Parameters::defaults()) const;
+    // The same by the learner's model: the chance of recall of its memory,
+    // or of the mixture of its two (LearnerModel.h).
+    double recallOn(QDate day, const LearnerModel& model) const;
     // The chance of answering it right in an exam on day: the recall plus a
     // quarter of the rest, a guess among four; a quarter when never reviewed.
     double examChanceOn(QDate day) const;

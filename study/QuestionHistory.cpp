@@ -179,6 +179,14 @@ void replay(const std::vector<std::vector<Step>>& parts, QuestionMemory* memory,
 
 } // namespace
 
+qsizetype linesUpTo(const QList<JournalEntry>& entries, QDate day) {
+    if (!day.isValid())
+        return entries.size();
+    return std::upper_bound(entries.begin(), entries.end(), day,
+                            [](QDate d, const JournalEntry& e) { return d < e.day; }) -
+           entries.begin();
+}
+
 JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo) : m_upTo(upTo) {
     build(entries, nullptr);
 }
@@ -219,14 +227,13 @@ void JournalMemories::build(const QList<JournalEntry>& entries, const ModelChoic
         part.reserve(size_t(entries.size()) / size_t(threads) * 9 / 8 + 64);
     std::vector<int> partOf; // of each unit
     int units = 0;
-    bool replayed = true;
+    const qsizetype counted = linesUpTo(entries, upTo);
     // The check's exams, by the place of their first line.
     QHash<int, int> examAt;
     std::vector<qsizetype> examStart;
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const JournalEntry& e = entries[k];
-        if (replayed && upTo.isValid() && e.day > upTo)
-            replayed = false;
+        const bool replayed = k < counted;
         if (check && replayed && e.exam != 0) {
             auto at = examAt.constFind(e.exam);
             if (at == examAt.cend()) {
@@ -403,48 +410,120 @@ int questionsWithHistory(const QList<QuestionIdentity>& questions,
 
 namespace {
 
+// The days whose figures dailyChances gives, among the days of the first
+// count entries: all of them, or where there are more than maxDays, the
+// first and the last one of each of maxDays equal stretches of the time.
+std::vector<bool> chartedDays(const QList<JournalEntry>& entries, qsizetype count, int maxDays) {
+    std::vector<QDate> days;
+    for (qsizetype k = 0; k < count; ++k)
+        if (days.empty() || entries[k].day != days.back())
+            days.push_back(entries[k].day);
+    std::vector<bool> charted(days.size(), days.size() <= size_t(std::max(maxDays, 1)));
+    if (charted.empty() || charted.front())
+        return charted;
+    const qint64 first = days.front().toJulianDay();
+    const qint64 span = days.back().toJulianDay() - first + 1;
+    charted.front() = true;
+    for (size_t d = 0; d + 1 < days.size(); ++d) {
+        // The last day of its stretch: the next day lies in a later one.
+        const qint64 here = (days[d].toJulianDay() - first) * maxDays / span;
+        const qint64 next = (days[d + 1].toJulianDay() - first) * maxDays / span;
+        charted[d] = charted[d] || here != next;
+    }
+    charted.back() = true;
+    return charted;
+}
+
 QList<DailyChance> chancesOfEachDay(const QList<QuestionIdentity>& questions,
                                     const QList<QuestionSpan>& groups,
                                     const QList<JournalEntry>& entries,
-                                    const ReviewEvidence& review, const LearnerModel* model) {
+                                    const ReviewEvidence& review, const LearnerModel* model,
+                                    QDate upTo, int maxDays) {
     const IdentityIndex index(questions);
     const int count = static_cast<int>(questions.size());
     const QList<bool> has = journalled(index, count, entries);
+    const qsizetype counted = linesUpTo(entries, upTo);
+    const std::vector<bool> charted = chartedDays(entries, counted, maxDays);
     QList<QuestionMemory> memories(count);
     bool evidenceDone = !review.day.isValid();
     QList<DailyChance> out;
-    for (qsizetype k = 0; k < entries.size();) {
+    size_t dayNumber = 0;
+    for (qsizetype k = 0; k < counted; ++dayNumber) {
         const QDate day = entries[k].day;
         if (!evidenceDone && review.day <= day) {
             applyEvidence(memories, has, review, model);
             evidenceDone = true;
         }
-        for (; k < entries.size() && entries[k].day == day; ++k)
+        for (; k < counted && entries[k].day == day; ++k)
             index.forEach(entries[k].identity, [&](int q) {
                 if (model)
                     memories[q].answer(day, entries[k].right, *model);
                 else
                     memories[q].answer(day, entries[k].right);
             });
-        out.append({day, model ? readinessOn(memories, groups, day, *model).chance
-                               : readinessOn(memories, groups, day).chance});
+        if (charted[dayNumber])
+            out.append({day, model ? readinessOn(memories, groups, day, *model).chance
+                                   : readinessOn(memories, groups, day).chance});
     }
     return out;
+}
+
+std::optional<DailyChance> chanceOnDayBefore(const QList<QuestionIdentity>& questions,
+                                             const QList<QuestionSpan>& groups,
+                                             const QList<JournalEntry>& entries,
+                                             const ReviewEvidence& review, QDate day,
+                                             const LearnerModel* model) {
+    const qsizetype before = linesUpTo(entries, day.addDays(-1));
+    if (before == 0)
+        return std::nullopt;
+    const QDate last = entries[before - 1].day;
+    if (!model) {
+        const QList<QuestionMemory> memories =
+            questionMemories(questions, JournalMemories(entries, last), review);
+        return DailyChance{last, readinessOn(memories, groups, last).chance};
+    }
+    const QList<QuestionMemory> memories =
+        questionMemories(questions, JournalMemories(entries, last, *model), review);
+    return DailyChance{last, readinessOn(memories, groups, last, *model).chance};
 }
 
 } // namespace
 
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
                                 const QList<QuestionSpan>& groups,
-                                const QList<JournalEntry>& entries, const ReviewEvidence& review) {
-    return chancesOfEachDay(questions, groups, entries, review, nullptr);
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review,
+                                QDate upTo, int maxDays) {
+    return chancesOfEachDay(questions, groups, entries, review, nullptr, upTo, maxDays);
 }
 
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
                                 const QList<QuestionSpan>& groups,
                                 const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                                const LearnerModel& model) {
-    return chancesOfEachDay(questions, groups, entries, review, &model);
+                                const LearnerModel& model, QDate upTo, int maxDays) {
+    return chancesOfEachDay(questions, groups, entries, review, &model, upTo, maxDays);
+}
+
+std::optional<DailyChance> chanceBefore(const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review, QDate day) {
+    return chanceOnDayBefore(questions, groups, entries, review, day, nullptr);
+}
+
+std::optional<DailyChance> chanceBefore(const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review, QDate day,
+                                        const LearnerModel& model) {
+    return chanceOnDayBefore(questions, groups, entries, review, day, &model);
+}
+
+QList<DailyChance> chancesThrough(QList<DailyChance> history, QDate day, double chanceOnDay) {
+    while (!history.isEmpty() && history.constLast().day > day)
+        history.removeLast();
+    if (!history.isEmpty() && history.constLast().day < day)
+        history.append({day, chanceOnDay});
+    return history;
 }
 
 } // namespace vel

@@ -24,6 +24,15 @@
 
 namespace vel {
 
+// The one rule of the day for every figure of every tool: the figures of a
+// day count the journal's lines dated up to its end, and no line dated
+// after it. A line dated after today (written while the clock was set
+// ahead) counts for none of today's figures, in velmora-practice as in
+// velmora-progress. The entries are in time order, as readJournal gives
+// them; this is how many of the first of them count (all of them for a null
+// day).
+qsizetype linesUpTo(const QList<JournalEntry>& entries, QDate day);
+
 // The memory of each question (identities in pool order) from the
 // reviews up to the end of day upTo (every review when upTo is null).
 QList<QuestionMemory> questionMemories(const QList<QuestionIdentity>& questions,
@@ -152,19 +161,48 @@ PoolMemory poolMemory(const QList<QuestionIdentity>& questions, const QList<Jour
 int questionsWithHistory(const QList<QuestionIdentity>& questions,
                          const QList<JournalEntry>& entries);
 
-// The chance of passing at the end of every day that has journal lines,
-// oldest first.
+// The chance of passing at the end of the days that have journal lines, up
+// to the end of day upTo (every day for a null one), oldest first: every
+// such day, or where there are more than maxDays of them, the first and the
+// last day of practice in each of maxDays equal stretches of the time
+// between the first and the last (a chart of them, far fewer pixels wide,
+// draws the same line). The lines are replayed once; the figures are worked
+// out only on the days given, so that the work grows with the lines and
+// never with the days.
 struct DailyChance {
     QDate day;
     double chance = 0;
 };
+inline constexpr int maxDailyChances = 1024;
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
                                 const QList<QuestionSpan>& groups,
-                                const QList<JournalEntry>& entries, const ReviewEvidence& review);
+                                const QList<JournalEntry>& entries, const ReviewEvidence& review,
+                                QDate upTo = QDate(), int maxDays = maxDailyChances);
 // The same by the learner's model.
 QList<DailyChance> dailyChances(const QList<QuestionIdentity>& questions,
                                 const QList<QuestionSpan>& groups,
                                 const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                                const LearnerModel& model);
+                                const LearnerModel& model, QDate upTo = QDate(),
+                                int maxDays = maxDailyChances);
+
+// The chance of passing at the end of the last day before day that has
+// journal lines, and that day; none when there is no such day. One replay
+// of the lines up to that day.
+std::optional<DailyChance> chanceBefore(const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review, QDate day);
+// The same by the learner's model.
+std::optional<DailyChance> chanceBefore(const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review, QDate day,
+                                        const LearnerModel& model);
+
+// The daily chances up to a day asked and that day's chance last, so that a
+// line of them runs to the day asked: the days after it left out, its own
+// chance added where no practice fell on it. Empty where there is no
+// practice to show.
+QList<DailyChance> chancesThrough(QList<DailyChance> history, QDate day, double chanceOnDay);
 
 } // namespace vel

@@ -87,4 +87,15 @@ QString oneDecimal(double value) {
     return QStringLiteral("%1.%2").arg(whole / 10).arg(whole % 10);
 }
 
+QList<int> weakestGroups(const QList<double>& groupChances, int count) {
+    QList<int> groups;
+    for (int g = 0; g < groupChances.size(); ++g)
+        groups.append(g);
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](int a, int b) { return groupChances[a] < groupChances[b]; });
+    if (groups.size() > count)
+        groups.resize(std::max(0, count));
+    return groups;
+}
+
 } // namespace vel

@@ -32,6 +32,9 @@ ExamOdds examOdds(const QList<double>& groupChances);
 // The mean of the exam chances of the group's questions (places in the
 // memories, in pool order) on day; a quarter for an empty group.
 double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day);
+// The groups to study next: the count whose chance is lowest, lowest first
+// (pool order among equals), as places in the list of chances.
+QList<int> weakestGroups(const QList<double>& groupChances, int count);
 // The exam figures on day over the groups.
 ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
                      QDate day);

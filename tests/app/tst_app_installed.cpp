@@ -49,9 +49,14 @@ void TestAppInstalled::holdsThePoolsInForce() {
                           "GENERAL.TST", "GENERAL.WHY", "TECH.FCC", "TECH.TST", "TECH.WHY"}));
     QStringList figures{"E5-1", "E6-1", "E6-2", "E6-3", "E7-1", "E7-2", "E7-3",
                         "E9-1", "E9-2", "E9-3", "G7-1", "T-1",  "T-2",  "T-3"};
-    for (QString& f : figures)
-        f += QStringLiteral(".bmp");
-    QCOMPARE(QDir(folder.filePath(QStringLiteral("Bitmaps"))).entryList(QDir::Files), figures);
+    QStringList files;
+    for (const QString& f : figures)
+        files << f + QStringLiteral(".bmp") << f + QStringLiteral(".png");
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("Bitmaps"))).entryList(QDir::Files), files);
+    // E5-1 at the resolution of the publisher's PDF, beside its 320-pixel BMP.
+    QCOMPARE(QImage(folder.filePath(QStringLiteral("Bitmaps/E5-1.png")), "png").size(),
+             QSize(817, 805));
+    QCOMPARE(QImage(folder.filePath(QStringLiteral("Bitmaps/E5-1.bmp")), "bmp").height(), 320);
     for (const char* file :
          {"velmora", "velmora-import", "velmora-import-reader", "velmora-progress", "VELMORA.HLP"})
         QVERIFY2(QFileInfo::exists(folder.filePath(QLatin1String(file))), file);

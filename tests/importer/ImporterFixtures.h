@@ -4,6 +4,7 @@
 // pools in the published text layout, files written into a temporary
 // folder, and a run of the importer on them.
 
+#include "files/FileIO.h"
 #include "importer/BoundedRead.h"
 #include "importer/Docx.h"
 #include "importer/Import.h"
@@ -11,6 +12,7 @@
 #include "importer/PoolLayout.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vel::importertest {
 
@@ -158,6 +162,21 @@ inline ImportReport importInto(const QString& out, const QStringList& inputs,
     options.inputs = inputs;
     options.outputDir = out;
     return runImport(options);
+}
+
+// Runs the import in a child process that the file layer's fault injector
+// kills just before its nth operation; whether the child ended so.
+inline bool importKilledAt(int n, const ImportOptions& options) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        vel::fileio::FaultInjector::reset();
+        vel::fileio::FaultInjector::killAtNth(n);
+        runImport(options);
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
 }
 
 // Every message a run prints on standard error, one string.

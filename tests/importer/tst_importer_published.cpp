@@ -181,7 +181,8 @@ void TestImporterPublished::countsExactly() {
     QStringList files{QStringLiteral("POOLS/") + expected.poolFile,
                       QStringLiteral("POOLS/") + vel::citationFileName(expected.poolFile)};
     for (const QString& f : expected.figures)
-        files << QStringLiteral("Bitmaps/") + f + QStringLiteral(".bmp");
+        files << QStringLiteral("Bitmaps/") + f + QStringLiteral(".bmp")
+              << QStringLiteral("Bitmaps/") + f + QStringLiteral(".png");
     // The Extra pool's question lines carry no id: its published ids lie
     // beside it, one a line in pool order.
     if (pool.pool.letter == u'E') {
@@ -696,8 +697,9 @@ void TestImporterPublished::shippedImportIsTheSameEveryTime() {
     QVERIFY2(b.exitCode == ExitWritten, qPrintable(errors(b)));
     const QStringList files = entries(first.path());
     // Three pools with their rule citations, the Extra pool's published
-    // ids, fourteen figures.
-    QCOMPARE(files.size(), 3 + 3 + 1 + 14);
+    // ids, fourteen figures, each as its BMP and its picture at the
+    // document's resolution.
+    QCOMPARE(files.size(), 3 + 3 + 1 + 14 * 2);
     QVERIFY(files.contains(QStringLiteral("POOLS/EXTRA.IDS")));
     QCOMPARE(entries(second.path()), files);
     for (const QString& f : files)

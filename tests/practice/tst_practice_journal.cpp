@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <QScreen>
+#include <QScrollArea>
 #include <QtTest>
 #include <sys/stat.h>
 #include <utime.h>
@@ -106,6 +107,7 @@ private slots:
     void drillJournalFault();
     void examWritesJournalAtFinish();
     void examFinishFault();
+    void examAfterANumberThatCannotBeFollowed();
     void examClosedWritesNothing();
     void journalThatCannotBeWritten();
     void reviewFileIsEvidenceOnly();
@@ -334,12 +336,13 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
 
     QStringList expected{"N1B03 =N1B03 exam-1 " + keyLetter(d, 5) + " right"};
     for (int k = 0; k < exam.count(); ++k) {
-        if (k == 2)
-            continue;
         const int q = exam.item(k).question;
         const QString id = d.questions[q].id;
+        // The blank one as a wrong answer, "-", so that it comes back.
         expected << id + " =" + id + " exam-2 " +
-                        (k == 1 ? wrongLetter(d, q) + " wrong" : keyLetter(d, q) + " right");
+                        (k == 1   ? wrongLetter(d, q) + " wrong"
+                         : k == 2 ? QStringLiteral("- wrong")
+                                  : keyLetter(d, q) + " right");
     }
     const QStringList lines = journalLines(f.dir, d);
     // The earlier line, with the time of its own day, then this exam's.
@@ -391,7 +394,42 @@ void TestPracticeJournal::examFinishFault() {
         QCOMPARE(lines[k], id + " =" + id + " exam-1 " +
                                keyLetter(d, form.session().exam()->item(k).question) + " right");
     }
-    QCOMPARE(form.VerdictText->caption(), QStringLiteral("Passed"));
+    QCOMPARE(form.VerdictLine->caption(), QStringLiteral("Passed"));
+}
+
+// A planted line of an exam number past the highest is refused on reading,
+// named by its line, and the next exam is recorded at Finish all the same.
+void TestPracticeJournal::examAfterANumberThatCannotBeFollowed() {
+    Folder f;
+    QVERIFY(f.open());
+    const StudyPool& d = f.load.pool;
+    const QByteArray planted = "2026-12-20T10:00:00Z\tN1B03\t" +
+                               identityText(d.questions[5].identity).toLatin1() +
+                               "\texam-999999999\tA\tright\n";
+    f.folder.write(QStringLiteral("practice.Nov"), planted);
+    JournalStudy study(f.dir, d);
+    QCOMPARE(study.problems().size(), 1);
+    QVERIFY2(study.problems()[0].contains(QStringLiteral("practice.Nov, line 1:")),
+             qPrintable(study.problems()[0]));
+    QCOMPARE(study.nextExamNumber(), 1);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.startExam();
+    const Exam& exam = *form.session().exam();
+    for (int k = 0; k < exam.count(); ++k) {
+        if (k > 0)
+            form.goOn();
+        form.answer(exam.item(k).key);
+    }
+    MessageBox::clear();
+    form.finishExam();
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Result);
+    QVERIFY(MessageBox::records().isEmpty()); // no failure to record it
+    // The planted line (of another time), then this exam's.
+    const QStringList lines = journalLines(f.dir, d);
+    QCOMPARE(lines.size(), 2 + exam.count());
+    for (const QString& line : lines.mid(2))
+        QVERIFY2(line.contains(QStringLiteral(" exam-1 ")), qPrintable(line));
 }
 
 void TestPracticeJournal::examClosedWritesNothing() {
@@ -614,14 +652,17 @@ void TestPracticeJournal::everySizeWithFigures() {
             }
             const QImage& picture = form.SideFigure->picture();
             if (form.Pages->currentWidget() == form.QuestionPage && !picture.isNull()) {
-                // Hidden at the smallest size; beside the question at 1280
-                // for any picture the figure window holds (512 wide at most).
-                QCOMPARE(form.SideFigure->isVisible(),
-                         PracticeForm::figureFitsBeside(form.width(), picture.width()));
-                if (form.width() == PracticeForm::minimumWidth)
-                    QVERIFY(!form.SideFigure->isVisible());
-                if (form.width() >= 1280 && picture.width() <= 512)
-                    QVERIFY(form.SideFigure->isVisible());
+                // On the page at every size: below the answers at the
+                // smallest, beside the question at the larger ones (800 x
+                // 600 and up), and never wider than the page's view.
+                QVERIFY(form.SideFigure->isVisible());
+                QVERIFY2(form.figureBeside() == (form.width() > PracticeForm::minimumWidth),
+                         qPrintable(QStringLiteral("%1 at %2x%3, scroll %4")
+                                        .arg(page)
+                                        .arg(form.width())
+                                        .arg(form.height())
+                                        .arg(form.QuestionScroll->width())));
+                QVERIFY(form.SideFigure->width() <= form.QuestionScroll->viewport()->width());
             }
         }
     };

@@ -9,6 +9,8 @@
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
 #include "ProgressFixtures.h"
+#include "session/JournalStudy.h"
+#include "study/LearnerState.h"
 
 #include <QImage>
 #include <QTimeZone>
@@ -340,10 +342,110 @@ private slots:
         // The bad line is named with its number.
         QCOMPARE(r.err.size(), 1);
         QVERIFY2(r.err[0].contains(QStringLiteral("practice.Tec, line 5:")), qPrintable(r.err[0]));
-        // The chance at the end of each of the three days with journal lines.
-        QCOMPARE(pool.history.size(), 3);
+        // The chance at the end of each of the three days with journal lines,
+        // and on the day asked.
+        QCOMPARE(pool.history.size(), 4);
         QCOMPARE(pool.history[0].day, QDate(2026, 3, 1));
         QCOMPARE(pool.history[2].day, QDate(2026, 3, 3));
+        QCOMPARE(pool.history[3].day, QDate(2026, 3, 5));
+        QCOMPARE(pool.history[3].chance, pool.exam.chance);
+    }
+
+    // velmora-practice and velmora-progress count the same lines for the
+    // figures of a day: those up to its end. Lines dated after it (written
+    // while the clock was set ahead) change none of them, in either tool:
+    // the figures are those of the journal without them, the learner's
+    // state, the self-check and the chance of past days too.
+    void bothToolsCountTheSameLines() {
+        const QDate today(2026, 3, 5);
+        QByteArray lines;
+        QByteArray ahead;
+        const QByteArray texts[] = {"Which one is question 0?", "Which one is question 1?",
+                                    "Which one is question 2?", "Which one is question 3?"};
+        for (int q = 0; q < 4; ++q) {
+            const QByteArray id =
+                vel::identityText(vel::questionIdentity(texts[q], {"one", "two", "three", "four"},
+                                                        QByteArray::number(1 + q % 4)))
+                    .toLatin1();
+            const QByteArray mode = q % 2 ? "exam-1" : "drill";
+            lines += "2026-03-0" + QByteArray::number(2 + q % 3) + "T08:00:0" +
+                     QByteArray::number(q) + "Z\tT1A0" + QByteArray::number(q + 1) + '\t' + id +
+                     '\t' + mode + "\tA\t" + (q == 2 ? "wrong" : "right") + '\n';
+            // Days ahead, each question answered wrong again and again, in
+            // a practice exam of its own.
+            for (int k = 0; k < 3; ++k)
+                ahead += "2026-03-" + QByteArray::number(10 + 3 * k) + "T09:00:0" +
+                         QByteArray::number(q) + "Z\tT1A0" + QByteArray::number(q + 1) + '\t' + id +
+                         "\texam-2\tB\twrong\n";
+        }
+        struct Figures {
+            double practiceChance = 0, progressChance = 0;
+            int practiceDue = 0, progressDue = 0;
+            qsizetype exams = 0;
+            // The self-check of each, the chart's days and chances, and the
+            // practice window's trend: the chance on the last day before.
+            QStringList practiceCheck, progressCheck;
+            QList<QDate> chartDays;
+            QList<double> chartChances;
+            QDate trendDay;
+            double trendChance = -1;
+        };
+        auto figures = [&](const QByteArray& journal) {
+            QTemporaryDir dir;
+            Figures f;
+            if (!writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{2, 2}})) ||
+                !writeFile(dir.filePath("practice.Tec"), journal))
+                return f;
+            ReadOptions options;
+            options.day = today;
+            options.history = true;
+            const PoolProgress p = readPoolProgress(folder(dir), 1, options);
+            f.progressChance = p.exam.chance;
+            f.progressDue = p.dueCount;
+            f.exams = p.practiceExams.size();
+            f.progressCheck = vel::selfCheckLines(p.check);
+            for (const vel::DailyChance& c : p.history) {
+                f.chartDays.append(c.day);
+                f.chartChances.append(c.chance);
+            }
+            const vel::StudyPoolLoad load = vel::loadStudyPool(folder(dir), 1);
+            const vel::practice::JournalStudy study(folder(dir), load.pool);
+            f.practiceChance = study.chanceOfPassing(today);
+            for (const vel::practice::DrillInput& d : study.memory(today))
+                f.practiceDue += d.isDueOn(today) ? 1 : 0;
+            f.practiceCheck = study.selfCheck(today);
+            if (const auto before = study.chanceBefore(today)) {
+                f.trendDay = before->day;
+                f.trendChance = before->chance;
+            }
+            return f;
+        };
+        const Figures plain = figures(lines);
+        const Figures withAhead = figures(lines + ahead);
+        QVERIFY(plain.progressChance > 0);
+        QCOMPARE(plain.practiceChance, plain.progressChance);
+        QCOMPARE(plain.practiceDue, plain.progressDue);
+        QCOMPARE(withAhead.practiceChance, plain.practiceChance);
+        QCOMPARE(withAhead.progressChance, plain.progressChance);
+        QCOMPARE(withAhead.practiceDue, plain.practiceDue);
+        QCOMPARE(withAhead.progressDue, plain.progressDue);
+        QCOMPARE(withAhead.exams, plain.exams);
+        // One self-check in both, of the exam before today only; the chart
+        // runs to today, and its last day of practice before it is the
+        // trend's, with the same chance.
+        QCOMPARE(plain.practiceCheck, plain.progressCheck);
+        QVERIFY2(plain.progressCheck.join(u' ').contains(QStringLiteral("1 taken")),
+                 qPrintable(plain.progressCheck.join(u'|')));
+        QCOMPARE(withAhead.practiceCheck, plain.practiceCheck);
+        QCOMPARE(withAhead.progressCheck, plain.progressCheck);
+        QCOMPARE(plain.chartDays,
+                 (QList<QDate>{QDate(2026, 3, 2), QDate(2026, 3, 3), QDate(2026, 3, 4), today}));
+        QCOMPARE(withAhead.chartDays, plain.chartDays);
+        QCOMPARE(withAhead.chartChances, plain.chartChances);
+        QCOMPARE(plain.trendDay, QDate(2026, 3, 4));
+        QCOMPARE(plain.trendChance, plain.chartChances[2]);
+        QCOMPARE(withAhead.trendDay, plain.trendDay);
+        QCOMPARE(withAhead.trendChance, plain.trendChance);
     }
 
     // The chance of passing at the end of each day with journal lines, as a
@@ -365,31 +467,42 @@ private slots:
         options.history = true;
         const FolderProgress f = readFolder(folder(dir), options);
         const PoolProgress& pool = f.pools[0];
-        QCOMPARE(pool.history.size(), 3);
+        // The three days of practice and the day asked, where the line ends.
+        QCOMPARE(pool.history.size(), 4);
+        QCOMPARE(pool.history[3].day, QDate(2026, 5, 10));
+        QCOMPARE(pool.history[3].chance, pool.exam.chance);
         // Group 1, answered wrong on each day, stands on that day at the
         // chance of a learner whose one first answer was wrong, below a
         // quarter; group 2, never answered, at the same: both to reach the
         // pass mark of 2.
         const double each = vel::firstSightChance(0, 1);
-        for (const vel::DailyChance& c : pool.history)
-            QVERIFY2(std::abs(c.chance - each * each) < 1e-12, QByteArray::number(c.chance));
+        for (qsizetype k = 0; k < 3; ++k)
+            QVERIFY2(std::abs(pool.history[k].chance - each * each) < 1e-12,
+                     QByteArray::number(pool.history[k].chance));
         const PictureLayout layout = layoutPicture(f.pools);
         QCOMPARE(layout.charts.size(), 1);
         const QImage image = progressImage(f.pools);
         const QRect chart = layout.charts[0].rect;
         QVERIFY(QRect(QPoint(0, 0), image.size()).contains(chart));
         QVERIFY(chart.top() > layout.bars.constLast().rect.bottom());
-        // The line runs level from the first day to the last.
+        // The line runs level from the first day to the last of practice,
+        // and on to the day asked at the right edge.
+        const QDate first(2026, 5, 1), asked(2026, 5, 10);
         for (const vel::DailyChance& c : pool.history) {
-            const QPoint at =
-                chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), c.day, each * each);
+            const QPoint at = chartPoint(chart, first, asked, c.day, c.chance);
             QCOMPARE(image.pixelColor(at), chanceLineColour);
         }
-        const QPoint middle =
-            chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), QDate(2026, 5, 3), each * each);
+        QCOMPARE(chartPoint(chart, first, asked, asked, 0).x(), chart.right());
+        const QPoint middle = chartPoint(chart, first, asked, QDate(2026, 5, 3), each * each);
         QCOMPARE(image.pixelColor(middle), chanceLineColour);
         QVERIFY(image.pixelColor(middle + QPoint(0, -20)) != chanceLineColour);
         QCOMPARE(image.save(dir.filePath("chart.png")), true);
+        // A day asked before the last practice: the line stops on it.
+        options.day = QDate(2026, 5, 6);
+        const QList<vel::DailyChance> earlier = readFolder(folder(dir), options).pools[0].history;
+        QCOMPARE(earlier.size(), 3);
+        QCOMPARE(earlier[1].day, QDate(2026, 5, 5));
+        QCOMPARE(earlier[2].day, QDate(2026, 5, 6));
         // No journal: no chart.
         QVERIFY(QFile::remove(dir.filePath("practice.Gen")));
         QVERIFY(layoutPicture(readFolder(folder(dir), options).pools).charts.isEmpty());

@@ -4,7 +4,9 @@
 // file can give it.
 
 #include "format/QuestionIdentity.h"
+#include "session/PracticeSession.h"
 #include "session/QuestionNotes.h"
+#include "SessionFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,7 @@ class TestSessionNotes : public QObject {
 private slots:
     void notesOfEachQuestion_data();
     void notesOfEachQuestion();
+    void notesUnderAGradedQuestion();
 };
 
 void TestSessionNotes::notesOfEachQuestion_data() {
@@ -134,6 +137,66 @@ void TestSessionNotes::notesOfEachQuestion() {
     for (QString& p : problems)
         p = p.arg(folder);
     QCOMPARE(notes.problems(), problems);
+}
+
+// In a session: under a drill's answer once graded and under a missed
+// question of a result, not before; E hides them from then on, and shows
+// them again.
+void TestSessionNotes::notesUnderAGradedQuestion() {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("POOLS")));
+    QVERIFY(write(folder + QStringLiteral("POOLS/TECH.TST"), poolBytes()));
+    const StudyPoolLoad load = loadStudyPool(folder, 1);
+    QVERIFY(load.ok());
+    const QList<QuestionIdentity> identities = load.pool.identities();
+    QVERIFY(write(folder + QStringLiteral("POOLS/TECH.WHY"),
+                  "T1A01\t" + identityText(identities[0]).toLatin1() +
+                      "\nBecause *it* comes first.\n"));
+    QVERIFY(write(folder + QStringLiteral("POOLS/TECH.FCC"), "97.119(b)(2)\n\n\n"));
+    test::FakeStudy study;
+    study.pool = &load.pool;
+    PracticeSession s(load.pool, study);
+    s.setClock([] { return QDateTime(QDate(2026, 12, 24), QTime(12, 0), Qt::UTC); });
+    s.setNotes(PoolNotes::read(folder, load.pool));
+    s.setDrillCount(2);
+    QVERIFY(s.startDrill().changed);
+    QVERIFY(s.questionView().why.isEmpty()); // not before the grade
+    QVERIFY(!s.questionView().whyShown);
+    s.answer(1); // T1A01, key B: wrong
+    QuestionView v = s.questionView();
+    QCOMPARE(v.why.explanation, QStringLiteral("Because it comes first."));
+    QCOMPARE(v.why.citation, QStringLiteral("FCC rule: \u00A7 97.119(b)(2)"));
+    QVERIFY(v.whyShown);
+    QCOMPARE(v.whyHint, QStringLiteral("E hides the explanation"));
+    QVERIFY(s.toggleNotes().changed);
+    v = s.questionView();
+    QVERIFY(!v.whyShown);
+    QCOMPARE(v.whyHint, QStringLiteral("E shows the explanation"));
+    // Hidden for the next graded question too, until shown again.
+    s.goOn();
+    s.answer(1); // T1A02, key A: right; it has neither
+    QVERIFY(s.questionView().why.isEmpty());
+    QCOMPARE(s.questionView().whyHint, QString());
+    QVERIFY(s.toggleNotes().changed);
+    s.goOn();
+    s.goOn(); // T1A01 again: shown again
+    s.answer(2);
+    QVERIFY(s.questionView().whyShown);
+    // A missed question of an exam's result shows them at once.
+    s.showStart();
+    s.setSeed(1);
+    s.startExam();
+    // The exam's one question, answered wrong.
+    const int question = s.exam()->item(0).question;
+    s.answer(load.pool.questions[question].key % 4 + 1);
+    QVERIFY(s.questionView().why.isEmpty()); // nothing before Finish
+    s.finishExam();
+    QVERIFY(s.openMissed(0).changed);
+    v = s.questionView();
+    // Only the first question has notes (the third's citation line is empty).
+    QCOMPARE(v.why.isEmpty(), question != 0);
+    QCOMPARE(v.whyShown, question == 0);
 }
 
 QTEST_GUILESS_MAIN(TestSessionNotes)
