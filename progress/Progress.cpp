@@ -149,7 +149,7 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     // fit kept beside the journal.
     const QList<QuestionSpan> groups = out.pool.groupSpans();
     out.learner = learnerState(identities, groups, out.journal.entries, evidence, day,
-                               fitFileName(journalAppendName(dir, out.pool.letters)));
+                               journalAppendName(dir, out.pool.letters));
     out.memories = out.learner.memories;
     out.dueCount = out.learner.dueCount();
     for (const StudySubelement& sub : out.pool.subelements)

@@ -62,12 +62,14 @@ void JournalStudy::readReview() {
 
 const LearnerState& JournalStudy::state(QDate day) const {
     if (!m_state || m_state->day != day) {
-        m_state = learnerState(m_identities, m_groups, m_entries, m_review, day,
-                               fitFileName(m_journalName));
-        // A fit file that cannot be used or written is said once.
-        if (!m_state->fit.problem.isEmpty() && !m_fitProblemTold) {
+        m_state = learnerState(m_identities, m_groups, m_entries, m_review, day, m_journalName);
+        // A fit or state file that cannot be used or written is said once.
+        if (!m_fitProblemTold &&
+            !(m_state->fit.problem.isEmpty() && m_state->stateProblem.isEmpty())) {
             m_fitProblemTold = true;
-            const_cast<QStringList&>(m_problems) << m_state->fit.problem;
+            for (const QString& problem : {m_state->fit.problem, m_state->stateProblem})
+                if (!problem.isEmpty())
+                    const_cast<QStringList&>(m_problems) << problem;
         }
     }
     return *m_state;

@@ -27,6 +27,7 @@ enum class Grade { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 template <typename T> struct StateOf {
     T stability = T(0);
     T difficulty = T(0);
+    bool operator==(const StateOf&) const = default;
 };
 
 // The bounds FSRS-6 keeps stability and difficulty within.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "study/LearnerState.h"
 
+#include "study/KeptFile.h"
+#include "study/StateFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,16 +62,43 @@ ExamOdds LearnerState::readiness(const QList<QuestionSpan>& groups) const {
 
 LearnerState learnerState(const QList<QuestionIdentity>& questions,
                           const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
-                          const ReviewEvidence& review, QDate day, const QString& fitFile) {
+                          const ReviewEvidence& review, QDate day, const QString& journalName) {
     // The day's own answers are not fitted: they have not yet had a night.
     FitOptions options;
     options.before = day;
     StoredFit fit;
-    if (fitFile.isEmpty())
+    if (journalName.isEmpty()) {
         fit.fit = fitWeights(entries, options);
-    else
-        fit = storedFit(fitFile, entries, options);
-    return learnerState(questions, groups, entries, review, day, fit);
+        return learnerState(questions, groups, entries, review, day, fit);
+    }
+    fit = storedFit(fitFileName(journalName), entries, options);
+    // The state of the same evidence, where the file beside the journal
+    // holds it.
+    const QString stateFile = stateFileName(journalName);
+    const AnswersDigest digest =
+        stateDigest(questions, groups, entries, review, day, fit.fit.weights);
+    const QString kind = QStringLiteral("state file");
+    const KeptFileRead read =
+        readKeptFile(stateFile, kind, maxStateFileBytes(int(questions.size())));
+    QString problem = read.problem;
+    if (read.bytes) {
+        QString why;
+        if (std::optional<LearnerState> saved = parseStateFile(
+                *read.bytes, digest, fit.fit.weights, int(questions.size()), groups, &why)) {
+            saved->day = day;
+            saved->fit = fit;
+            saved->reused = true;
+            return *saved;
+        }
+        problem = keptFileRefused(stateFile, kind, why);
+    }
+    LearnerState out = learnerState(questions, groups, entries, review, day, fit);
+    if (questions.size() <= mostStateQuestions)
+        problem =
+            writeKeptFile(stateFile, kind, stateFileBytes(out, digest),
+                          QStringLiteral("the state is worked out again for each report"), problem);
+    out.stateProblem = problem;
+    return out;
 }
 
 namespace {

@@ -49,12 +49,14 @@ struct ExamCheck {
     int score = 0;       // right answers
     int questions = 0;   // answered
     bool passed = false;
+    bool operator==(const ExamCheck&) const = default;
 };
 struct CalibrationBin {
     double low = 0, high = 0; // of the chance given
     int answers = 0;
     double predicted = 0; // the mean chance given
     double observed = 0;  // the share right
+    bool operator==(const CalibrationBin&) const = default;
 };
 struct SelfCheck {
     QList<ExamCheck> exams; // oldest first
@@ -69,6 +71,7 @@ struct SelfCheck {
     static constexpr int fewestDrillAnswers = 40;
     bool examsTell() const { return exams.size() >= fewestExams; }
     bool drillTells() const { return drillAnswers >= fewestDrillAnswers; }
+    bool operator==(const SelfCheck&) const = default;
 };
 struct LearnerState {
     QDate day;                      // every answer up to its end
@@ -81,6 +84,10 @@ struct LearnerState {
     // question's answer before against the chance from every answer before
     // its day.
     SelfCheck check;
+    // Whether the state was read from the state file beside the journal
+    // (StateFile.h), and why one there was not used or could not be written.
+    bool reused = false;
+    QString stateProblem;
 
     bool isDue(int question) const;
     bool isMissed(int question) const;
@@ -93,13 +100,16 @@ struct LearnerState {
     ExamOdds readiness(const QList<QuestionSpan>& groups) const;
 };
 
-// The learner's state on a day from the evidence: the fit from the file
-// (made again and written there where it cannot be trusted; none written
-// when the name is empty), then every answer up to the end of the day, the
-// check of the pool's groups with them.
+// The learner's state on a day from the evidence: the fit from the fit file
+// beside the journal (made again and written there where it cannot be
+// trusted), then every answer up to the end of the day, the check of the
+// pool's groups with them, or all of it from the state file beside the
+// journal where that is of the same evidence (worked out again and written
+// there where it is not). With the journal's name empty, no file is read or
+// written.
 LearnerState learnerState(const QList<QuestionIdentity>& questions,
                           const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
-                          const ReviewEvidence& review, QDate day, const QString& fitFile);
+                          const ReviewEvidence& review, QDate day, const QString& journalName);
 // The same with a fit already made.
 LearnerState learnerState(const QList<QuestionIdentity>& questions,
                           const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vel::fsrs {
 
@@ -93,6 +94,70 @@ double QuestionMemory::answer(QDate day, bool right, const LearnerModel& model) 
     arrive(day, right);
     setMemory(after);
     return recalled < 0 ? -1.0 : rightFromRecall(recalled, model.reading, model.guess());
+}
+
+namespace {
+
+qint64 julian(QDate day) {
+    return day.isValid() ? day.toJulianDay() : 0;
+}
+
+// A day saved: none (0) or a Julian day of the years a journal can hold.
+std::optional<QDate> dayOf(qint64 n) {
+    if (n == 0)
+        return QDate();
+    if (n < QDate(1900, 1, 1).toJulianDay() || n > QDate(9999, 12, 31).toJulianDay())
+        return std::nullopt;
+    return QDate::fromJulianDay(n);
+}
+
+// A state saved: none (all 0) or one FSRS-6 keeps within its bounds.
+bool stateFits(double stability, double difficulty) {
+    if (stability == 0 && difficulty == 0)
+        return true;
+    return std::isfinite(stability) && std::isfinite(difficulty) &&
+           stability >= fsrs::minimumStability && stability <= fsrs::maximumStability &&
+           difficulty >= fsrs::minimumDifficulty && difficulty <= fsrs::maximumDifficulty;
+}
+
+} // namespace
+
+QuestionMemory::Saved QuestionMemory::saved() const {
+    Saved out;
+    out.reviews = m_reviews;
+    out.last = julian(m_last);
+    out.dayStartLast = julian(m_dayStartLast);
+    out.flags = (m_dayFirstRight ? 1 : 0) | (m_lastRight ? 2 : 0);
+    out.memory = {m_state.stability, m_state.difficulty, m_known.stability, m_known.difficulty,
+                  m_knownChance};
+    out.dayStart = {m_dayStart.stability, m_dayStart.difficulty, m_dayStartKnown.stability,
+                    m_dayStartKnown.difficulty, m_dayStartKnownChance};
+    return out;
+}
+
+std::optional<QuestionMemory> QuestionMemory::restored(const Saved& saved) {
+    const std::optional<QDate> last = dayOf(saved.last), dayStartLast = dayOf(saved.dayStartLast);
+    if (saved.reviews < 0 || saved.reviews > std::numeric_limits<int>::max() || !last ||
+        !dayStartLast || saved.flags < 0 || saved.flags > 3 ||
+        (saved.reviews > 0) != last->isValid())
+        return std::nullopt;
+    for (const auto* m : {&saved.memory, &saved.dayStart})
+        if (!stateFits((*m)[0], (*m)[1]) || !stateFits((*m)[2], (*m)[3]) ||
+            !((*m)[4] >= 0 && (*m)[4] <= 1))
+            return std::nullopt;
+    QuestionMemory out;
+    out.m_reviews = int(saved.reviews);
+    out.m_last = *last;
+    out.m_dayStartLast = *dayStartLast;
+    out.m_dayFirstRight = saved.flags & 1;
+    out.m_lastRight = saved.flags & 2;
+    out.m_state = {saved.memory[0], saved.memory[1]};
+    out.m_known = {saved.memory[2], saved.memory[3]};
+    out.m_knownChance = saved.memory[4];
+    out.m_dayStart = {saved.dayStart[0], saved.dayStart[1]};
+    out.m_dayStartKnown = {saved.dayStart[2], saved.dayStart[3]};
+    out.m_dayStartKnownChance = saved.dayStart[4];
+    return out;
 }
 
 QDate QuestionMemory::due(const LearnerModel& model) const {

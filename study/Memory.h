@@ -9,6 +9,7 @@
 #include "study/FsrsFormulas.h"
 
 #include <array>
+#include <optional>
 #include <QDate>
 
 namespace vel::fsrs {
@@ -148,6 +149,22 @@ public:
     // right, surely no recall when wrong). So the day's answers never make
     // a question certain, and a wrong one never raises its chance.
     double rightChanceOn(QDate day, const LearnerModel& model) const;
+
+    // Everything it holds, as numbers, for the state file (StateFile.h):
+    // the days as Julian day numbers, 0 for none.
+    struct Saved {
+        qint64 reviews = 0;
+        qint64 last = 0;
+        qint64 dayStartLast = 0;
+        qint64 flags = 0; // 1: the last day's first answer right, 2: the last answer right
+        std::array<double, 5> memory{};   // stability, difficulty, known's both, known chance
+        std::array<double, 5> dayStart{}; // the same as the last day began
+    };
+    Saved saved() const;
+    // The memory saved, where every number is one a memory can hold; none
+    // otherwise.
+    static std::optional<QuestionMemory> restored(const Saved& saved);
+    bool operator==(const QuestionMemory&) const = default;
 
 private:
     void arrive(QDate day, bool right);
