@@ -71,12 +71,14 @@ LearnerState learnerState(const QList<QuestionIdentity>& questions,
         fit.fit = fitWeights(entries, options);
         return learnerState(questions, groups, entries, review, day, fit);
     }
-    fit = storedFit(fitFileName(journalName), entries, options);
+    // The answers before the day, once for the fit and the state.
+    const AnswersDigest answers = answersDigest(entries, day);
+    fit = storedFit(fitFileName(journalName), entries, options, answers);
     // The state of the same evidence, where the file beside the journal
     // holds it.
     const QString stateFile = stateFileName(journalName);
     const AnswersDigest digest =
-        stateDigest(questions, groups, entries, review, day, fit.fit.weights);
+        stateDigest(questions, groups, entries, review, day, fit.fit.weights, answers);
     const QString kind = QStringLiteral("state file");
     const KeptFileRead read =
         readKeptFile(stateFile, kind, maxStateFileBytes(int(questions.size())));

@@ -90,12 +90,26 @@ QString stateFileName(const QString& journalName) {
 AnswersDigest stateDigest(const QList<QuestionIdentity>& questions,
                           const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
                           const ReviewEvidence& review, QDate day, const fsrs::Weights& weights) {
+    return stateDigest(questions, groups, entries, review, day, weights,
+                       answersDigest(entries, day));
+}
+
+AnswersDigest stateDigest(const QList<QuestionIdentity>& questions,
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const fsrs::Weights& weights,
+                          const AnswersDigest& before) {
     DigestLanes lanes;
     lanes.add(quint64(stateFileVersion));
     lanes.add(quint64(day.isValid() ? day.toJulianDay() : 0));
+    // The answers before the day by their digest, then the day's own.
+    lanes.add(before.high);
+    lanes.add(before.low);
+    lanes.add(quint64(before.answers));
     const qsizetype counted = linesUpTo(entries, day);
-    for (qsizetype k = 0; k < counted; ++k)
-        lanes.add(entries[k]);
+    if (day.isValid())
+        for (qsizetype k = 0; k < counted; ++k)
+            if (entries[k].day >= day)
+                lanes.add(entries[k]);
     lanes.add(quint64(counted));
     lanes.add(quint64(review.day.isValid() ? review.day.toJulianDay() : 0));
     lanes.add(quint64(review.statuses.size()));

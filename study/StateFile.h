@@ -58,10 +58,17 @@ quint64 stateFileCheck(QByteArrayView bytes);
 // The state file beside a journal ("practice.Tec" gives "practice.Tec.state").
 QString stateFileName(const QString& journalName);
 
-// The digest of what the learner's state on the day is made from.
+// The digest of what the learner's state on the day is made from: the
+// answers before the day by their digest (answersDigest(entries, day), the
+// fit's), the day's own lines, the review file, the pool and the weights.
 AnswersDigest stateDigest(const QList<QuestionIdentity>& questions,
                           const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
                           const ReviewEvidence& review, QDate day, const fsrs::Weights& weights);
+// The same with the digest of the answers before the day worked out.
+AnswersDigest stateDigest(const QList<QuestionIdentity>& questions,
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const fsrs::Weights& weights,
+                          const AnswersDigest& before);
 
 // The file's bytes for a state, and the state a file holds (its model of
 // the weights given) when it is of exactly this form and digest; none
