@@ -26,7 +26,7 @@
 // on the same learners: what study/DESIGN.md chose by. Last, the time of a
 // fit of 4,000 answers.
 //
-//   velmora_bench_calibration [LEARNERS_PER_LINE]   (default 16)
+//   velmora_bench_calibration [LEARNERS_PER_LINE] [--seed N] [--quick]   (default 256)
 //   velmora_bench_calibration --journal KIND PRIOR SEED FILE
 //
 // The second form writes the journal of one simulated learner (KIND 0 to 3
