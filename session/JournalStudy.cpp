@@ -108,7 +108,7 @@ std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
     // By the model of the day, so that the trend shows what the answers
     // since changed and not what the model learnt from them.
     const std::optional<DailyChance> before =
-        vel::chanceBefore(m_identities, m_groups, m_entries, m_review, day, state(day).model);
+        vel::chanceBefore(state(day), m_identities, m_groups, m_entries, m_review);
     if (!before)
         return std::nullopt;
     return Earlier{before->day, before->chance};

@@ -176,6 +176,27 @@ LearnerState learnerState(const QList<QuestionIdentity>& questions,
     return out;
 }
 
+std::optional<DailyChance> chanceBefore(const LearnerState& state,
+                                        const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review) {
+    const QDate day = state.day;
+    if (!day.isValid())
+        return std::nullopt;
+    const qsizetype before = linesUpTo(entries, day.addDays(-1));
+    if (before == 0)
+        return std::nullopt;
+    const QDate last = entries[before - 1].day;
+    // The memories at the end of the last day are the state's own when no
+    // evidence came after it: the same lines, the review file on the same
+    // side of both days.
+    const bool reviewSince = review.day.isValid() && review.day > last && review.day <= day;
+    if (linesUpTo(entries, day) == before && !reviewSince)
+        return DailyChance{last, readinessOn(state.memories, groups, last, state.model).chance};
+    return chanceBefore(questions, groups, entries, review, day, state.model);
+}
+
 namespace {
 
 QString percent(double p) {

@@ -21,6 +21,7 @@
 #include "study/ReviewEvidence.h"
 #include "study/StudyPool.h"
 
+#include <optional>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -114,6 +115,18 @@ LearnerState learnerState(const QList<QuestionIdentity>& questions,
 LearnerState learnerState(const QList<QuestionIdentity>& questions,
                           const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
                           const ReviewEvidence& review, QDate day, const StoredFit& fit);
+
+// The chance of passing at the end of the last day with answers before the
+// state's day, by the state's model (chanceBefore in QuestionHistory.h):
+// from the state's own memories where nothing was answered since (no line
+// of the day itself, no review file dated after that day and up to it),
+// which is the usual start of a day's practice; by a replay up to that day
+// otherwise. None where no answer came before the day.
+std::optional<DailyChance> chanceBefore(const LearnerState& state,
+                                        const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review);
 
 // The check in plain words, a line each: the last few exams, the mean
 // difference with its uncertainty, and the bins; "too little history to

@@ -190,6 +190,52 @@ private slots:
         }
     }
 
+    // The chance at the end of the last day before, from the state where
+    // nothing came since: the same as the replay up to that day gives,
+    // whatever came on the day itself.
+    void chanceBeforeFromTheState_data() {
+        QTest::addColumn<QString>("since");
+        QTest::newRow("nothing since") << "nothing";
+        QTest::newRow("answers of the day itself") << "answers";
+        QTest::newRow("an exam of the day itself") << "exam";
+        QTest::newRow("the review file dated the day itself") << "review";
+        QTest::newRow("the review file dated after the day") << "review after";
+        QTest::newRow("the review file dated before the last day") << "review before";
+        QTest::newRow("the last day a week back") << "week";
+        QTest::newRow("no answer before the day") << "none";
+    }
+    void chanceBeforeFromTheState() {
+        QFETCH(QString, since);
+        Learner learner(21, 1200);
+        learner.day = learner.day.addDays(since == "week" ? 7 : 1);
+        if (since == "answers")
+            for (int k = 0; k < 30; ++k)
+                learner.add(learner.questions[k], learner.day, k % 3 == 0, 0, k);
+        else if (since == "exam")
+            for (const QuestionSpan& g : learner.groups)
+                learner.add(learner.questions[g.first], learner.day, false, 99, g.first);
+        else if (since == "review")
+            learner.review.day = learner.day;
+        else if (since == "review after")
+            learner.review.day = learner.day.addDays(1);
+        else if (since == "review before")
+            learner.review.day = learner.day.addDays(-10);
+        else if (since == "none")
+            learner.entries.clear();
+        const LearnerState state = learner.replayed(StoredFit{});
+        const std::optional<DailyChance> got =
+            chanceBefore(state, learner.questions, learner.groups, learner.entries, learner.review);
+        const std::optional<DailyChance> want =
+            chanceBefore(learner.questions, learner.groups, learner.entries, learner.review,
+                         learner.day, state.model);
+        QCOMPARE(got.has_value(), want.has_value());
+        QCOMPARE(got.has_value(), since != "none");
+        if (got) {
+            QCOMPARE(got->day, want->day);
+            QCOMPARE(got->chance, want->chance); // to the bit
+        }
+    }
+
     // The reader's refusals, each of a file right but for one thing.
     void damagedRefused_data() {
         QTest::addColumn<QString>("change");
