@@ -43,6 +43,10 @@
 
 namespace vel {
 
+// Raised with every change to what the replay works out from the same
+// evidence (the reading of an answer, the memory's rule, the self-check):
+// a state file of the version before is then worked out again, never read
+// as this one's.
 inline constexpr int stateFileVersion = 1;
 // The most questions a state file keeps: a pool of more is replayed for
 // each report (no pool in force has a thousand).
