@@ -26,7 +26,7 @@
 // on the same learners: what study/DESIGN.md chose by. Last, the time of a
 // fit of 4,000 answers.
 //
-//   velmora_bench_calibration [LEARNERS_PER_LINE]   (default 16)
+//   velmora_bench_calibration [LEARNERS_PER_LINE] [--seed N] [--quick]   (default 256)
 //   velmora_bench_calibration --journal KIND PRIOR SEED FILE
 //
 // The second form writes the journal of one simulated learner (KIND 0 to 3
@@ -42,6 +42,7 @@
 #include "study/WeightsFit.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -105,10 +106,11 @@ bool chance(std::mt19937_64& random, double p) {
 class Learner {
 public:
     Learner(const Kind& kind, double prior, quint64 seed)
-        : m_kind(kind), m_random(seed), m_truth(trueWeights(m_random)) {
+        : m_kind(kind), m_random(seed), m_truth(trueWeights(m_random)), m_prior(prior) {
         const int n = technician().questions;
         m_memory.resize(size_t(n));
         m_ease.resize(size_t(n));
+        m_knownBefore.assign(size_t(n), 0);
         m_growth = uniform(m_random, 2.0, 5.0);
         m_firstStability = uniform(m_random, 0.3, 1.5);
         for (int q = 0; q < n; ++q) {
@@ -120,6 +122,7 @@ public:
                     std::exp(std::normal_distribution<double>(std::log(40.0), 0.7)(m_random));
                 m.difficulty = 4;
                 m.last = -uniform(m_random, 20, 300);
+                m_knownBefore[size_t(q)] = 1;
             }
         }
     }
@@ -139,6 +142,33 @@ public:
             return 1.0 / (1.0 + t / (9.0 * m.stability));
         }
         return 0;
+    }
+    bool knownBefore(int q) const { return m_knownBefore[size_t(q)] != 0; }
+    // The chance of a right answer to a question never answered, at a
+    // time, over what the learner may have known of it (the prior share,
+    // the memories' stabilities and ages) rather than what they did.
+    double expectedUnseenChance(double time) const {
+        std::mt19937_64 random(77);
+        double sum = 0;
+        constexpr int draws = 4000;
+        for (int k = 0; k < draws; ++k) {
+            const double stability =
+                std::exp(std::normal_distribution<double>(std::log(40.0), 0.7)(random));
+            const double t = time + uniform(random, 20, 300);
+            switch (m_kind.curve) {
+            case Curve::Fsrs:
+                sum += m_truth.recall(stability, t);
+                break;
+            case Curve::Exponential:
+                sum += std::pow(0.9, t / stability);
+                break;
+            case Curve::Power:
+                sum += 1.0 / (1.0 + t / (9.0 * stability));
+                break;
+            }
+        }
+        const double r = m_prior * sum / draws;
+        return r + (1 - r) * guess;
     }
     double rightChanceAt(int q, double time) const {
         const double r = recallAt(q, time);
@@ -203,6 +233,8 @@ private:
     fsrs::Formulas<double> m_truth;
     std::vector<Memory> m_memory;
     std::vector<double> m_ease;
+    std::vector<char> m_knownBefore;
+    double m_prior = 0;
     double m_growth = 3;
     double m_firstStability = 1;
 };
@@ -232,9 +264,21 @@ struct Course {
     int splitDay = 0;  // the later answers begin on it
     struct ExamDay {
         QDate day;
-        double chance = 0;   // of passing
-        double expected = 0; // score
+        double chance = 0;         // of passing
+        double expected = 0;       // score
+        std::vector<double> truth; // each question's true chance of a right answer
+        double unseenExpected = 0; // of a question never answered, over the prior
+        // The chance of passing the best a model could give: each answered
+        // question at its truth, each unseen one at unseenExpected (nothing
+        // tells which of them the learner knew).
+        double floorChance = 0;
+        // The same with the unseen ones at the share of right first answers
+        // the learner gave: what is left when that share is estimated from
+        // the learner's own first answers, the answered at their truth.
+        double floorEstimated = 0;
     };
+    std::vector<char> knownBefore; // of each question
+
     QList<ExamDay> exams; // 1 to 10 days after the last study day
 };
 
@@ -311,64 +355,156 @@ Course simulate(const Kind& kind, double prior, quint64 seed, int studyDays = 0)
     for (int offset = 1; offset <= 10; ++offset) {
         const int day = c.studyDays - 1 + offset;
         QList<double> groupChances;
+        std::vector<double> truth(size_t(pool.questions));
         for (const QuestionSpan& g : pool.groups) {
             double sum = 0;
             for (int q = g.first; q < g.end; ++q)
-                sum += learner.rightChanceAt(q, day + 10.0 / 24);
+                sum += truth[size_t(q)] = learner.rightChanceAt(q, day + 10.0 / 24);
             groupChances.append(sum / g.size());
         }
         const ExamOdds odds = examOdds(groupChances);
-        c.exams.append({firstDay.addDays(day), odds.chance, odds.expected});
+        c.exams.append({firstDay.addDays(day), odds.chance, odds.expected, std::move(truth),
+                        learner.expectedUnseenChance(day + 10.0 / 24)});
+    }
+    for (int q = 0; q < pool.questions; ++q)
+        c.knownBefore.push_back(learner.knownBefore(q));
+    for (Course::ExamDay& x : c.exams) {
+        QList<double> groupChances;
+        for (const QuestionSpan& g : pool.groups) {
+            double sum = 0;
+            for (int q = g.first; q < g.end; ++q)
+                sum += seen[size_t(q)].reviewed() ? x.truth[size_t(q)] : x.unseenExpected;
+            groupChances.append(sum / g.size());
+        }
+        x.floorChance = examOdds(groupChances).chance;
+    }
+    {
+        std::vector<bool> answered(size_t(pool.questions), false);
+        int firstRight = 0, firsts = 0;
+        for (const JournalEntry& e : c.entries) {
+            const int q = questionOfIdentity(e.identity);
+            if (!answered[size_t(q)]) {
+                answered[size_t(q)] = true;
+                ++firsts;
+                firstRight += e.right;
+            }
+        }
+        const double share = firsts > 0 ? double(firstRight) / firsts : 0.25;
+        for (Course::ExamDay& x : c.exams) {
+            QList<double> groupChances;
+            for (const QuestionSpan& g : pool.groups) {
+                double sum = 0;
+                for (int q = g.first; q < g.end; ++q)
+                    sum += answered[size_t(q)] ? x.truth[size_t(q)] : share;
+                groupChances.append(sum / g.size());
+            }
+            x.floorEstimated = examOdds(groupChances).chance;
+        }
     }
     return c;
 }
 
-// A way to predict: today's model, or a reading of the answers with the
-// default weights or a fit.
+// A way to predict: today's model (FSRS-6 at the defaults, every right
+// answer a recall and the guess added on top, a question never seen at a
+// quarter, the day's answers certain), or a reading of the answers with the
+// default weights or the weights fitted by a method.
 struct Way {
     const char* name;
     bool today;
     AnswerReading reading;
     bool fit;
+    FitMethod method;
+    int iterations;
 };
-const Way todayWay{"today", true, AnswerReading::Posterior, false};
-const Way newWay{"new", false, AnswerReading::Posterior, true};
+const Way todayWay{"today's model", true, AnswerReading::RightIsRecall, false, {}, 0};
+// The first pass at the learner's own model: the posterior reading, the
+// chained fit of 160 steps.
+const Way firstPassWay{"first pass",       false, AnswerReading::Posterior, true,
+                       FitMethod::Chained, 160};
+const Way newWay{
+    "new", false, AnswerReading::Mixture, true, FitMethod::Candidates, FitOptions().iterations};
 const Way alternatives[] = {
-    {"posterior, geometric", false, AnswerReading::Posterior, false},
-    {"posterior, geometric, fit", false, AnswerReading::Posterior, true},
-    {"posterior, arithmetic", false, AnswerReading::PosteriorMean, false},
-    {"posterior, arithmetic, fit", false, AnswerReading::PosteriorMean, true},
-    {"right is recall", false, AnswerReading::RightIsRecall, false},
-    {"right is recall, fit", false, AnswerReading::RightIsRecall, true},
-    {"recall is right", false, AnswerReading::RecallIsRight, false},
-    {"recall is right, fit", false, AnswerReading::RecallIsRight, true},
+    todayWay,
+    {"right is recall", false, AnswerReading::RightIsRecall, false, {}, 0},
+    {"right is recall, fit", false, AnswerReading::RightIsRecall, true, FitMethod::Candidates,
+     FitOptions().iterations},
+    {"recall is right", false, AnswerReading::RecallIsRight, false, {}, 0},
+    {"recall is right, fit", false, AnswerReading::RecallIsRight, true, FitMethod::Candidates,
+     FitOptions().iterations},
+    {"posterior, arithmetic", false, AnswerReading::PosteriorMean, false, {}, 0},
+    {"posterior, arithmetic, fit", false, AnswerReading::PosteriorMean, true, FitMethod::Candidates,
+     FitOptions().iterations},
+    {"posterior, geometric", false, AnswerReading::Posterior, false, {}, 0},
+    {"posterior, geometric, chained fit", false, AnswerReading::Posterior, true, FitMethod::Chained,
+     160},
+    {"posterior, geometric, fit", false, AnswerReading::Posterior, true, FitMethod::Candidates,
+     FitOptions().iterations},
+    {"mixture", false, AnswerReading::Mixture, false, {}, 0},
+    {"mixture, chained fit", false, AnswerReading::Mixture, true, FitMethod::Chained, 160},
+    {"mixture, fit", false, AnswerReading::Mixture, true, FitMethod::Candidates,
+     FitOptions().iterations},
 };
+
+// The learner's first answers before a day: the first answer of each
+// question, as the study model counts them.
+FirstAnswers firstAnswersBefore(const QList<JournalEntry>& entries, QDate before) {
+    FirstAnswers out;
+    std::vector<bool> seen(size_t(technician().questions), false);
+    for (const JournalEntry& e : entries) {
+        if (e.day >= before)
+            continue;
+        const int q = questionOfIdentity(e.identity);
+        if (q < 0 || seen[size_t(q)])
+            continue;
+        seen[size_t(q)] = true;
+        ++out.count;
+        out.right += e.right;
+    }
+    return out;
+}
 
 // The model of a way from the answers before a day.
 LearnerModel modelBefore(const Way& way, const QList<JournalEntry>& entries, QDate before) {
-    if (!way.fit) {
-        FitOptions o;
-        o.reading = way.reading;
-        o.before = before;
-        o.iterations = 1;
-        // The first answers alone: a fit of one step is not kept unless it
-        // is checked better, so take its counts and the defaults.
-        WeightsFit f = fitWeights(entries, o);
-        return learnerModel(fsrs::defaultWeights, f.firstAnswers, way.reading);
-    }
+    if (!way.fit)
+        return learnerModel(fsrs::defaultWeights, firstAnswersBefore(entries, before), way.reading);
     FitOptions o;
     o.reading = way.reading;
     o.before = before;
+    o.method = way.method;
+    o.iterations = way.iterations;
     const WeightsFit f = fitWeights(entries, o);
     return learnerModel(f.weights, f.firstAnswers, way.reading);
 }
+
+// The parts of the pool on an exam day: the questions never answered, and
+// those answered, split by whether the learner knew them before their first
+// answer (which the model cannot know).
+enum Part { Unseen, AnsweredNew, AnsweredKnown, Parts };
 
 struct Scores {
     std::vector<double> predicted;
     std::vector<char> observed;
     double baselineRate = 0; // right answers before the split, of the same kind
-    std::vector<double> chanceError, expectedError;
+    std::vector<double> chanceError, expectedError, floorError, estimatedFloorError;
+    // On the exam days: the expected score's error from each part, and the
+    // chance of passing's error with the unseen questions at their truth
+    // (what the answered ones leave) and with the answered ones at theirs
+    // (what the unseen ones leave).
+    std::array<std::vector<double>, Parts> partError;
+    std::vector<double> passIfUnseenTrue, passIfAnsweredTrue;
+    std::array<int, Parts> partCount{};
+    // Answered questions on the exam days, by the days since their last
+    // answer: the sums of the prediction and the truth, and the count.
+    std::array<std::array<double, 3>, 8> byAge{};
 };
+
+int ageBin(qint64 days) {
+    constexpr qint64 upTo[] = {1, 2, 4, 7, 11, 16, 25};
+    for (int b = 0; b < 7; ++b)
+        if (days <= upTo[b])
+            return b;
+    return 7;
+}
 
 Scores score(const Course& c, const Way& way) {
     const Pool& pool = technician();
@@ -378,23 +514,16 @@ Scores score(const Course& c, const Way& way) {
     std::vector<QuestionMemory> memory(size_t(pool.questions));
     std::vector<QDate> lastDay(size_t(pool.questions));
     int right = 0, count = 0;
-    std::vector<int> questions;
-    questions.reserve(size_t(c.entries.size()));
-    for (const JournalEntry& e : c.entries)
-        questions.push_back(questionOfIdentity(e.identity));
-    for (qsizetype k = 0; k < c.entries.size(); ++k) {
-        const JournalEntry& e = c.entries[k];
-        const size_t q = size_t(questions[size_t(k)]);
-        const bool firstOfDay = lastDay[q] != e.day;
-        if (firstOfDay) {
+    for (const JournalEntry& e : c.entries) {
+        const size_t q = size_t(questionOfIdentity(e.identity));
+        if (lastDay[q] != e.day) {
             if (e.day < split) {
                 ++count;
                 right += e.right;
             } else {
-                const double p = way.today
-                                     ? (memory[q].reviewed() ? memory[q].examChanceOn(e.day) : 0.25)
-                                     : memory[q].rightChanceOn(e.day, model);
-                out.predicted.push_back(p);
+                out.predicted.push_back(
+                    way.today ? (memory[q].reviewed() ? memory[q].examChanceOn(e.day) : 0.25)
+                              : memory[q].rightChanceOn(e.day, model));
                 out.observed.push_back(e.right);
             }
         }
@@ -407,26 +536,87 @@ Scores score(const Course& c, const Way& way) {
     out.baselineRate = count > 0 ? double(right) / count : 0.5;
 
     // The exam days, from the whole journal.
-    const LearnerModel final =
-        modelBefore(way, c.entries, firstDay.addDays(c.studyDays)); // every answer
-    QList<QuestionMemory> memories;
+    const LearnerModel final = modelBefore(way, c.entries, firstDay.addDays(c.studyDays));
     QList<QuestionIdentity> identities;
     for (int q = 0; q < pool.questions; ++q)
         identities.append(identityOf(q));
-    memories = way.today ? questionMemories(identities, c.entries, {}, QDate())
-                         : questionMemories(identities, c.entries, {}, QDate(), final);
+    const QList<QuestionMemory> memories =
+        way.today ? questionMemories(identities, c.entries, {}, QDate())
+                  : questionMemories(identities, c.entries, {}, QDate(), final);
+    auto partOf = [&](int q) {
+        return !memories[q].reviewed()    ? Unseen
+               : c.knownBefore[size_t(q)] ? AnsweredKnown
+                                          : AnsweredNew;
+    };
+    for (int q = 0; q < pool.questions; ++q)
+        ++out.partCount[size_t(partOf(q))];
+    // The chance of passing from each question's chance, the chosen part at
+    // its truth.
+    auto passing = [&](const std::vector<double>& predicted, const std::vector<double>& truth,
+                       auto atTruth) {
+        QList<double> chances;
+        for (const QuestionSpan& g : pool.groups) {
+            double sum = 0;
+            for (int q = g.first; q < g.end; ++q)
+                sum += atTruth(q) ? truth[size_t(q)] : predicted[size_t(q)];
+            chances.append(sum / g.size());
+        }
+        return examOdds(chances).chance;
+    };
     for (const Course::ExamDay& x : c.exams) {
         const ExamOdds odds = way.today ? readinessOn(memories, pool.groups, x.day)
                                         : readinessOn(memories, pool.groups, x.day, final);
         out.chanceError.push_back(odds.chance - x.chance);
         out.expectedError.push_back(odds.expected - x.expected);
+        out.floorError.push_back(x.floorChance - x.chance);
+        out.estimatedFloorError.push_back(x.floorEstimated - x.chance);
+        std::vector<double> predicted(size_t(pool.questions));
+        std::array<double, Parts> err{};
+        for (int q = 0; q < pool.questions; ++q) {
+            predicted[size_t(q)] = way.today ? memories[q].examChanceOn(x.day)
+                                             : memories[q].rightChanceOn(x.day, final);
+            const int size = pool.groups[std::upper_bound(pool.groups.begin(), pool.groups.end(), q,
+                                                          [](int v, const QuestionSpan& g) {
+                                                              return v < g.end;
+                                                          }) -
+                                         pool.groups.begin()]
+                                 .size();
+            err[size_t(partOf(q))] += (predicted[size_t(q)] - x.truth[size_t(q)]) / size;
+            if (memories[q].reviewed()) {
+                auto& b = out.byAge[size_t(ageBin(memories[q].lastReview().daysTo(x.day)))];
+                b[0] += predicted[size_t(q)];
+                b[1] += x.truth[size_t(q)];
+                b[2] += 1;
+            }
+        }
+        for (int part = 0; part < Parts; ++part)
+            out.partError[size_t(part)].push_back(err[size_t(part)]);
+        out.passIfUnseenTrue.push_back(
+            passing(predicted, x.truth, [&](int q) { return partOf(q) == Unseen; }) - x.chance);
+        out.passIfAnsweredTrue.push_back(
+            passing(predicted, x.truth, [&](int q) { return partOf(q) != Unseen; }) - x.chance);
     }
     return out;
 }
 
+double rms(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v)
+        sum += x * x;
+    return v.empty() ? 0 : std::sqrt(sum / double(v.size()));
+}
+
+double mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
 struct Figures {
     double logLoss = 0, baseline = 0, binned = 0, ece = 0;
-    double chanceRms = 0, chanceBias = 0, expectedRms = 0;
+    double chanceRms = 0, chanceBias = 0, expectedRms = 0, floor = 0, estimatedFloor = 0;
+    double chanceRmsError = 0; // its standard error over learners
     int answers = 0;
 };
 
@@ -435,10 +625,23 @@ double logLoss(double p, bool y) {
     return y ? -std::log(p) : -std::log(1 - p);
 }
 
+// The mean of the learners' squared chance errors, over the given learners.
+double meanSquaredChance(const std::vector<Scores>& all, const std::vector<size_t>& which) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t k : which)
+        for (double e : all[k].chanceError) {
+            sum += e * e;
+            ++n;
+        }
+    return n > 0 ? sum / double(n) : 0;
+}
+
 Figures figures(const std::vector<Scores>& all) {
     Figures f;
     double bins[10][3] = {};
-    int n = 0, exams = 0;
+    int n = 0;
+    std::vector<double> chance, expected, floor, estimated;
     for (const Scores& s : all) {
         for (size_t k = 0; k < s.predicted.size(); ++k) {
             f.logLoss += logLoss(s.predicted[k], s.observed[k]);
@@ -449,12 +652,11 @@ Figures figures(const std::vector<Scores>& all) {
             bins[b][2] += s.observed[k];
             ++n;
         }
-        for (size_t k = 0; k < s.chanceError.size(); ++k) {
-            f.chanceRms += s.chanceError[k] * s.chanceError[k];
-            f.chanceBias += s.chanceError[k];
-            f.expectedRms += s.expectedError[k] * s.expectedError[k];
-            ++exams;
-        }
+        chance.insert(chance.end(), s.chanceError.begin(), s.chanceError.end());
+        expected.insert(expected.end(), s.expectedError.begin(), s.expectedError.end());
+        floor.insert(floor.end(), s.floorError.begin(), s.floorError.end());
+        estimated.insert(estimated.end(), s.estimatedFloorError.begin(),
+                         s.estimatedFloorError.end());
     }
     for (const auto& b : bins) {
         if (b[0] == 0)
@@ -470,11 +672,26 @@ Figures figures(const std::vector<Scores>& all) {
         f.binned = std::sqrt(f.binned / n);
         f.ece /= n;
     }
-    if (exams > 0) {
-        f.chanceRms = std::sqrt(f.chanceRms / exams);
-        f.chanceBias /= exams;
-        f.expectedRms = std::sqrt(f.expectedRms / exams);
+    f.chanceRms = rms(chance);
+    f.chanceBias = mean(chance);
+    f.expectedRms = rms(expected);
+    f.floor = rms(floor);
+    f.estimatedFloor = rms(estimated);
+    // The standard error of the chance RMS: the learners drawn again (the
+    // ten exam days of one learner go together), 200 times.
+    std::mt19937_64 random(99);
+    std::vector<double> resampled;
+    std::vector<size_t> which(all.size());
+    for (int r = 0; r < 200 && !all.empty(); ++r) {
+        for (size_t& k : which)
+            k = size_t(std::uniform_int_distribution<size_t>(0, all.size() - 1)(random));
+        resampled.push_back(std::sqrt(meanSquaredChance(all, which)));
     }
+    const double m = mean(resampled);
+    double var = 0;
+    for (double x : resampled)
+        var += (x - m) * (x - m);
+    f.chanceRmsError = resampled.size() > 1 ? std::sqrt(var / double(resampled.size() - 1)) : 0;
     return f;
 }
 
@@ -492,15 +709,57 @@ template <typename Work> void onEveryCore(int count, Work work) {
         t.join();
 }
 
+struct Line {
+    const Kind* kind;
+    double prior;
+    std::vector<Course> courses;
+};
+
+// The learners of every line, the seed's own.
+std::vector<Line> simulateLines(int perLine, quint64 seed) {
+    std::vector<Line> lines;
+    for (const Kind& kind : kinds)
+        for (double prior : priors)
+            lines.push_back({&kind, prior, {}});
+    for (size_t l = 0; l < lines.size(); ++l) {
+        lines[l].courses.resize(size_t(perLine));
+        onEveryCore(perLine, [&](int k) {
+            lines[l].courses[size_t(k)] = simulate(
+                *lines[l].kind, lines[l].prior, (seed << 40) + (quint64(l) << 24) + quint64(k) + 1);
+        });
+    }
+    return lines;
+}
+
+// The floors alone, of many learners: no model is fitted.
+void printFloors(int perLine, quint64 seed) {
+    std::printf("Floors of the chance of passing's RMS, %d learners a line (seed %llu)\n"
+                "  known: the answered questions at their truth, the unseen at the chance the\n"
+                "         learner's true share known before gives them\n"
+                "  estimated: the same with that share from the learner's own first answers\n\n",
+                perLine, static_cast<unsigned long long>(seed));
+    std::vector<Line> lines = simulateLines(perLine, seed);
+    for (const Line& line : lines) {
+        std::vector<double> floor, estimated;
+        for (const Course& c : line.courses)
+            for (const Course::ExamDay& x : c.exams) {
+                floor.push_back(x.floorChance - x.chance);
+                estimated.push_back(x.floorEstimated - x.chance);
+            }
+        std::printf("%-30s %3.0f%%  known %.4f  estimated %.4f\n", line.kind->name,
+                    100 * line.prior, rms(floor), rms(estimated));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 6 && QByteArray(argv[1]) == "--journal") {
-        const int kind = std::clamp(std::atoi(argv[2]), 0, int(std::size(kinds)) - 1);
-        const Course c = simulate(kinds[kind], std::atoi(argv[3]) / 100.0,
-                                  quint64(std::strtoull(argv[4], nullptr, 10)));
-        QFile file(QString::fromLocal8Bit(argv[5]));
+    const QStringList args = app.arguments();
+    if (args.size() == 6 && args[1] == QLatin1String("--journal")) {
+        const int kind = std::clamp(args[2].toInt(), 0, int(std::size(kinds)) - 1);
+        const Course c = simulate(kinds[kind], args[3].toInt() / 100.0, args[4].toULongLong());
+        QFile file(args[5]);
         if (!file.open(QIODevice::WriteOnly))
             return 1;
         for (JournalEntry e : c.entries) {
@@ -509,84 +768,143 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const int perLine = argc > 1 ? std::max(1, std::atoi(argv[1])) : 16;
+    int perLine = 256;
+    quint64 seed = 0;
+    bool quick = false, floorsOnly = false;
+    for (qsizetype k = 1; k < args.size(); ++k) {
+        if (args[k] == QLatin1String("--seed") && k + 1 < args.size())
+            seed = args[++k].toULongLong();
+        else if (args[k] == QLatin1String("--quick"))
+            quick = true;
+        else if (args[k] == QLatin1String("--floors"))
+            floorsOnly = true;
+        else
+            perLine = std::max(1, args[k].toInt());
+    }
+    if (floorsOnly) {
+        printFloors(perLine, seed);
+        return 0;
+    }
     QElapsedTimer clock;
     clock.start();
+    std::vector<Line> lines = simulateLines(perLine, seed);
 
-    struct Line {
-        const Kind* kind;
-        double prior;
-        std::vector<Course> courses;
-    };
-    std::vector<Line> lines;
-    for (const Kind& kind : kinds)
-        for (double prior : priors)
-            lines.push_back({&kind, prior, {}});
-    for (size_t l = 0; l < lines.size(); ++l) {
-        lines[l].courses.resize(size_t(perLine));
-        onEveryCore(perLine, [&](int k) {
-            lines[l].courses[size_t(k)] =
-                simulate(*lines[l].kind, lines[l].prior, quint64(l) * 1000 + quint64(k) + 1);
-        });
-    }
-
-    std::printf("Calibration on simulated learners: %d a line, Technician pool (409 questions)\n"
-                "later answers: log loss (baseline: the learner's own rate), binned error, ECE;\n"
-                "exam 1-10 days after the last study day: chance of passing RMS and bias, "
-                "expected score RMS\n\n",
-                perLine);
-    std::printf("%-30s %5s | %-21s %7s | %-13s | %-13s | %-13s | %-15s | %-11s\n", "learner",
-                "prior", "log loss today/new", "base", "binned t/n", "ECE t/n", "pass RMS t/n",
-                "pass bias t/n", "score RMS");
+    std::printf(
+        "Calibration on simulated learners: %d a line (seed %llu), Technician pool (409 "
+        "questions)\n"
+        "later answers: log loss (baseline: the learner's own rate), binned error, ECE;\n"
+        "exam 1-10 days after the last study day: chance of passing RMS (its standard error over\n"
+        "learners) and bias, expected score RMS; the floors of the chance's RMS (known: the\n"
+        "answered questions at their truth and the unseen at the chance the learner's true\n"
+        "share known before gives; estimated: that share from the learner's first answers)\n"
+        "first pass / new, from this run\n\n",
+        perLine, static_cast<unsigned long long>(seed));
+    std::printf("%-30s %5s | %-13s %5s | %-13s | %-13s | %-21s | %-15s | %-11s | %-11s\n",
+                "learner", "prior", "log loss f/n", "base", "binned f/n", "ECE f/n",
+                "pass RMS f/n (se)", "pass bias f/n", "score RMS", "floors");
     bool met = true;
-    Figures allToday, allNew;
-    std::vector<Scores> everyToday, everyNew;
+    std::vector<Scores> everyFirst, everyNew;
+    std::vector<std::vector<Scores>> newByLine;
     for (Line& line : lines) {
-        std::vector<Scores> today(static_cast<size_t>(perLine));
+        std::vector<Scores> first(static_cast<size_t>(perLine));
         std::vector<Scores> fresh(static_cast<size_t>(perLine));
         onEveryCore(perLine * 2, [&](int k) {
             const Course& c = line.courses[size_t(k / 2)];
             if (k % 2 == 0)
-                today[size_t(k / 2)] = score(c, todayWay);
+                first[size_t(k / 2)] = score(c, firstPassWay);
             else
                 fresh[size_t(k / 2)] = score(c, newWay);
         });
-        everyToday.insert(everyToday.end(), today.begin(), today.end());
+        everyFirst.insert(everyFirst.end(), first.begin(), first.end());
         everyNew.insert(everyNew.end(), fresh.begin(), fresh.end());
-        const Figures t = figures(today), n = figures(fresh);
+        const Figures t = figures(first), n = figures(fresh);
         const bool lineMet = n.logLoss < n.baseline && n.chanceRms <= 0.04 &&
                              std::abs(n.chanceBias) <= 0.02 && n.expectedRms <= 1.0;
         met = met && lineMet;
-        std::printf("%-30s %4.0f%% | %.3f / %.3f %9s %.3f | %.3f / %.3f | %.3f / %.3f | "
-                    "%.3f / %.3f | %+.3f / %+.3f | %.2f / %.2f %s\n",
-                    line.kind->name, 100 * line.prior, t.logLoss, n.logLoss, "", n.baseline,
-                    t.binned, n.binned, t.ece, n.ece, t.chanceRms, n.chanceRms, t.chanceBias,
-                    n.chanceBias, t.expectedRms, n.expectedRms, lineMet ? "met" : "NOT MET");
+        std::printf("%-30s %4.0f%% | %.3f / %.3f %.3f | %.3f / %.3f | %.3f / %.3f | "
+                    "%.3f / %.3f (%.3f) | %+.3f / %+.3f | %.2f / %.2f | %.3f %.3f %s\n",
+                    line.kind->name, 100 * line.prior, t.logLoss, n.logLoss, n.baseline, t.binned,
+                    n.binned, t.ece, n.ece, t.chanceRms, n.chanceRms, n.chanceRmsError,
+                    t.chanceBias, n.chanceBias, t.expectedRms, n.expectedRms, n.floor,
+                    n.estimatedFloor, lineMet ? "met" : "NOT MET");
+        newByLine.push_back(std::move(fresh));
     }
-    allToday = figures(everyToday);
-    allNew = figures(everyNew);
-    std::printf("%-30s %5s | %.3f / %.3f %9s %.3f | %.3f / %.3f | %.3f / %.3f | %.3f / %.3f | "
-                "%+.3f / %+.3f | %.2f / %.2f\n",
-                "all", "", allToday.logLoss, allNew.logLoss, "", allNew.baseline, allToday.binned,
-                allNew.binned, allToday.ece, allNew.ece, allToday.chanceRms, allNew.chanceRms,
-                allToday.chanceBias, allNew.chanceBias, allToday.expectedRms, allNew.expectedRms);
+    const Figures allFirst = figures(everyFirst), allNew = figures(everyNew);
+    std::printf("%-30s %5s | %.3f / %.3f %.3f | %.3f / %.3f | %.3f / %.3f | %.3f / %.3f (%.3f) | "
+                "%+.3f / %+.3f | %.2f / %.2f | %.3f %.3f\n",
+                "all", "", allFirst.logLoss, allNew.logLoss, allNew.baseline, allFirst.binned,
+                allNew.binned, allFirst.ece, allNew.ece, allFirst.chanceRms, allNew.chanceRms,
+                allNew.chanceRmsError, allFirst.chanceBias, allNew.chanceBias, allFirst.expectedRms,
+                allNew.expectedRms, allNew.floor, allNew.estimatedFloor);
     std::printf("\nGoals: log loss below the baseline, pass RMS <= 0.04, |bias| <= 0.02, score "
                 "RMS <= 1, on every line: %s\n",
                 met ? "met" : "NOT MET");
 
-    // Every way of reading an answer, on the first learners of every line.
-    const int few = std::max(1, perLine / 2);
-    std::printf("\nWays of reading an answer (%d learners a line, every line):\n", few);
-    std::printf("%-28s | %-8s %-8s %-8s | %-8s %-8s %-8s\n", "way", "log loss", "binned", "ECE",
-                "pass RMS", "bias", "score");
-    for (const Way& way : alternatives) {
-        std::vector<Scores> all(lines.size() * size_t(few));
-        onEveryCore(int(all.size()), [&](int k) {
-            all[size_t(k)] = score(lines[size_t(k / few)].courses[size_t(k % few)], way);
-        });
-        const Figures f = figures(all);
-        std::printf("%-28s | %.4f   %.4f   %.4f   | %.4f   %+.4f  %.3f\n", way.name, f.logLoss,
-                    f.binned, f.ece, f.chanceRms, f.chanceBias, f.expectedRms);
+    // Where the new model's exam-day error lies.
+    std::printf("\nWhere the new model's exam-day error lies: the questions unseen and answered "
+                "(these split by\nwhether the learner knew them before, which the model cannot "
+                "know): how many, their share\nof the expected score's bias; the chance of "
+                "passing's RMS with the unseen at their truth\n(what the answered leave) and "
+                "with the answered at theirs (what the unseen leave)\n");
+    std::printf("%-30s %5s | %-12s | %-12s | %-12s | %-9s %-9s\n", "learner", "prior", "unseen",
+                "answered new", "answered kn.", "answered", "unseen");
+    for (size_t l = 0; l < lines.size(); ++l) {
+        std::printf("%-30s %4.0f%% |", lines[l].kind->name, 100 * lines[l].prior);
+        std::vector<double> fromAnswered, fromUnseen;
+        for (int part = 0; part < Parts; ++part) {
+            std::vector<double> err;
+            double count = 0;
+            for (const Scores& s : newByLine[l]) {
+                err.insert(err.end(), s.partError[size_t(part)].begin(),
+                           s.partError[size_t(part)].end());
+                count += s.partCount[size_t(part)];
+            }
+            std::printf(" %4.0f %+6.3f |", count / perLine, mean(err));
+        }
+        for (const Scores& s : newByLine[l]) {
+            fromAnswered.insert(fromAnswered.end(), s.passIfUnseenTrue.begin(),
+                                s.passIfUnseenTrue.end());
+            fromUnseen.insert(fromUnseen.end(), s.passIfAnsweredTrue.begin(),
+                              s.passIfAnsweredTrue.end());
+        }
+        std::printf(" %.3f     %.3f\n", rms(fromAnswered), rms(fromUnseen));
+    }
+    std::printf("\nThe new model's answered questions on the exam days by the days since their "
+                "last answer\n(1, 2, 3-4, 5-7, 8-11, 12-16, 17-25, 26+): share, mean predicted "
+                "minus truth\n");
+    for (size_t l = 0; l < lines.size(); ++l) {
+        std::array<std::array<double, 3>, 8> sum{};
+        double all = 0;
+        for (const Scores& s : newByLine[l])
+            for (size_t b = 0; b < 8; ++b)
+                for (size_t j = 0; j < 3; ++j)
+                    sum[b][j] += s.byAge[b][j];
+        for (const auto& b : sum)
+            all += b[2];
+        std::printf("%-30s %4.0f%% |", lines[l].kind->name, 100 * lines[l].prior);
+        for (const auto& b : sum)
+            std::printf(" %3.0f%% %+.3f |", 100 * b[2] / std::max(1.0, all),
+                        b[2] > 0 ? (b[0] - b[1]) / b[2] : 0.0);
+        std::printf("\n");
+    }
+
+    if (!quick) {
+        // Every way of reading an answer, on the first learners of every line.
+        const int few = std::max(1, perLine / 8);
+        std::printf("\nWays of reading an answer and fitting the weights (%d learners a line, "
+                    "every line):\n",
+                    few);
+        std::printf("%-34s | %-8s %-8s %-8s | %-8s %-8s %-8s\n", "way", "log loss", "binned", "ECE",
+                    "pass RMS", "bias", "score");
+        for (const Way& way : alternatives) {
+            std::vector<Scores> all(lines.size() * size_t(few));
+            onEveryCore(int(all.size()), [&](int k) {
+                all[size_t(k)] = score(lines[size_t(k / few)].courses[size_t(k % few)], way);
+            });
+            const Figures f = figures(all);
+            std::printf("%-34s | %.4f   %.4f   %.4f   | %.4f   %+.4f  %.3f\n", way.name, f.logLoss,
+                        f.binned, f.ece, f.chanceRms, f.chanceBias, f.expectedRms);
+        }
     }
 
     // A fit of 4,000 answers: the first 4,000 of a learner of some months.

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QList<JournalEntry>& entries = read.entries;
     FitOptions options;
     options.iterations = 3;
-    options.reading = size % 2 ? AnswerReading::Posterior : AnswerReading::RecallIsRight;
+    options.reading = size % 2 ? AnswerReading::Mixture : AnswerReading::RecallIsRight;
     const WeightsFit fit = fitWeights(entries, options);
     require(weightsWithinBounds(fit.weights), QStringLiteral("weights out of bounds"));
     for (double loss : {fit.fitLoss, fit.checkLoss, fit.defaultLoss})
@@ -50,8 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QDate last = entries.isEmpty() ? QDate(2026, 1, 1) : entries.last().day;
     StoredFit stored;
     stored.fit = fit;
+    // Groups of five, the last one short.
+    QList<QuestionSpan> groups;
+    for (int q = 0; q < questions.size(); q += 5)
+        groups.append({q, std::min(q + 5, int(questions.size()))});
     for (const QDate day : {last, last.addDays(1), last.addDays(400)}) {
-        const LearnerState s = learnerState(questions, entries, {}, day, stored);
+        const LearnerState s = learnerState(questions, groups, entries, {}, day, stored);
         for (int q = 0; q < s.memories.size(); ++q) {
             const double p = s.rightChance(q);
             require(std::isfinite(p) && p >= 0 && p <= 1,
@@ -61,6 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(std::isfinite(odds.chance) && odds.chance >= 0 && odds.chance <= 1 &&
                     std::isfinite(odds.expected),
                 QStringLiteral("exam figures of no meaning"));
+        for (const ExamCheck& x : s.check.exams)
+            require(std::isfinite(x.expected) && std::isfinite(x.chance) && x.chance >= 0 &&
+                        x.chance <= 1 && x.score <= x.questions,
+                    QStringLiteral("an exam's check of no meaning"));
+        for (const CalibrationBin& bin : s.check.bins)
+            require(bin.answers == 0 ||
+                        (std::isfinite(bin.predicted) && bin.predicted >= bin.low - 1e-12 &&
+                         bin.predicted <= bin.high + 1e-12 && bin.observed >= 0 &&
+                         bin.observed <= 1),
+                    QStringLiteral("a bin of the check of no meaning"));
+        require(std::isfinite(s.check.meanDifference) && std::isfinite(s.check.differenceError),
+                QStringLiteral("the exams' mean difference is of no meaning"));
     }
     return 0;
 }

@@ -47,9 +47,8 @@ void checkAccepted(const WeightsFit& fit, const AnswersDigest& digest, AnswerRea
     require(weightsWithinBounds(fit.weights), QStringLiteral("accepted weights out of bounds"));
     require(fit.kept() || fit.weights == fsrs::defaultWeights,
             QStringLiteral("a fit not kept with weights other than the defaults"));
-    require(fit.fitted >= 0 && fit.checked >= 0 &&
-                fit.fitted + qint64(fit.checked) <= digest.answers &&
-                fit.firstAnswers.right <= fit.firstAnswers.count &&
+    require(fit.fitted >= 0 && fit.checked >= 0 && fit.fitted <= digest.answers &&
+                fit.checked <= digest.answers && fit.firstAnswers.right <= fit.firstAnswers.count &&
                 fit.firstAnswers.count <= digest.answers,
             QStringLiteral("accepted counts that do not fit the answers"));
     for (double loss : {fit.fitLoss, fit.checkLoss, fit.defaultLoss})
@@ -66,7 +65,7 @@ void checkAccepted(const WeightsFit& fit, const AnswersDigest& digest, AnswerRea
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const AnswersDigest digest = answersDigest(answers());
-    for (AnswerReading reading : {AnswerReading::Posterior, AnswerReading::RecallIsRight})
+    for (AnswerReading reading : {AnswerReading::Mixture, AnswerReading::RecallIsRight})
         if (const std::optional<WeightsFit> fit = parseFitFile(bytes, digest, reading))
             checkAccepted(*fit, digest, reading);
 
@@ -96,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!high || !low || !count || named.answers < 0)
                 named = digest;
         }
-        for (AnswerReading reading : {AnswerReading::Posterior, AnswerReading::RightIsRecall})
+        for (AnswerReading reading : {AnswerReading::Mixture, AnswerReading::RightIsRecall})
             if (const std::optional<WeightsFit> fit = parseFitFile(checked, named, reading))
                 checkAccepted(*fit, named, reading);
     }
@@ -118,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(stored.reused || stored.written, QStringLiteral("a fit neither read nor written"));
     QFile file(name);
     require(file.open(QIODevice::ReadOnly), QStringLiteral("the fit file is gone"));
-    require(parseFitFile(file.readAll(), digest, AnswerReading::Posterior).has_value(),
+    require(parseFitFile(file.readAll(), digest, options.reading).has_value(),
             QStringLiteral("the fit file left behind is not read"));
     return 0;
 }

@@ -147,20 +147,19 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
     const QList<QuestionIdentity> identities = out.pool.identities();
     // The learner's state by the rule velmora-practice reads it by, the
     // fit kept beside the journal.
-    out.learner = learnerState(identities, out.journal.entries, evidence, day,
-                               fitFileName(journalAppendName(dir, out.pool.letters)));
+    const QList<QuestionSpan> groups = out.pool.groupSpans();
+    out.learner = learnerState(identities, groups, out.journal.entries, evidence, day,
+                               journalAppendName(dir, out.pool.letters));
     out.memories = out.learner.memories;
     out.dueCount = out.learner.dueCount();
     for (const StudySubelement& sub : out.pool.subelements)
         out.subelementHolds.append(out.learner.holds(sub.questions));
     out.holds = out.learner.holds({0, out.pool.questionCount()});
-    const QList<QuestionSpan> groups = out.pool.groupSpans();
     for (const QuestionSpan& group : groups)
         out.groupChances.append(out.learner.groupChance(group));
     out.exam = out.learner.readiness(groups);
     out.practiceExams = practiceExams(out.journal, static_cast<int>(groups.size()), out.day);
-    out.check =
-        selfCheck(identities, groups, out.journal.entries, evidence, day, out.learner.model);
+    out.check = out.learner.check;
     if (options.history)
         out.history = chancesThrough(dailyChances(identities, groups, out.journal.entries, evidence,
                                                   out.learner.model, out.day),

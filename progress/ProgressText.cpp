@@ -316,7 +316,7 @@ QStringList questionTable(const FolderProgress& folder) {
                        .arg(isoDate(m.lastReview()))
                        .arg(m.state().stability, 0, 'f', 4)
                        .arg(m.state().difficulty, 0, 'f', 4)
-                       .arg(isoDate(m.due(pool.learner.model.parameters)))
+                       .arg(isoDate(m.due(pool.learner.model)))
                        .arg(100.0 * m.rightChanceOn(pool.day, pool.learner.model), 0, 'f', 2);
         }
     }
@@ -399,8 +399,9 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
         }
         r.out << journalLine(pool.journal);
         journalProblems(pool.journal, r.err);
-        if (!pool.learner.fit.problem.isEmpty())
-            r.err << prefix + pool.learner.fit.problem;
+        for (const QString& problem : {pool.learner.fit.problem, pool.learner.stateProblem})
+            if (!problem.isEmpty())
+                r.err << prefix + problem;
         r.out << QStringLiteral("Questions  Known  Shaky Unseen  Progress");
         for (int s = 0; s < pool.subelementHolds.size(); ++s)
             r.out << countsRow(pool.subelementHolds[s], pool.pool.subelements[s].title);

@@ -62,11 +62,14 @@ void JournalStudy::readReview() {
 
 const LearnerState& JournalStudy::state(QDate day) const {
     if (!m_state || m_state->day != day) {
-        m_state = learnerState(m_identities, m_entries, m_review, day, fitFileName(m_journalName));
-        // A fit file that cannot be used or written is said once.
-        if (!m_state->fit.problem.isEmpty() && !m_fitProblemTold) {
+        m_state = learnerState(m_identities, m_groups, m_entries, m_review, day, m_journalName);
+        // A fit or state file that cannot be used or written is said once.
+        if (!m_fitProblemTold &&
+            !(m_state->fit.problem.isEmpty() && m_state->stateProblem.isEmpty())) {
             m_fitProblemTold = true;
-            const_cast<QStringList&>(m_problems) << m_state->fit.problem;
+            for (const QString& problem : {m_state->fit.problem, m_state->stateProblem})
+                if (!problem.isEmpty())
+                    const_cast<QStringList&>(m_problems) << problem;
         }
     }
     return *m_state;
@@ -79,8 +82,8 @@ QList<DrillInput> JournalStudy::memory(QDate day) const {
     for (int q = 0; q < s.memories.size(); ++q) {
         DrillInput d;
         if (s.memories[q].reviewed()) {
-            d.due = s.memories[q].due(s.model.parameters);
-            d.recall = s.memories[q].recallOn(day, s.model.parameters);
+            d.due = s.memories[q].due(s.model);
+            d.recall = s.memories[q].recallOn(day, s.model);
         }
         // Missed while the latest answer is wrong, whichever evidence gave it.
         d.missed = s.isMissed(q);
@@ -105,15 +108,14 @@ std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
     // By the model of the day, so that the trend shows what the answers
     // since changed and not what the model learnt from them.
     const std::optional<DailyChance> before =
-        vel::chanceBefore(m_identities, m_groups, m_entries, m_review, day, state(day).model);
+        vel::chanceBefore(state(day), m_identities, m_groups, m_entries, m_review);
     if (!before)
         return std::nullopt;
     return Earlier{before->day, before->chance};
 }
 
 QStringList JournalStudy::selfCheck(QDate day) const {
-    return selfCheckLines(
-        vel::selfCheck(m_identities, m_groups, m_entries, m_review, day, state(day).model));
+    return selfCheckLines(state(day).check);
 }
 
 QString JournalStudy::record(int question, int exam, int answer, bool right,

@@ -290,6 +290,9 @@ ResultView PracticeSession::resultView() const {
                                        : QStringLiteral("blank"));
         }
         v.missedRow = g.missed.isEmpty() ? -1 : 0;
+        // What the exam's answers did to the figure.
+        v.chanceAfter = chanceToday(m_study.chanceOfPassing(today())) +
+                        QStringLiteral(" (%1 before this exam)").arg(percent(m_chanceBeforeExam));
     } else if (m_drill) {
         v.title = QStringLiteral("Drill done");
         v.score =
@@ -397,6 +400,7 @@ PracticeSession::Reply PracticeSession::startExam() {
     m_grade.reset();
     m_examShown = 0;
     m_examNumber = 0;
+    m_chanceBeforeExam = m_study.chanceOfPassing(today());
     m_examWritten = 0;
     m_mode = Mode::Exam;
     ++m_showing;

@@ -110,10 +110,12 @@ struct ResultView {
     QString verdict;     // an exam's: "Passed" or "Not passed"
     QString subelements; // an exam's: "Title: 3 of 5", a line each
     QString missedTitle;
-    QStringList missed;  // "T5B07: right answer C, yours A", one each
-    int missedRow = -1;  // the row chosen when the page shows
-    QString chanceAfter; // a drill's: "Chance of passing today: 12.3%"
-    QString check;       // how good the figures have been, as on the start page
+    QStringList missed; // "T5B07: right answer C, yours A", one each
+    int missedRow = -1; // the row chosen when the page shows
+    // "Chance of passing today: 12.3%"; after an exam with the figure before
+    // it: "Chance of passing today: 12.3% (45.6% before this exam)".
+    QString chanceAfter;
+    QString check; // how good the figures have been, as on the start page
 };
 
 class PracticeSession {
@@ -233,7 +235,8 @@ private:
     std::optional<ExamGrade> m_grade;
     int m_examShown = 0;
     int m_examNumber = 0;
-    int m_examWritten = 0; // answered items already in the journal
+    double m_chanceBeforeExam = 0; // as the exam began
+    int m_examWritten = 0;         // answered items already in the journal
     // The missed question looked at again.
     int m_reviewQuestion = -1;
     int m_reviewGiven = 0;

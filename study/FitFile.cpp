@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "study/FitFile.h"
 
-#include "files/FileIO.h"
-#include "files/OutputFile.h"
-#include "files/UserFile.h"
+#include "study/KeptFile.h"
 
-#include <cerrno>
 #include <cmath>
 #include <QList>
 
@@ -28,6 +25,8 @@ quint64 checkOf(QByteArrayView bytes) {
 
 const char* readingName(AnswerReading reading) {
     switch (reading) {
+    case AnswerReading::Mixture:
+        return "mixture";
     case AnswerReading::Posterior:
         return "posterior";
     case AnswerReading::PosteriorMean:
@@ -40,31 +39,11 @@ const char* readingName(AnswerReading reading) {
     return "";
 }
 
-// A file of other answers is no fault: the answers have changed since.
-constexpr const char* otherAnswers = "it is of other answers";
-
 constexpr const char* outcomeNames[] = {"fitted", "first-stabilities", "too-few-answers",
                                         "too-few-to-check", "not-better"};
 
-QByteArray hex64(quint64 x) {
-    return QByteArray::number(x, 16).rightJustified(16, '0');
-}
-
 QByteArray number(double x) {
     return QByteArray::number(x, 'g', 17);
-}
-
-// A whole number of at most nine digits, no sign, no leading zero.
-std::optional<int> wholeNumber(QByteArrayView text) {
-    if (text.isEmpty() || text.size() > 9 || (text.size() > 1 && text[0] == '0'))
-        return std::nullopt;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
-    return n;
 }
 
 // A finite number as the file writes it: digits, a point, an exponent.
@@ -81,44 +60,43 @@ std::optional<double> realNumber(QByteArrayView text) {
     return x;
 }
 
-std::optional<quint64> hexNumber(QByteArrayView text) {
-    if (text.size() != 16)
-        return std::nullopt;
-    quint64 x = 0;
-    for (char c : text) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (d < 0)
-            return std::nullopt;
-        x = x << 4 | quint64(d);
-    }
-    return x;
-}
-
 } // namespace
 
 QString fitFileName(const QString& journalName) {
     return journalName + QStringLiteral(".fit");
 }
 
-AnswersDigest answersDigest(const QList<JournalEntry>& entries, QDate before) {
-    // Two lanes of multiply and rotate over each answer's fields.
-    quint64 a = 0x243f6a8885a308d3ULL, b = 0x13198a2e03707344ULL;
+void DigestLanes::add(quint64 x) {
+    m_a = rotate((m_a ^ x) * 0x9e3779b97f4a7c15ULL, 31);
+    m_b = rotate(m_b + x * 0xc2b2ae3d27d4eb4fULL, 27) * 0x165667b19e3779f9ULL;
+}
+
+void DigestLanes::add(const JournalEntry& e) {
+    const quint64 fields = quint64(e.exam) << 8 | quint64(e.answer) << 1 | quint64(e.right);
+    for (const quint64 x : {quint64(e.time), e.identity, fields})
+        add(x);
+}
+
+AnswersDigest DigestLanes::finish(int count) const {
+    quint64 a = m_a ^ quint64(count), b = m_b;
+    b ^= a >> 29;
     AnswersDigest d;
+    d.high = a * 0xff51afd7ed558ccdULL ^ (b >> 33);
+    d.low = b * 0xc4ceb9fe1a85ec53ULL ^ (a >> 31);
+    d.answers = count;
+    return d;
+}
+
+AnswersDigest answersDigest(const QList<JournalEntry>& entries, QDate before) {
+    DigestLanes lanes;
+    int count = 0;
     for (const JournalEntry& e : entries) {
         if (before.isValid() && e.day >= before)
             continue;
-        const quint64 fields = quint64(e.exam) << 8 | quint64(e.answer) << 1 | quint64(e.right);
-        for (const quint64 x : {quint64(e.time), e.identity, fields}) {
-            a = rotate((a ^ x) * 0x9e3779b97f4a7c15ULL, 31);
-            b = rotate(b + x * 0xc2b2ae3d27d4eb4fULL, 27) * 0x165667b19e3779f9ULL;
-        }
-        ++d.answers;
+        lanes.add(e);
+        ++count;
     }
-    a ^= quint64(d.answers);
-    b ^= a >> 29;
-    d.high = a * 0xff51afd7ed558ccdULL ^ (b >> 33);
-    d.low = b * 0xc4ceb9fe1a85ec53ULL ^ (a >> 31);
-    return d;
+    return lanes.finish(count);
 }
 
 QByteArray fitFileBytes(const WeightsFit& fit, const AnswersDigest& digest, AnswerReading reading) {
@@ -218,8 +196,8 @@ std::optional<WeightsFit> parseFitFile(QByteArrayView bytes, const AnswersDigest
         return refuse("a line is not of its form");
     const auto fitted = wholeNumber(counts[0]), checked = wholeNumber(counts[1]);
     const auto right = wholeNumber(first[0]), firsts = wholeNumber(first[1]);
-    if (!fitted || !checked || !right || !firsts || *fitted + qint64(*checked) > digest.answers ||
-        *right > *firsts || *firsts > digest.answers)
+    if (!fitted || !checked || !right || !firsts || *fitted > digest.answers ||
+        *checked > digest.answers || *right > *firsts || *firsts > digest.answers)
         return refuse("its counts do not fit its answers");
     fit.fitted = *fitted;
     fit.checked = *checked;
@@ -246,45 +224,29 @@ std::optional<WeightsFit> parseFitFile(QByteArrayView bytes, const AnswersDigest
 
 StoredFit storedFit(const QString& fitFile, const QList<JournalEntry>& entries,
                     const FitOptions& options) {
+    return storedFit(fitFile, entries, options, answersDigest(entries, options.before));
+}
+
+StoredFit storedFit(const QString& fitFile, const QList<JournalEntry>& entries,
+                    const FitOptions& options, const AnswersDigest& digest) {
     StoredFit out;
     const AnswerReading reading = options.reading;
-    const AnswersDigest digest = answersDigest(entries, options.before);
-    QString target;
-    struct stat info {};
-    const int error = userFileTarget(fitFile, target, info);
-    if (error == 0) {
-        QByteArray bytes;
-        const fileio::ReadResult read = fileio::readRegularFile(target, maxFitFileBytes, bytes);
+    const QString kind = QStringLiteral("fit file");
+    const KeptFileRead read = readKeptFile(fitFile, kind, maxFitFileBytes);
+    out.problem = read.problem;
+    if (read.bytes) {
         QString why;
-        if (!read.ok()) {
-            why = read.failure == fileio::ReadFailure::TooLarge
-                      ? QStringLiteral("it is larger than any fit file")
-                      : ioErrorText(read.error);
-        } else if (auto fit = parseFitFile(bytes, digest, reading, &why)) {
+        if (auto fit = parseFitFile(*read.bytes, digest, reading, &why)) {
             out.fit = *fit;
             out.reused = true;
             return out;
         }
-        if (why != QLatin1String(otherAnswers))
-            out.problem = QStringLiteral("The fit file %1 is not used (%2); it is made again.")
-                              .arg(fitFile, why);
-    } else if (error != ENOENT) {
-        out.problem =
-            QStringLiteral("The fit file %1 is not used: it is not a regular file of yours.")
-                .arg(fitFile);
+        out.problem = keptFileRefused(fitFile, kind, why);
     }
     out.fit = fitWeights(entries, options);
-    QString what;
-    if (const int failed =
-            fileio::writeOutputFile(fitFile, fitFileBytes(out.fit, digest, reading), what)) {
-        const QString problem =
-            QStringLiteral("The fit file %1 cannot be written (%2); the fit is made again for each "
-                           "report.")
-                .arg(fitFile, what.isEmpty() ? ioErrorText(failed) : what);
-        out.problem = out.problem.isEmpty() ? problem : out.problem + QLatin1Char(' ') + problem;
-    } else {
-        out.written = true;
-    }
+    out.problem = writeKeptFile(fitFile, kind, fitFileBytes(out.fit, digest, reading),
+                                QStringLiteral("the fit is made again for each report"),
+                                out.problem, &out.written);
     return out;
 }
 

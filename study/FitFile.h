@@ -15,9 +15,9 @@
 //
 // Its form, ASCII lines ending in LF, in this order:
 //
-//   velmora-fit 1
+//   velmora-fit 2
 //   answers 3f2a9c0d1e4b5a67c0ffee0123456789 1432
-//   reading posterior
+//   reading mixture
 //   outcome fitted
 //   counts 812 271
 //   losses 0.41234567 0.40512345 0.41876543
@@ -42,7 +42,7 @@
 
 namespace vel {
 
-inline constexpr int fitFileVersion = 1;
+inline constexpr int fitFileVersion = 2;
 inline constexpr qsizetype maxFitFileBytes = 4096;
 
 // The fit file beside a journal ("practice.Tec" gives "practice.Tec.fit").
@@ -61,6 +61,20 @@ struct AnswersDigest {
     bool operator==(const AnswersDigest&) const = default;
 };
 AnswersDigest answersDigest(const QList<JournalEntry>& entries, QDate before = QDate());
+
+// The digest's two lanes of multiply and rotate over 64-bit words, for
+// other digests of the same kind (StateFile.h).
+class DigestLanes {
+public:
+    void add(quint64 x);
+    // An answer's fields: its time, identity, mode, answer and grade.
+    void add(const JournalEntry& e);
+    AnswersDigest finish(int count) const;
+
+private:
+    quint64 m_a = 0x243f6a8885a308d3ULL;
+    quint64 m_b = 0x13198a2e03707344ULL;
+};
 
 // The file's bytes for a fit.
 QByteArray fitFileBytes(const WeightsFit& fit, const AnswersDigest& digest, AnswerReading reading);
@@ -81,5 +95,8 @@ struct StoredFit {
 // The options say the reading and the day the answers end before.
 StoredFit storedFit(const QString& fitFile, const QList<JournalEntry>& entries,
                     const FitOptions& options);
+// The same with the digest of the answers already worked out.
+StoredFit storedFit(const QString& fitFile, const QList<JournalEntry>& entries,
+                    const FitOptions& options, const AnswersDigest& digest);
 
 } // namespace vel

@@ -27,6 +27,7 @@ enum class Grade { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 template <typename T> struct StateOf {
     T stability = T(0);
     T difficulty = T(0);
+    bool operator==(const StateOf&) const = default;
 };
 
 // The bounds FSRS-6 keeps stability and difficulty within.
@@ -85,13 +86,16 @@ public:
     }
 
     // The state after a further review, elapsedDays whole days after the one
-    // before (0: the same day, where FSRS-6's same-day formula applies).
-    StateOf<T> next(const StateOf<T>& state, int elapsedDays, Grade g) const {
+    // before (0: the same day, where FSRS-6's same-day formula applies);
+    // recalled, where given, is the forgetting curve there, worked out
+    // before.
+    StateOf<T> next(const StateOf<T>& state, int elapsedDays, Grade g,
+                    const T* recalled = nullptr) const {
         StateOf<T> out;
         if (elapsedDays <= 0) {
             out.stability = sameDayStability(state.stability, g);
         } else {
-            const T r = recall(state.stability, double(elapsedDays));
+            const T r = recalled ? *recalled : recall(state.stability, double(elapsedDays));
             out.stability = g == Grade::Again
                                 ? forgetStability(state.difficulty, state.stability, r)
                                 : recallStability(state.difficulty, state.stability, r, g);

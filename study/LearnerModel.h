@@ -9,8 +9,11 @@
 // (Good) by p and towards the state after a lapse (Again) by 1 - p; a wrong
 // answer is a lapse. A question never answered has the chance the learner's
 // own first answers show (the first-sight chance), which also says how
-// likely a first right answer was known rather than guessed. Why this
-// reading and not another: study/DESIGN.md.
+// likely a first right answer was known rather than guessed; and since what
+// was known before and what was learned from the right answer shown differ
+// for weeks, a right first answer leaves a mixture of the two memories,
+// weighed by the chance it was known, which each later answer moves. Why
+// this reading and not another: study/DESIGN.md.
 
 #include "study/FsrsFormulas.h"
 #include "study/Memory.h"
@@ -20,10 +23,17 @@
 
 namespace vel {
 
-// How an answer is read. Posterior is Velmora's; the others are kept for
+// How an answer is read. Mixture is Velmora's; the others are kept for
 // the calibration benchmark (bench/bench_calibration.cpp), which measures
 // them beside it.
 enum class AnswerReading {
+    // P(right) = g + (1 - g) R, R the mixture of two memories of the
+    // question: one as if it was known before its first answer (a right
+    // first answer a recall), one as if it was new (a right first answer a
+    // guess), weighed by the chance that it was known, which each later
+    // answer moves by how likely it is under each; each memory moves as
+    // Posterior's.
+    Mixture,
     // P(right) = g + (1 - g) R; the memory moves by the posterior chance of a
     // recall, its stability as the weighted geometric mean of the two
     // outcomes' and its difficulty as their weighted mean.
@@ -49,10 +59,9 @@ double firstSightChance(int right, int count);
 
 struct LearnerModel {
     fsrs::Parameters parameters; // the defaults, or the learner's own fit
-    AnswerReading reading = AnswerReading::Posterior;
+    AnswerReading reading = AnswerReading::Mixture;
     double firstSight = guessAmongFour; // the chance of a right first answer
     int firstAnswers = 0;               // the first answers it rests on
-
     // The chance of a right answer without recall: a quarter, or the
     // first-sight chance where that is lower (a learner drawn to the wrong
     // answers), so that a lapse is never above a question never seen.
@@ -88,23 +97,27 @@ template <typename T> T rightFromRecall(const T& r, AnswerReading reading, doubl
 // right answer is weighed against a guess among four, whatever the
 // learner's first-sight chance: a learner below a quarter there is drawn to
 // wrong answers, which makes a right one no likelier a recall.
+// recalled, where given, is the forgetting curve of before at days,
+// worked out before.
 template <typename T>
 fsrs::StateOf<T> stateAfterAnswer(const fsrs::Formulas<T>& f, AnswerReading reading,
-                                  double knownBefore, const fsrs::StateOf<T>* before, int days,
-                                  bool right) {
+                                  const T& knownBefore, const fsrs::StateOf<T>* before, int days,
+                                  bool right, const T* recalled = nullptr) {
     using fsrs::Grade;
     using fsrs::value;
     using std::exp;
     using std::log;
-    auto step = [&](Grade g) { return before ? f.next(*before, days, g) : f.first(g); };
+    // The same day the curve stands at 1: a right answer is a recall.
+    const T r = !before    ? knownBefore
+                : recalled ? *recalled
+                           : f.recall(before->stability, double(days));
+    auto step = [&](Grade g) { return before ? f.next(*before, days, g, &r) : f.first(g); };
     const bool weighed =
         reading == AnswerReading::Posterior || reading == AnswerReading::PosteriorMean;
     if (!right)
         return step(Grade::Again);
     if (!weighed)
         return step(Grade::Good);
-    // The same day the curve stands at 1: a right answer is a recall.
-    const T r = before ? f.recall(before->stability, double(days)) : T(knownBefore);
     const T p = recallGivenRight(r, guessAmongFour);
     if (value(p) >= 1.0)
         return step(Grade::Good);
@@ -116,6 +129,94 @@ fsrs::StateOf<T> stateAfterAnswer(const fsrs::Formulas<T>& f, AnswerReading read
     else
         out.stability = p * good.stability + (T(1.0) - p) * lapse.stability;
     out.difficulty = p * good.difficulty + (T(1.0) - p) * lapse.difficulty;
+    return out;
+}
+
+// Below this chance that a question was known before its first answer (or
+// above one minus it), the memory of the other case is let go: its part in
+// any chance is at most this.
+inline constexpr double negligibleWeight = 1e-3;
+
+// What the model holds of one question after its answers: the memory as if
+// it was new before its first answer (the only one where the reading has
+// one), and, while the answers leave it open, the memory as if it was
+// known, with the chance that it was.
+template <typename T> struct MemoryOf {
+    fsrs::StateOf<T> learned;
+    fsrs::StateOf<T> known;
+    T knownChance = T(0); // 0: learned is the memory
+};
+
+// The chance of recall days after the last answer.
+template <typename T> T recallOf(const fsrs::Formulas<T>& f, const MemoryOf<T>& m, double days) {
+    using fsrs::value;
+    const T r = f.recall(m.learned.stability, days);
+    if (value(m.knownChance) <= 0)
+        return r;
+    return r + m.knownChance * (f.recall(m.known.stability, days) - r);
+}
+
+// The memory after an answer, by the reading: before is null for a first
+// answer, days the whole days since the answer before (0 the same day),
+// knownBefore the chance that a question was recalled at first sight. Where
+// recalled is given, it is set to the chance of recall just before the
+// answer (recallOf(before, days)), for an answer on a later day.
+template <typename T>
+MemoryOf<T> memoryAfterAnswer(const fsrs::Formulas<T>& f, AnswerReading reading,
+                              const T& knownBefore, const MemoryOf<T>* before, int days, bool right,
+                              T* recalled = nullptr) {
+    using fsrs::Grade;
+    using fsrs::value;
+    MemoryOf<T> out;
+    // The curve of each memory just before the answer, once.
+    const bool later = before && days > 0;
+    const T rl = later ? f.recall(before->learned.stability, double(days)) : T(1.0);
+    const bool mixed = before && value(before->knownChance) > 0;
+    const T rk = later && mixed ? f.recall(before->known.stability, double(days)) : T(1.0);
+    if (recalled && later)
+        *recalled = mixed ? rl + before->knownChance * (rk - rl) : rl;
+    if (reading != AnswerReading::Mixture) {
+        out.learned = stateAfterAnswer(f, reading, knownBefore, before ? &before->learned : nullptr,
+                                       days, right, later ? &rl : nullptr);
+        return out;
+    }
+    const double g = guessAmongFour;
+    if (!before) {
+        // Known, a right first answer was a recall; new, a guess, and the
+        // question is learned from the right answer shown.
+        out.learned = f.first(Grade::Again);
+        if (right && value(knownBefore) > 0) {
+            const T w = knownBefore / (knownBefore + (T(1.0) - knownBefore) * g);
+            if (value(w) >= 1.0 - negligibleWeight)
+                out.learned = f.first(Grade::Good);
+            else if (value(w) > negligibleWeight) {
+                out.known = f.first(Grade::Good);
+                out.knownChance = w;
+            }
+        }
+        return out;
+    }
+    out.learned = stateAfterAnswer(f, AnswerReading::Posterior, knownBefore, &before->learned, days,
+                                   right, later ? &rl : nullptr);
+    if (!mixed)
+        return out;
+    out.known = stateAfterAnswer(f, AnswerReading::Posterior, knownBefore, &before->known, days,
+                                 right, later ? &rk : nullptr);
+    out.knownChance = before->knownChance;
+    if (later) {
+        // Each answer weighs the two by how likely it was under each.
+        const T ll = right ? g + (1.0 - g) * rl : (1.0 - g) * (T(1.0) - rl);
+        const T lk = right ? g + (1.0 - g) * rk : (1.0 - g) * (T(1.0) - rk);
+        const T both = out.knownChance * lk + (T(1.0) - out.knownChance) * ll;
+        if (value(both) > 0)
+            out.knownChance = out.knownChance * lk / both;
+    }
+    if (value(out.knownChance) <= negligibleWeight) {
+        out.knownChance = T(0);
+    } else if (value(out.knownChance) >= 1.0 - negligibleWeight) {
+        out.learned = out.known;
+        out.knownChance = T(0);
+    }
     return out;
 }
 

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "study/LearnerState.h"
 
+#include "study/KeptFile.h"
+#include "study/StateFile.h"
+
 #include <algorithm>
 #include <cmath>
-#include <QHash>
-#include <QMap>
 
 namespace vel {
 
 bool LearnerState::isDue(int q) const {
-    return memories[q].isDueOn(day, model.parameters);
+    return memories[q].isDueOn(day, model);
 }
 
 bool LearnerState::isMissed(int q) const {
@@ -60,104 +61,94 @@ ExamOdds LearnerState::readiness(const QList<QuestionSpan>& groups) const {
 }
 
 LearnerState learnerState(const QList<QuestionIdentity>& questions,
-                          const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                          QDate day, const QString& fitFile) {
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const QString& journalName) {
     // The day's own answers are not fitted: they have not yet had a night.
     FitOptions options;
     options.before = day;
     StoredFit fit;
-    if (fitFile.isEmpty())
+    if (journalName.isEmpty()) {
         fit.fit = fitWeights(entries, options);
-    else
-        fit = storedFit(fitFile, entries, options);
-    return learnerState(questions, entries, review, day, fit);
-}
-
-LearnerState learnerState(const QList<QuestionIdentity>& questions,
-                          const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                          QDate day, const StoredFit& fit) {
-    LearnerState out;
-    out.day = day;
-    out.fit = fit;
-    PoolMemory memory = poolMemory(questions, entries, review, day, fit.fit.weights);
-    out.model = std::move(memory.model);
-    out.memories = std::move(memory.memories);
+        return learnerState(questions, groups, entries, review, day, fit);
+    }
+    // The answers before the day, once for the fit and the state.
+    const AnswersDigest answers = answersDigest(entries, day);
+    fit = storedFit(fitFileName(journalName), entries, options, answers);
+    // The state of the same evidence, where the file beside the journal
+    // holds it.
+    const QString stateFile = stateFileName(journalName);
+    const AnswersDigest digest =
+        stateDigest(questions, groups, entries, review, day, fit.fit.weights, answers);
+    const QString kind = QStringLiteral("state file");
+    const KeptFileRead read =
+        readKeptFile(stateFile, kind, maxStateFileBytes(int(questions.size())));
+    QString problem = read.problem;
+    if (read.bytes) {
+        QString why;
+        if (std::optional<LearnerState> saved = parseStateFile(
+                *read.bytes, digest, fit.fit.weights, int(questions.size()), groups, &why)) {
+            saved->day = day;
+            saved->fit = fit;
+            saved->reused = true;
+            return *saved;
+        }
+        problem = keptFileRefused(stateFile, kind, why);
+    }
+    LearnerState out = learnerState(questions, groups, entries, review, day, fit);
+    if (questions.size() <= mostStateQuestions)
+        problem =
+            writeKeptFile(stateFile, kind, stateFileBytes(out, digest),
+                          QStringLiteral("the state is worked out again for each report"), problem);
+    out.stateProblem = problem;
     return out;
 }
 
-SelfCheck selfCheck(const QList<QuestionIdentity>& questions, const QList<QuestionSpan>& groups,
-                    const QList<JournalEntry>& entries, const ReviewEvidence& review, QDate day,
-                    const LearnerModel& model) {
+namespace {
+
+// The check from what the replay worked out: each exam's figures from the
+// chances of its groups' questions just before it (a question with no
+// journal line is unseen until the review file's day, then its one answer
+// there), the drill answers' bins as they are.
+SelfCheck checkOf(const ReplayCheck& replayed, const PoolMemory& memory,
+                  const QList<QuestionSpan>& groups) {
     SelfCheck out;
-    QMultiHash<QuestionIdentity, int> places;
-    for (int q = 0; q < questions.size(); ++q)
-        places.insert(questions[q], q);
-    const int count = int(questions.size());
-    QList<QuestionMemory> memories(count);
-    // The review file speaks for the questions the journal has no line of.
-    QList<bool> journalled(count, false);
-    for (const JournalEntry& e : entries)
-        for (auto at = places.constFind(e.identity); at != places.cend() && at.key() == e.identity;
-             ++at)
-            journalled[*at] = true;
-    bool reviewDone = !review.day.isValid() || review.day > day;
-    auto applyReview = [&] {
-        for (int q = 0; q < count && q < review.statuses.size(); ++q) {
-            const auto status = static_cast<unsigned char>(review.statuses[q]);
-            if (!journalled[q] && status <= 4)
-                memories[q].answer(review.day, status == 0, model);
-        }
-        reviewDone = true;
-    };
-    const double edges[] = {0.0, 0.5, 0.7, 0.8, 0.9, 1.0 + 1e-9};
-    for (int b = 0; b < 5; ++b)
-        out.bins.append({edges[b], std::min(1.0, edges[b + 1]), 0, 0, 0});
-    QMap<int, int> examAt; // exam number to its place in out.exams
-    const qsizetype counted = linesUpTo(entries, day);
-    for (qsizetype k = 0; k < counted; ++k) {
-        const JournalEntry& e = entries[k];
-        if (!reviewDone && review.day <= e.day)
-            applyReview();
-        if (e.exam != 0) {
-            auto at = examAt.constFind(e.exam);
-            if (at == examAt.cend()) {
-                const ExamOdds before = readinessOn(memories, groups, e.day, model);
-                at = examAt.insert(e.exam, int(out.exams.size()));
-                out.exams.append({e.exam, e.day, before.expected, before.chance, 0, 0, false});
-            }
-            ExamCheck& x = out.exams[*at];
-            ++x.questions;
-            x.score += e.right;
-        }
-        for (auto at = places.constFind(e.identity); at != places.cend() && at.key() == e.identity;
-             ++at) {
-            QuestionMemory& m = memories[*at];
-            if (e.exam == 0 && m.reviewed() && m.lastReview() < e.day) {
-                const double p = m.rightChanceOn(e.day, model);
-                for (CalibrationBin& bin : out.bins)
-                    if (p >= bin.low && p < bin.high + (bin.high >= 1.0 ? 1e-9 : 0.0)) {
-                        ++bin.answers;
-                        bin.predicted += p;
-                        bin.observed += e.right;
-                        break;
-                    }
-                ++out.drillAnswers;
-            }
-            m.answer(e.day, e.right, model);
-        }
-    }
-    for (CalibrationBin& bin : out.bins) {
-        if (bin.answers > 0) {
-            bin.predicted /= bin.answers;
-            bin.observed /= bin.answers;
-        }
-    }
+    const LearnerModel& model = memory.model;
     const int mark = passMark(int(groups.size()));
-    double sum = 0, squares = 0;
-    for (ExamCheck& x : out.exams) {
-        x.passed = x.score >= mark;
-        sum += x.score - x.expected;
+    for (size_t x = 0; x < size_t(replayed.exams.size()); ++x) {
+        const ReplayCheck::Exam& exam = replayed.exams[qsizetype(x)];
+        QList<double> chances;
+        chances.reserve(groups.size());
+        for (const QuestionSpan& g : groups) {
+            double sum = 0;
+            int count = 0;
+            for (int q = std::max(0, g.first); q < g.end && q < memory.memories.size(); ++q) {
+                const int unit = memory.units[q];
+                const QuestionMemory& m = memory.memories[q];
+                sum += unit >= 0 ? replayed.chance(x, unit)
+                       : m.reviewed() && m.lastReview() <= exam.day
+                           ? m.rightChanceOn(exam.day, model)
+                           : model.firstSight;
+                ++count;
+            }
+            chances.append(count > 0 ? sum / count : model.firstSight);
+        }
+        const ExamOdds before = examOdds(chances);
+        out.exams.append({exam.number, exam.day, before.expected, before.chance, exam.right,
+                          exam.answered, exam.right >= mark});
     }
+    for (size_t b = 0; b < 5; ++b) {
+        CalibrationBin bin{ReplayCheck::edges[b], ReplayCheck::edges[b + 1], replayed.binAnswers[b],
+                           0, 0};
+        if (bin.answers > 0) {
+            bin.predicted = replayed.binChances[b] / bin.answers;
+            bin.observed = double(replayed.binRight[b]) / bin.answers;
+        }
+        out.bins.append(bin);
+        out.drillAnswers += bin.answers;
+    }
+    double sum = 0, squares = 0;
+    for (const ExamCheck& x : out.exams)
+        sum += x.score - x.expected;
     const int n = int(out.exams.size());
     if (n > 0)
         out.meanDifference = sum / n;
@@ -166,6 +157,44 @@ SelfCheck selfCheck(const QList<QuestionIdentity>& questions, const QList<Questi
     if (n > 1)
         out.differenceError = std::sqrt(squares / (n - 1) / n);
     return out;
+}
+
+} // namespace
+
+LearnerState learnerState(const QList<QuestionIdentity>& questions,
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const StoredFit& fit) {
+    LearnerState out;
+    out.day = day;
+    out.fit = fit;
+    ReplayCheck replayed;
+    PoolMemory memory = poolMemory(questions, entries, review, day, fit.fit.weights,
+                                   AnswerReading::Mixture, &replayed);
+    out.check = checkOf(replayed, memory, groups);
+    out.model = std::move(memory.model);
+    out.memories = std::move(memory.memories);
+    return out;
+}
+
+std::optional<DailyChance> chanceBefore(const LearnerState& state,
+                                        const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review) {
+    const QDate day = state.day;
+    if (!day.isValid())
+        return std::nullopt;
+    const qsizetype before = linesUpTo(entries, day.addDays(-1));
+    if (before == 0)
+        return std::nullopt;
+    const QDate last = entries[before - 1].day;
+    // The memories at the end of the last day are the state's own when no
+    // evidence came after it: the same lines, the review file on the same
+    // side of both days.
+    const bool reviewSince = review.day.isValid() && review.day > last && review.day <= day;
+    if (linesUpTo(entries, day) == before && !reviewSince)
+        return DailyChance{last, readinessOn(state.memories, groups, last, state.model).chance};
+    return chanceBefore(questions, groups, entries, review, day, state.model);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "study/ReviewEvidence.h"
 #include "study/StudyPool.h"
 
+#include <optional>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -40,34 +41,6 @@ struct HoldCounts {
     int questions() const { return known + shaky + unseen; }
 };
 
-struct LearnerState {
-    QDate day;                      // every answer up to its end
-    StoredFit fit;                  // the weights and why they are what they are
-    LearnerModel model;             // by them and all first answers
-    QList<QuestionMemory> memories; // in pool order
-
-    bool isDue(int question) const;
-    bool isMissed(int question) const;
-    Hold hold(int question) const;
-    HoldCounts holds(const QuestionSpan& questions) const;
-    int dueCount() const;
-    // The chance of a right answer on the day, and the exam's figures.
-    double rightChance(int question) const;
-    double groupChance(const QuestionSpan& group) const;
-    ExamOdds readiness(const QList<QuestionSpan>& groups) const;
-};
-
-// The learner's state on a day from the evidence: the fit from the file
-// (made again and written there where it cannot be trusted; none written
-// when the name is empty), then every answer up to the end of the day.
-LearnerState learnerState(const QList<QuestionIdentity>& questions,
-                          const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                          QDate day, const QString& fitFile);
-// The same with a fit already made.
-LearnerState learnerState(const QList<QuestionIdentity>& questions,
-                          const QList<JournalEntry>& entries, const ReviewEvidence& review,
-                          QDate day, const StoredFit& fit);
-
 // How good the predictions have been for this learner.
 struct ExamCheck {
     int number = 0; // exam-N
@@ -77,12 +50,14 @@ struct ExamCheck {
     int score = 0;       // right answers
     int questions = 0;   // answered
     bool passed = false;
+    bool operator==(const ExamCheck&) const = default;
 };
 struct CalibrationBin {
     double low = 0, high = 0; // of the chance given
     int answers = 0;
     double predicted = 0; // the mean chance given
     double observed = 0;  // the share right
+    bool operator==(const CalibrationBin&) const = default;
 };
 struct SelfCheck {
     QList<ExamCheck> exams; // oldest first
@@ -97,15 +72,61 @@ struct SelfCheck {
     static constexpr int fewestDrillAnswers = 40;
     bool examsTell() const { return exams.size() >= fewestExams; }
     bool drillTells() const { return drillAnswers >= fewestDrillAnswers; }
+    bool operator==(const SelfCheck&) const = default;
 };
-// The check of the journal's answers up to the end of the day, with the
-// model of today (its weights and first-sight chance): each practice exam
-// against the figures from every answer before its first, each drill answer
-// on a later day than its question's answer before against the chance from
-// every answer before its day.
-SelfCheck selfCheck(const QList<QuestionIdentity>& questions, const QList<QuestionSpan>& groups,
-                    const QList<JournalEntry>& entries, const ReviewEvidence& review, QDate day,
-                    const LearnerModel& model);
+struct LearnerState {
+    QDate day;                      // every answer up to its end
+    StoredFit fit;                  // the weights and why they are what they are
+    LearnerModel model;             // by them and all first answers
+    QList<QuestionMemory> memories; // in pool order
+    // How good the figures have been, by that model, worked out in the one
+    // replay: each practice exam against the figures from every answer
+    // before its first, each drill answer on a later day than its
+    // question's answer before against the chance from every answer before
+    // its day.
+    SelfCheck check;
+    // Whether the state was read from the state file beside the journal
+    // (StateFile.h), and why one there was not used or could not be written.
+    bool reused = false;
+    QString stateProblem;
+
+    bool isDue(int question) const;
+    bool isMissed(int question) const;
+    Hold hold(int question) const;
+    HoldCounts holds(const QuestionSpan& questions) const;
+    int dueCount() const;
+    // The chance of a right answer on the day, and the exam's figures.
+    double rightChance(int question) const;
+    double groupChance(const QuestionSpan& group) const;
+    ExamOdds readiness(const QList<QuestionSpan>& groups) const;
+};
+
+// The learner's state on a day from the evidence: the fit from the fit file
+// beside the journal (made again and written there where it cannot be
+// trusted), then every answer up to the end of the day, the check of the
+// pool's groups with them, or all of it from the state file beside the
+// journal where that is of the same evidence (worked out again and written
+// there where it is not). With the journal's name empty, no file is read or
+// written.
+LearnerState learnerState(const QList<QuestionIdentity>& questions,
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const QString& journalName);
+// The same with a fit already made.
+LearnerState learnerState(const QList<QuestionIdentity>& questions,
+                          const QList<QuestionSpan>& groups, const QList<JournalEntry>& entries,
+                          const ReviewEvidence& review, QDate day, const StoredFit& fit);
+
+// The chance of passing at the end of the last day with answers before the
+// state's day, by the state's model (chanceBefore in QuestionHistory.h):
+// from the state's own memories where nothing was answered since (no line
+// of the day itself, no review file dated after that day and up to it),
+// which is the usual start of a day's practice; by a replay up to that day
+// otherwise. None where no answer came before the day.
+std::optional<DailyChance> chanceBefore(const LearnerState& state,
+                                        const QList<QuestionIdentity>& questions,
+                                        const QList<QuestionSpan>& groups,
+                                        const QList<JournalEntry>& entries,
+                                        const ReviewEvidence& review);
 
 // The check in plain words, a line each: the last few exams, the mean
 // difference with its uncertainty, and the bins; "too little history to

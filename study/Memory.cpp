@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vel::fsrs {
 
@@ -47,6 +48,8 @@ double firstSightChance(int right, int count) {
 void QuestionMemory::arrive(QDate day, bool right) {
     if (m_reviews == 0 || day > m_last) {
         m_dayStart = m_state;
+        m_dayStartKnown = m_known;
+        m_dayStartKnownChance = m_knownChance;
         m_dayStartLast = m_reviews == 0 ? QDate() : m_last;
         m_dayFirstRight = right;
         m_last = day;
@@ -66,12 +69,125 @@ void QuestionMemory::review(QDate day, fsrs::Grade grade) {
     arrive(day, grade != fsrs::Grade::Again);
 }
 
-void QuestionMemory::answer(QDate day, bool right, const LearnerModel& model) {
+MemoryOf<double> QuestionMemory::memory() const {
+    return {m_state, m_known, m_knownChance};
+}
+
+MemoryOf<double> QuestionMemory::dayStart() const {
+    return {m_dayStart, m_dayStartKnown, m_dayStartKnownChance};
+}
+
+void QuestionMemory::setMemory(const MemoryOf<double>& m) {
+    m_state = m.learned;
+    m_known = m.known;
+    m_knownChance = m.knownChance;
+}
+
+double QuestionMemory::answer(QDate day, bool right, const LearnerModel& model) {
     const auto days =
         m_reviews == 0 ? 0 : std::clamp<qint64>(m_last.daysTo(day), 0, qint64(1) << 30);
-    m_state = stateAfterAnswer(model.parameters.formulas(), model.reading, model.knownBefore(),
-                               m_reviews == 0 ? nullptr : &m_state, static_cast<int>(days), right);
+    const MemoryOf<double> before = memory();
+    double recalled = -1;
+    const MemoryOf<double> after = memoryAfterAnswer(
+        model.parameters.formulas(), model.reading, model.knownBefore(),
+        m_reviews == 0 ? nullptr : &before, static_cast<int>(days), right, &recalled);
     arrive(day, right);
+    setMemory(after);
+    return recalled < 0 ? -1.0 : rightFromRecall(recalled, model.reading, model.guess());
+}
+
+namespace {
+
+qint64 julian(QDate day) {
+    return day.isValid() ? day.toJulianDay() : 0;
+}
+
+// A day saved: none (0) or a Julian day of the years a journal can hold.
+std::optional<QDate> dayOf(qint64 n) {
+    if (n == 0)
+        return QDate();
+    if (n < QDate(1900, 1, 1).toJulianDay() || n > QDate(9999, 12, 31).toJulianDay())
+        return std::nullopt;
+    return QDate::fromJulianDay(n);
+}
+
+// A state saved: none (all 0) or one FSRS-6 keeps within its bounds.
+bool stateFits(double stability, double difficulty) {
+    if (stability == 0 && difficulty == 0)
+        return true;
+    return std::isfinite(stability) && std::isfinite(difficulty) &&
+           stability >= fsrs::minimumStability && stability <= fsrs::maximumStability &&
+           difficulty >= fsrs::minimumDifficulty && difficulty <= fsrs::maximumDifficulty;
+}
+
+} // namespace
+
+QuestionMemory::Saved QuestionMemory::saved() const {
+    Saved out;
+    out.reviews = m_reviews;
+    out.last = julian(m_last);
+    out.dayStartLast = julian(m_dayStartLast);
+    out.flags = (m_dayFirstRight ? 1 : 0) | (m_lastRight ? 2 : 0);
+    out.memory = {m_state.stability, m_state.difficulty, m_known.stability, m_known.difficulty,
+                  m_knownChance};
+    out.dayStart = {m_dayStart.stability, m_dayStart.difficulty, m_dayStartKnown.stability,
+                    m_dayStartKnown.difficulty, m_dayStartKnownChance};
+    return out;
+}
+
+std::optional<QuestionMemory> QuestionMemory::restored(const Saved& saved) {
+    const std::optional<QDate> last = dayOf(saved.last), dayStartLast = dayOf(saved.dayStartLast);
+    if (saved.reviews < 0 || saved.reviews > std::numeric_limits<int>::max() || !last ||
+        !dayStartLast || saved.flags < 0 || saved.flags > 3 ||
+        (saved.reviews > 0) != last->isValid())
+        return std::nullopt;
+    for (const auto* m : {&saved.memory, &saved.dayStart})
+        if (!stateFits((*m)[0], (*m)[1]) || !stateFits((*m)[2], (*m)[3]) ||
+            !((*m)[4] >= 0 && (*m)[4] <= 1))
+            return std::nullopt;
+    QuestionMemory out;
+    out.m_reviews = int(saved.reviews);
+    out.m_last = *last;
+    out.m_dayStartLast = *dayStartLast;
+    out.m_dayFirstRight = saved.flags & 1;
+    out.m_lastRight = saved.flags & 2;
+    out.m_state = {saved.memory[0], saved.memory[1]};
+    out.m_known = {saved.memory[2], saved.memory[3]};
+    out.m_knownChance = saved.memory[4];
+    out.m_dayStart = {saved.dayStart[0], saved.dayStart[1]};
+    out.m_dayStartKnown = {saved.dayStart[2], saved.dayStart[3]};
+    out.m_dayStartKnownChance = saved.dayStart[4];
+    return out;
+}
+
+QDate QuestionMemory::due(const LearnerModel& model) const {
+    if (!reviewed())
+        return {};
+    const fsrs::Parameters& p = model.parameters;
+    const double target = fsrs::desiredRetention;
+    if (m_knownChance <= 0)
+        return m_last.addDays(p.intervalDays(m_state.stability, target));
+    // The mixture's recall falls to the retention between the two
+    // memories' intervals: found by halving, in whole days.
+    const fsrs::Formulas<double>& f = p.formulas();
+    const MemoryOf<double> m = memory();
+    const int a = p.intervalDays(m_state.stability, target);
+    const int b = p.intervalDays(m_known.stability, target);
+    int low = std::min(a, b), high = std::max(a, b);
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        if (recallOf(f, m, middle) > target)
+            low = middle;
+        else
+            high = middle;
+    }
+    const double rl = recallOf(f, m, low), rh = recallOf(f, m, high);
+    const int days = rl - target < target - rh ? low : high;
+    return m_last.addDays(std::clamp(days, 1, fsrs::maximumInterval));
+}
+
+bool QuestionMemory::isDueOn(QDate day, const LearnerModel& model) const {
+    return vel::isDueOn(due(model), day);
 }
 
 QDate QuestionMemory::due(const fsrs::Parameters& parameters) const {
@@ -91,6 +207,13 @@ double QuestionMemory::recallOn(QDate day, const fsrs::Parameters& parameters) c
                              static_cast<double>(std::max<qint64>(0, m_last.daysTo(day))));
 }
 
+double QuestionMemory::recallOn(QDate day, const LearnerModel& model) const {
+    if (!reviewed())
+        return 0.0;
+    return recallOf(model.parameters.formulas(), memory(),
+                    static_cast<double>(std::max<qint64>(0, m_last.daysTo(day))));
+}
+
 double QuestionMemory::examChanceOn(QDate day) const {
     return examChance(recallOn(day));
 }
@@ -102,10 +225,10 @@ double QuestionMemory::rightChanceOn(QDate day, const LearnerModel& model) const
     const fsrs::Parameters& p = model.parameters;
     const qint64 days = m_last.daysTo(day);
     if (days > 0)
-        return rightFromRecall(p.recall(m_state.stability, double(days)), model.reading, g);
+        return rightFromRecall(recallOf(p.formulas(), memory(), double(days)), model.reading, g);
     const double atStart =
         m_dayStartLast.isValid()
-            ? p.recall(m_dayStart.stability,
+            ? recallOf(p.formulas(), dayStart(),
                        double(std::max<qint64>(0, m_dayStartLast.daysTo(m_last))))
             : model.knownBefore();
     const double recalled = m_dayFirstRight ? recallGivenRight(atStart, guessAmongFour) : 0.0;

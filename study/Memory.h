@@ -9,6 +9,7 @@
 #include "study/FsrsFormulas.h"
 
 #include <array>
+#include <optional>
 #include <QDate>
 
 namespace vel::fsrs {
@@ -85,6 +86,7 @@ inline bool isDueOn(QDate due, QDate day) {
 }
 
 struct LearnerModel;
+template <typename T> struct MemoryOf;
 
 // One question's memory: its graded answers replayed in time order, each
 // read as a review of FSRS-6 at the default weights (answer(day, right)) or
@@ -98,8 +100,11 @@ public:
     void answer(QDate day, bool right) {
         review(day, right ? fsrs::Grade::Good : fsrs::Grade::Again);
     }
-    // An answer read by the learner's model (LearnerModel.h).
-    void answer(QDate day, bool right, const LearnerModel& model);
+    // An answer read by the learner's model (LearnerModel.h). Returns the
+    // chance of a right answer the model gave it, for an answer on a later
+    // day than the one before (rightChanceOn(day) just before it); -1 for
+    // a first answer or one on the same day.
+    double answer(QDate day, bool right, const LearnerModel& model);
 
     int reviews() const { return m_reviews; }
     bool reviewed() const { return m_reviews > 0; }
@@ -108,18 +113,30 @@ public:
     bool missed() const { return m_reviews > 0 && !m_lastRight; }
     // The UTC date of the last review (null when there is none).
     QDate lastReview() const { return m_last; }
+    // The memory as if the question was new before its first answer: the
+    // only one unless the learner's model reads answers as a mixture and
+    // the answers leave open whether it was known (knownChance()).
     const fsrs::State& state() const { return m_state; }
+    const fsrs::State& knownState() const { return m_known; }
+    double knownChance() const { return m_knownChance; }
     // The last review's date plus the interval for the desired retention;
     // null when never reviewed.
     QDate due(const fsrs::Parameters& parameters = fsrs::Parameters::defaults()) const;
     // Whether it is due on day: reviewed, and its due date no later than day.
     bool isDueOn(QDate day,
                  const fsrs::Parameters& parameters = fsrs::Parameters::defaults()) const;
+    // The same by the learner's model: the day its chance of recall falls
+    // to the desired retention.
+    QDate due(const LearnerModel& model) const;
+    bool isDueOn(QDate day, const LearnerModel& model) const;
     // The chance of recalling it on day: the forgetting curve at the whole
     // days from the last review to day (none before it); 0 when never
     // reviewed.
     double recallOn(QDate day,
                     const fsrs::Parameters& parameters = fsrs::Parameters::defaults()) const;
+    // The same by the learner's model: the chance of recall of its memory,
+    // or of the mixture of its two (LearnerModel.h).
+    double recallOn(QDate day, const LearnerModel& model) const;
     // The chance of answering it right in an exam on day: the recall plus a
     // quarter of the rest, a guess among four; a quarter when never reviewed.
     double examChanceOn(QDate day) const;
@@ -133,16 +150,40 @@ public:
     // a question certain, and a wrong one never raises its chance.
     double rightChanceOn(QDate day, const LearnerModel& model) const;
 
+    // Everything it holds, as numbers, for the state file (StateFile.h):
+    // the days as Julian day numbers, 0 for none.
+    struct Saved {
+        qint64 reviews = 0;
+        qint64 last = 0;
+        qint64 dayStartLast = 0;
+        qint64 flags = 0; // 1: the last day's first answer right, 2: the last answer right
+        std::array<double, 5> memory{};   // stability, difficulty, known's both, known chance
+        std::array<double, 5> dayStart{}; // the same as the last day began
+    };
+    Saved saved() const;
+    // The memory saved, where every number is one a memory can hold; none
+    // otherwise.
+    static std::optional<QuestionMemory> restored(const Saved& saved);
+    bool operator==(const QuestionMemory&) const = default;
+
 private:
     void arrive(QDate day, bool right);
+
+    MemoryOf<double> memory() const;
+    MemoryOf<double> dayStart() const;
+    void setMemory(const MemoryOf<double>& m);
 
     int m_reviews = 0;
     QDate m_last;
     fsrs::State m_state;
+    fsrs::State m_known;
+    double m_knownChance = 0;
     // The memory the last day began with: the state and the day of the
     // review before it (null when the last day holds the first answer),
     // and whether the last day's first answer was right.
     fsrs::State m_dayStart;
+    fsrs::State m_dayStartKnown;
+    double m_dayStartKnownChance = 0;
     QDate m_dayStartLast;
     bool m_dayFirstRight = false;
     bool m_lastRight = false;

@@ -5,6 +5,8 @@
 #include "study/WeightsFit.h"
 
 #include <algorithm>
+#include <limits>
+#include <QHash>
 #include <thread>
 #include <vector>
 
@@ -85,36 +87,94 @@ int replayThreads(size_t reviews) {
 }
 
 // One review of the replay: the entry's day, its unit (one memory per
-// identity) and its grade, a quarter of the entry's bytes.
+// identity), its grade, and for the check its place among the entries and
+// whether it is a drill's.
 struct Step {
     QDate day;
     int unit = 0;
     bool right = false;
+    bool drill = false;
+    qsizetype entry = 0;
+};
+
+// The check's part of one thread's replay: the exams before which each of
+// its units has been looked at, and its drill answers' bins.
+struct CheckPart {
+    std::array<int, 5> binAnswers{};
+    std::array<double, 5> binChances{};
+    std::array<int, 5> binRight{};
 };
 
 // Replays each part's steps on their units. The units do not touch each
 // other, and each unit's steps are in one part in time order: a part to a
-// thread takes the same steps as one pass would.
+// thread takes the same steps as one pass would. With a check, before each
+// step the chance of the unit is taken for the exams that began before it,
+// and for a drill answer on a later day than the unit's answer before; the
+// exams that began after a unit's last step take its chance at the end.
 void replay(const std::vector<std::vector<Step>>& parts, QuestionMemory* memory,
-            const LearnerModel* model) {
-    auto run = [memory, model](const std::vector<Step>& mine) {
+            const LearnerModel* model, ReplayCheck* check, const std::vector<qsizetype>& examStart,
+            const std::vector<int>& partOf, const std::vector<int>& weight) {
+    std::vector<CheckPart> checkParts(parts.size());
+    std::vector<int> cursor(check ? check->units : 0, 0);
+    auto run = [&](size_t t) {
+        const std::vector<Step>& mine = parts[t];
         // In time order: the reviews of different questions do not wait
         // for each other, and the processor works on several at once.
-        if (model) {
-            for (const Step& step : mine)
-                memory[step.unit].answer(step.day, step.right, *model);
-        } else {
+        if (!model) {
             for (const Step& step : mine)
                 memory[step.unit].answer(step.day, step.right);
+            return;
         }
+        if (!check) {
+            for (const Step& step : mine)
+                memory[step.unit].answer(step.day, step.right, *model);
+            return;
+        }
+        // Summed here, and handed over at the end: the parts of the
+        // threads lie side by side, and each step writing into them would
+        // make the threads wait for each other's cache lines.
+        CheckPart bins;
+        const int exams = int(examStart.size());
+        auto look = [&](int unit, qsizetype before) {
+            int& at = cursor[size_t(unit)];
+            for (; at < exams && examStart[size_t(at)] <= before; ++at)
+                check->chances[size_t(unit) * size_t(exams) + size_t(at)] =
+                    memory[unit].rightChanceOn(check->exams[at].day, *model);
+        };
+        for (const Step& step : mine) {
+            look(step.unit, step.entry);
+            // The chance given a drill answer on a later day than the one
+            // before, as the answer is read.
+            const double p = memory[step.unit].answer(step.day, step.right, *model);
+            const int w = weight[size_t(step.unit)];
+            if (step.drill && w > 0 && p >= 0) {
+                int b = 0;
+                while (b < 4 && p >= ReplayCheck::edges[size_t(b) + 1])
+                    ++b;
+                bins.binAnswers[size_t(b)] += w;
+                bins.binChances[size_t(b)] += w * p;
+                bins.binRight[size_t(b)] += w * int(step.right);
+            }
+        }
+        for (size_t unit = 0; unit < partOf.size(); ++unit)
+            if (partOf[unit] == int(t))
+                look(int(unit), std::numeric_limits<qsizetype>::max());
+        checkParts[t] = bins;
     };
     std::vector<BackgroundTask> workers;
     workers.reserve(parts.size());
     for (size_t t = 1; t < parts.size(); ++t)
-        workers.emplace_back([&run, &parts, t] { run(parts[t]); });
-    run(parts[0]);
+        workers.emplace_back([&run, t] { run(t); });
+    run(0);
     for (BackgroundTask& worker : workers)
         worker.wait();
+    if (check && model)
+        for (const CheckPart& part : checkParts)
+            for (size_t b = 0; b < 5; ++b) {
+                check->binAnswers[b] += part.binAnswers[b];
+                check->binChances[b] += part.binChances[b];
+                check->binRight[b] += part.binRight[b];
+            }
 }
 
 } // namespace
@@ -139,12 +199,13 @@ JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo,
 }
 
 JournalMemories::JournalMemories(const QList<JournalEntry>& entries, QDate upTo,
-                                 const ModelChoice& choose)
+                                 const ModelChoice& choose, ReplayCheck* check)
     : m_upTo(upTo) {
-    build(entries, &choose);
+    build(entries, &choose, check);
 }
 
-void JournalMemories::build(const QList<JournalEntry>& entries, const ModelChoice* choose) {
+void JournalMemories::build(const QList<JournalEntry>& entries, const ModelChoice* choose,
+                            ReplayCheck* check) {
     const QDate upTo = m_upTo;
     // An open table on the identities' low bits, grown to stay at most half
     // full; the unit of each entry found once, in the one pass over the
@@ -167,9 +228,23 @@ void JournalMemories::build(const QList<JournalEntry>& entries, const ModelChoic
     std::vector<int> partOf; // of each unit
     int units = 0;
     const qsizetype counted = linesUpTo(entries, upTo);
+    // The check's exams, by the place of their first line.
+    QHash<int, int> examAt;
+    std::vector<qsizetype> examStart;
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const JournalEntry& e = entries[k];
         const bool replayed = k < counted;
+        if (check && replayed && e.exam != 0) {
+            auto at = examAt.constFind(e.exam);
+            if (at == examAt.cend()) {
+                at = examAt.insert(e.exam, int(check->exams.size()));
+                check->exams.append({e.exam, e.day, 0, 0});
+                examStart.push_back(k);
+            }
+            ReplayCheck::Exam& x = check->exams[*at];
+            ++x.answered;
+            x.right += e.right;
+        }
         const QuestionIdentity identity = e.identity;
         size_t at = place(identity);
         if (m_owners[at] < 0) {
@@ -202,13 +277,32 @@ void JournalMemories::build(const QList<JournalEntry>& entries, const ModelChoic
         }
         if (replayed) {
             const int unit = m_owners[at];
-            parts[size_t(partOf[size_t(unit)])].push_back({e.day, unit, e.right});
+            parts[size_t(partOf[size_t(unit)])].push_back({e.day, unit, e.right, e.exam == 0, k});
         }
     }
     m_memories.resize(size_t(units));
     if (choose)
         m_model = (*choose)(*this);
-    replay(parts, m_memories.data(), model());
+    std::vector<int> weight;
+    if (check) {
+        // The latest exams only, by their first line.
+        const qsizetype drop = std::max<qsizetype>(0, check->exams.size() - check->mostExams);
+        check->exams.remove(0, drop);
+        examStart.erase(examStart.begin(), examStart.begin() + drop);
+        check->units = size_t(units);
+        check->chances.assign(size_t(check->exams.size()) * size_t(units), 0.0);
+        weight.assign(size_t(units), 0);
+        for (size_t k = 0; k < m_keys.size(); ++k)
+            if (m_owners[k] >= 0 && check->questionsOf)
+                weight[size_t(m_owners[k])] = check->questionsOf(m_keys[k]);
+    }
+    replay(parts, m_memories.data(), model(), check, examStart, partOf, weight);
+}
+
+int JournalMemories::unit(QuestionIdentity identity) const {
+    if (m_owners.empty())
+        return -1;
+    return m_owners[place(identity)];
 }
 
 size_t JournalMemories::place(QuestionIdentity identity) const {
@@ -284,11 +378,27 @@ FirstAnswers firstAnswers(const QList<QuestionIdentity>& questions, const Journa
 
 PoolMemory poolMemory(const QList<QuestionIdentity>& questions, const QList<JournalEntry>& entries,
                       const ReviewEvidence& review, QDate upTo, const fsrs::Weights& weights,
-                      AnswerReading reading) {
-    const JournalMemories journal(entries, upTo, [&](const JournalMemories& read) {
-        return learnerModel(weights, firstAnswers(questions, read, review), reading);
-    });
-    return {*journal.model(), questionMemories(questions, journal, review)};
+                      AnswerReading reading, ReplayCheck* check) {
+    const IdentityIndex index(questions);
+    if (check)
+        check->questionsOf = [&index](QuestionIdentity identity) {
+            int n = 0;
+            index.forEach(identity, [&n](int) { ++n; });
+            return n;
+        };
+    const JournalMemories journal(
+        entries, upTo,
+        [&](const JournalMemories& read) {
+            return learnerModel(weights, firstAnswers(questions, read, review), reading);
+        },
+        check);
+    PoolMemory out{*journal.model(), questionMemories(questions, journal, review), {}};
+    out.units.reserve(questions.size());
+    for (const QuestionIdentity identity : questions)
+        out.units.append(journal.unit(identity));
+    if (check)
+        check->questionsOf = nullptr;
+    return out;
 }
 
 int questionsWithHistory(const QList<QuestionIdentity>& questions,

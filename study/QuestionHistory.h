@@ -14,6 +14,7 @@
 #include "study/Readiness.h"
 #include "study/ReviewEvidence.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <QByteArray>
@@ -50,6 +51,45 @@ struct FirstAnswers {
     int count = 0;
 };
 
+// What a replay by the learner's model also works out for the learner's own
+// check of its figures (LearnerState.h): for each practice exam, the chance
+// of a right answer it gave each identity just before the exam's first
+// line; for each drill answer on a later day than its question's answer
+// before, the chance it gave, in bins of that chance. So the check costs no
+// second replay, and shares the replay's threads.
+struct ReplayCheck {
+    // Set before: how many of the pool's questions have the identity. The
+    // drill answers of an identity the pool has not are left out; one the
+    // pool holds twice counts twice.
+    std::function<int(QuestionIdentity)> questionsOf;
+    // The most exams checked: the latest, by their first line.
+    int mostExams = 1000;
+
+    // Worked out by the replay.
+    struct Exam {
+        int number = 0; // exam-N
+        QDate day;      // of its first line
+        int answered = 0;
+        int right = 0;
+    };
+    QList<Exam> exams; // by their first line
+    // The chance given each identity (JournalMemories::unit) just before
+    // each exam: a row of the exams for each unit (each thread of the
+    // replay writes its own units' rows).
+    std::vector<double> chances;
+    size_t units = 0;
+    // The bins of the drill answers' chances: below 0.5, 0.5-0.7, 0.7-0.8,
+    // 0.8-0.9 and 0.9 up; for each the answers, the sum of the chances
+    // given and the right answers.
+    static constexpr std::array<double, 6> edges{0.0, 0.5, 0.7, 0.8, 0.9, 1.0};
+    std::array<int, 5> binAnswers{};
+    std::array<double, 5> binChances{};
+    std::array<int, 5> binRight{};
+    double chance(size_t exam, int unit) const {
+        return chances[size_t(unit) * size_t(exams.size()) + exam];
+    }
+};
+
 // The memory of every identity that has a line among the entries: its lines
 // up to the end of day upTo (every line when upTo is null) replayed in time
 // order. It needs no pool, so it can be worked out while the pool is read.
@@ -63,12 +103,16 @@ public:
     // journal's first answers are known: it is given the journal's memories
     // before their replay, whose firstAnswers() and find() it may ask.
     using ModelChoice = std::function<LearnerModel(const JournalMemories&)>;
-    JournalMemories(const QList<JournalEntry>& entries, QDate upTo, const ModelChoice& choose);
+    // With check given, the replay also works out its figures.
+    JournalMemories(const QList<JournalEntry>& entries, QDate upTo, const ModelChoice& choose,
+                    ReplayCheck* check = nullptr);
 
     QDate upTo() const { return m_upTo; }
     // The memory of the identity's lines up to the day (it may have none
     // when all of them are later); null when the entries hold no line of it.
     const QuestionMemory* find(QuestionIdentity identity) const;
+    // The place of the identity's memory among them, -1 for none.
+    int unit(QuestionIdentity identity) const;
     // The first answer of each identity up to the day.
     FirstAnswers firstAnswers() const { return m_first; }
     // The model the answers were read by; null for the defaults of FSRS-6
@@ -76,7 +120,8 @@ public:
     const LearnerModel* model() const { return m_model ? &*m_model : nullptr; }
 
 private:
-    void build(const QList<JournalEntry>& entries, const ModelChoice* choose);
+    void build(const QList<JournalEntry>& entries, const ModelChoice* choose,
+               ReplayCheck* check = nullptr);
     size_t place(QuestionIdentity identity) const;
     QDate m_upTo;
     std::vector<QuestionIdentity> m_keys;
@@ -105,10 +150,11 @@ FirstAnswers firstAnswers(const QList<QuestionIdentity>& questions, const Journa
 struct PoolMemory {
     LearnerModel model;
     QList<QuestionMemory> memories; // in pool order
+    QList<int> units;               // of each question in the journal's memories, -1 for none
 };
 PoolMemory poolMemory(const QList<QuestionIdentity>& questions, const QList<JournalEntry>& entries,
                       const ReviewEvidence& review, QDate upTo, const fsrs::Weights& weights,
-                      AnswerReading reading = AnswerReading::Posterior);
+                      AnswerReading reading = AnswerReading::Mixture, ReplayCheck* check = nullptr);
 
 // How many of the questions have a line in the journal: in a new edition,
 // the unchanged questions that keep their history.

@@ -48,12 +48,27 @@ const WeightBounds& weightBounds();
 // Whether every weight is a finite number within its bounds.
 bool weightsWithinBounds(const fsrs::Weights& weights);
 
+// How the weights are fitted.
+enum class FitMethod {
+    // Candidates (the first stabilities alone; every weight from each of
+    // a few decays of the curve) each checked on the later half of the
+    // answers, each part predicted by a fit of the answers before it; the
+    // best kept where it beats the defaults.
+    Candidates,
+    // The fit as first written, kept for the calibration benchmark's
+    // comparison: the first stabilities, then every weight from FSRS-6's
+    // decay (bounded as the published optimiser bounds it), checked once on
+    // the later quarter.
+    Chained,
+};
+
 struct FitOptions {
-    AnswerReading reading = AnswerReading::Posterior;
+    AnswerReading reading = AnswerReading::Mixture;
     // Only the answers before this day are fitted (all of them when null):
     // the day of a report, whose own answers are not yet settled.
     QDate before;
-    int iterations = 160; // of Adam
+    int iterations = 60; // of Adam, for each fit
+    FitMethod method = FitMethod::Candidates;
 };
 
 struct WeightsFit {
@@ -81,7 +96,7 @@ WeightsFit fitWeights(const QList<JournalEntry>& entries, const FitOptions& opti
 // The learner's model from a fit: its weights, and its first-sight chance
 // from the first answers given (firstSightChance).
 LearnerModel learnerModel(const fsrs::Weights& weights, FirstAnswers first,
-                          AnswerReading reading = AnswerReading::Posterior);
+                          AnswerReading reading = AnswerReading::Mixture);
 
 // What the outcome means, in a sentence for the reports ("Velmora's own
 // weights: too few answers on later days to fit (5; at least 8).").

@@ -494,11 +494,12 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     JournalStudy study(f.dir, d);
     QVERIFY(study.problems().isEmpty());
     QCOMPARE(study.reviewStatuses(), statuses);
-    const QList<QuestionMemory> m = study.state(noon.date()).memories;
+    const LearnerState& state = study.state(noon.date());
+    const QList<QuestionMemory>& m = state.memories;
     QCOMPARE(m[0].reviews(), 1);
     QCOMPARE(m[0].lastReview(), weekAgo.date());
     QCOMPARE(m[1].reviews(), 1);
-    QVERIFY(m[1].state().stability < m[0].state().stability);
+    QVERIFY(state.rightChance(1) < state.rightChance(0));
     QCOMPARE(m[2].reviews(), 0);
     const QList<DrillInput> memory = study.memory(noon.date());
     QVERIFY(!memory[0].missed);

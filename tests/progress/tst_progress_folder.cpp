@@ -311,7 +311,7 @@ private slots:
                         .arg(m.lastReview().toString(Qt::ISODate))
                         .arg(m.state().stability, 0, 'f', 4)
                         .arg(m.state().difficulty, 0, 'f', 4)
-                        .arg(m.due().toString(Qt::ISODate))
+                        .arg(m.due(model).toString(Qt::ISODate))
                         .arg(100 * m.rightChanceOn(QDate(2026, 3, 5), model), 0, 'f', 2);
         }
         QCOMPARE(questionTable(f), rows);
@@ -326,7 +326,7 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("On 2026-03-05 (UTC):")));
         int due = 0;
         for (const vel::QuestionMemory& m : expected)
-            due += m.isDueOn(QDate(2026, 3, 5)) ? 1 : 0;
+            due += m.isDueOn(QDate(2026, 3, 5), model) ? 1 : 0;
         QVERIFY(r.out.contains(QStringLiteral("Questions due: %1").arg(due)));
         // Exam 1: 2 right of the 3 groups; the pass mark is 3.
         const qsizetype exams = r.out.indexOf(QStringLiteral("Practice exams: 1 taken, 0 passed"));

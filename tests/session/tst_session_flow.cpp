@@ -274,7 +274,7 @@ void TestSessionFlow::flows_data() {
                        "Practice exam 4 | Score: 1 of 3 | Pass mark: 3 of 3 | Not passed | "
                        "Operating "
                        "practice: signals and safety: 1 of 2 / Radio waves: antennas and feed "
-                       "lines: 0 of 1 "
+                       "lines: 0 of 1 | Chance of passing today: 25.0% (25.0% before this exam) "
                        "| Missed (Enter opens one): N1B01: right answer D, blank; N2A01: right "
                        "answer B, "
                        "yours C",
@@ -284,7 +284,8 @@ void TestSessionFlow::flows_data() {
                        "passed | "
                        "Operating practice: signals and safety: 1 of 2 / Radio waves: antennas and "
                        "feed "
-                       "lines: 0 of 1 | Missed (Enter opens one): N1B01: right answer D, blank; "
+                       "lines: 0 of 1 | Chance of passing today: 25.0% (25.0% before this exam) | "
+                       "Missed (Enter opens one): N1B01: right answer D, blank; "
                        "N2A01: "
                        "right answer B, yours C",
                        "open1: missed: N2A01 \u00B7 3 of 3 | Your answer: C | right B wrong C | "
@@ -317,7 +318,8 @@ void TestSessionFlow::flows_data() {
                QStringList{failed,
                            "finish: result: Practice exam 4 | Score: 3 of 3 | Pass mark: 3 of 3 | "
                            "Passed | Operating practice: signals and safety: 2 of 2 / Radio waves: "
-                           "antennas and feed lines: 1 of 1 | No question missed "}
+                           "antennas and feed lines: 1 of 1 | Chance of passing today: 25.0% "
+                           "(25.0% before this exam) | No question missed "}
         << QStringList{"N1A01 exam-4 A right", "N1B01 exam-4 D right", "N2A01 exam-4 B right"};
     // Ended then, it says what of it is written; Next on its last question
     // does nothing.

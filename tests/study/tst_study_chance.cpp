@@ -99,39 +99,87 @@ private slots:
         QVERIFY(near(m.knownBefore(), known));
     }
 
-    // After its day, g + (1 - g) R; a right answer moves the memory by the
-    // posterior chance of a recall, between a lapse and a recall.
-    void afterTheDay() {
+    // After its day, g + (1 - g) R. Read as a mixture, a right first answer
+    // leaves two memories: known before (a recall) and new (a guess, the
+    // question then learned), weighed by the chance it was known; each later
+    // answer weighs them again by how likely it was under each.
+    void aMixtureOfKnownAndNew_data() {
+        QTest::addColumn<bool>("second"); // the answer five days later
+        QTest::newRow("right again") << true;
+        QTest::newRow("wrong then") << false;
+    }
+    void aMixtureOfKnownAndNew() {
+        QFETCH(bool, second);
         const LearnerModel m = modelOf(0.4375); // knows a quarter before
         const QDate day(2026, 3, 1);
         QuestionMemory right, wrong;
         right.answer(day, true, m);
         wrong.answer(day, false, m);
         const fsrs::Parameters& p = m.parameters;
+        const fsrs::State good = p.firstReview(fsrs::Grade::Good);
+        const fsrs::State again = p.firstReview(fsrs::Grade::Again);
         // Known before with 1/4, a right first answer: 0.25 / 0.4375 a recall.
-        const double posterior = 0.25 / 0.4375;
-        const double s =
-            std::exp(posterior * std::log(p.firstReview(fsrs::Grade::Good).stability) +
-                     (1 - posterior) * std::log(p.firstReview(fsrs::Grade::Again).stability));
-        QVERIFY(near(right.state().stability, s));
-        QVERIFY(near(wrong.state().stability, p.firstReview(fsrs::Grade::Again).stability));
+        const double w = 0.25 / 0.4375;
+        QVERIFY(near(right.knownChance(), w));
+        QVERIFY(near(right.knownState().stability, good.stability));
+        QVERIFY(near(right.state().stability, again.stability));
+        QCOMPARE(wrong.knownChance(), 0.0);
+        QVERIFY(near(wrong.state().stability, again.stability));
         for (int later : {1, 5, 100}) {
-            const double r = p.recall(s, later);
+            const double r =
+                w * p.recall(good.stability, later) + (1 - w) * p.recall(again.stability, later);
             QVERIFY(near(right.rightChanceOn(day.addDays(later), m), 0.25 + 0.75 * r));
             QVERIFY(wrong.rightChanceOn(day.addDays(later), m) <
                     right.rightChanceOn(day.addDays(later), m));
         }
+        // Five days on: the answer weighs the two by their chances of it.
+        const double rk = p.recall(good.stability, 5), rl = p.recall(again.stability, 5);
+        const double lk = second ? 0.25 + 0.75 * rk : 0.75 * (1 - rk);
+        const double ll = second ? 0.25 + 0.75 * rl : 0.75 * (1 - rl);
+        QuestionMemory next = right;
+        next.answer(day.addDays(5), second, m);
+        const double weighed = w * lk / (w * lk + (1 - w) * ll);
+        if (weighed <= negligibleWeight)
+            QCOMPARE(next.knownChance(), 0.0);
+        else
+            QVERIFY2(near(next.knownChance(), weighed), QByteArray::number(next.knownChance()));
+        QVERIFY(second ? next.knownChance() > w : next.knownChance() < w);
+        // Due when the mixture's recall falls to 90 %: between the two
+        // memories' own due days.
+        const QDate due = next.due(m);
+        const QDate dueKnown = day.addDays(5 + p.intervalDays(next.knownState().stability));
+        const QDate dueNew = day.addDays(5 + p.intervalDays(next.state().stability));
+        QVERIFY(due >= std::min(dueKnown, dueNew) && due <= std::max(dueKnown, dueNew));
         // A right answer the learner could not have guessed is a recall.
-        LearnerModel sure = modelOf(1.0);
         QuestionMemory known;
-        known.answer(day, true, sure);
-        QVERIFY(near(known.state().stability, p.firstReview(fsrs::Grade::Good).stability));
+        known.answer(day, true, modelOf(1.0));
+        QCOMPARE(known.knownChance(), 0.0);
+        QVERIFY(near(known.state().stability, good.stability));
+    }
+
+    // The other readings the benchmark measures: one memory moved by the
+    // posterior chance of a recall, between a lapse and a recall; every
+    // right answer a recall, with the guess on top or inside R.
+    void otherReadings() {
+        LearnerModel m = modelOf(0.4375);
+        m.reading = AnswerReading::Posterior;
+        const QDate day(2026, 3, 1);
+        const fsrs::Parameters& p = m.parameters;
+        const fsrs::State good = p.firstReview(fsrs::Grade::Good);
+        const fsrs::State again = p.firstReview(fsrs::Grade::Again);
+        QuestionMemory right;
+        right.answer(day, true, m);
+        const double posterior = 0.25 / 0.4375;
+        const double s = std::exp(posterior * std::log(good.stability) +
+                                  (1 - posterior) * std::log(again.stability));
+        QVERIFY(near(right.state().stability, s));
+        QVERIFY(near(right.rightChanceOn(day.addDays(5), m), 0.25 + 0.75 * p.recall(s, 5)));
         // Every right answer a recall: today's reading, with the guess.
         LearnerModel counted = modelOf(0.25);
         counted.reading = AnswerReading::RightIsRecall;
         QuestionMemory c;
         c.answer(day, true, counted);
-        QVERIFY(near(c.state().stability, p.firstReview(fsrs::Grade::Good).stability));
+        QVERIFY(near(c.state().stability, good.stability));
         QVERIFY(near(c.rightChanceOn(day.addDays(3), counted),
                      0.25 + 0.75 * p.recall(c.state().stability, 3)));
         // Recall is the chance of a right answer, fitted so.

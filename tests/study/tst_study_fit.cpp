@@ -18,7 +18,7 @@
 // evaluate is weighed by their order. Velmora's model read the same way (a
 // right answer as a recall, P(right) = R) must find the same two log losses
 // from the same answers, and its own fit of the answers before the split
-// day must predict the later ones about as well as the optimiser's.
+// day must predict the later ones no worse than the optimiser's.
 
 #include "files/FileIO.h"
 #include "study/FitFile.h"
@@ -196,10 +196,10 @@ private slots:
                                    QByteArray::number(fitLoss, 'g', 6) + ": " +
                                    fitOutcomeText(fit).toUtf8();
         qInfo("%s", figures.constData());
-        // Within 0.005 of it: the later answers are a few hundred, and a
-        // fit Velmora does not keep (one that predicted its own check
-        // answers no better than the defaults) leaves the defaults.
-        QVERIFY2(atOurs <= fitLoss + 0.005, figures.constData());
+        // No worse, but for the optimiser's own rounding: its figures are
+        // of 32-bit numbers, and its weights give Velmora's replay its log
+        // loss within 1e-4 (above).
+        QVERIFY2(atOurs <= fitLoss + 1e-4, figures.constData());
     }
 
     // Journals that cannot support a fit, or that hold little: never a
@@ -366,7 +366,7 @@ private slots:
         else if (change == "reading")
             reading = AnswerReading::RecallIsRight;
         else if (change == "version")
-            bytes = rewrite(bytes, "velmora-fit 1", "velmora-fit 2");
+            bytes = rewrite(bytes, "velmora-fit 2", "velmora-fit 3");
         else if (change == "bounds")
             bytes = rewrite(bytes, "weights ", "weights 500");
         else if (change == "nan")
