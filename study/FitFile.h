@@ -8,10 +8,11 @@
 // any reader can so check it and make it again. A file that is damaged (not
 // exactly of its form, a number out of bounds, its check line wrong), of
 // other answers, of another version or another reading of the answers, one
-// that cannot be read, or one at a link that is not the learner's own, is
-// never trusted: the fit is made again and written in its place by the rule
-// of every output (files/OutputFile.h). One that cannot be written leaves the
-// fit made for the report, and is said.
+// that cannot be read, or one at a symbolic link (anyone's), is never
+// trusted: the fit is made again and written in its place by the rule of
+// every output (files/OutputFile.h), never through a link (KeptFile.h).
+// One that cannot be written leaves the fit made for the report, and is
+// said.
 //
 // Its form, ASCII lines ending in LF, in this order:
 //

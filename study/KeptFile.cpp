@@ -39,8 +39,25 @@ std::optional<int> wholeNumber(QByteArrayView text) {
     return n;
 }
 
+namespace {
+
+// Whether a symbolic link lies at the name, where no kept file is read or
+// written.
+bool linkAt(const QString& name) {
+    fileio::EntryKind kind = fileio::EntryKind::Nothing;
+    return fileio::entryKind(name, kind) == 0 && kind == fileio::EntryKind::Link;
+}
+
+} // namespace
+
 KeptFileRead readKeptFile(const QString& name, const QString& kind, qsizetype most) {
     KeptFileRead out;
+    if (linkAt(name)) {
+        out.problem = QStringLiteral("The %1 %2 is not used: it is a link, which a kept file is "
+                                     "never read or written through.")
+                          .arg(kind, name);
+        return out;
+    }
     QString target;
     struct stat info {};
     const int error = userFileTarget(name, target, info);
@@ -72,7 +89,10 @@ QString keptFileRefused(const QString& name, const QString& kind, const QString&
 QString writeKeptFile(const QString& name, const QString& kind, const QByteArray& bytes,
                       const QString& again, const QString& problem, bool* written) {
     QString what;
-    const int failed = fileio::writeOutputFile(name, bytes, what);
+    const bool link = linkAt(name);
+    const int failed = link ? EACCES : fileio::writeOutputFile(name, bytes, what);
+    if (link)
+        what = QStringLiteral("it is a link");
     if (written)
         *written = failed == 0;
     if (failed == 0)

@@ -8,6 +8,13 @@
 // is made again and written by the rule of every output
 // (files/OutputFile.h), whole or not at all. And both write their numbers
 // and checks in the same plain forms.
+//
+// A symbolic link at a kept file's name is neither read nor written
+// through, whoever made it: a kept file is the tools' own, made again at
+// will, so following a link there gains nothing, while a link in a folder
+// someone hands you (an unpacked archive's links are the unpacker's own)
+// would have a mere report write over whatever file it leads to. The file
+// is then made again for each report and the report says why.
 
 #include <optional>
 #include <QByteArray>

@@ -9,9 +9,9 @@
 // pool's identities and groups, and the weights; a reader uses it only when
 // that is the digest of what it would replay now. Like the fit file
 // (FitFile.h), one that is damaged, of other answers or another version,
-// unreadable or at a link that is not the learner's own is never trusted:
-// the state is worked out again and written in its place by the rule of
-// every output (KeptFile.h). Since every number is kept to the bit, the
+// unreadable or at a symbolic link (anyone's) is never trusted: the state
+// is worked out again and written in its place by the rule of every output,
+// never through a link (KeptFile.h). Since every number is kept to the bit, the
 // state read is the state the replay gives, exactly.
 //
 // Its form: ASCII lines ending in LF, then the numbers, then a check line:

@@ -396,8 +396,8 @@ private slots:
         QTest::newRow("new answers") << "changed" << false << true << "";
         QTest::newRow("damaged") << "damaged" << false << true << "check";
         QTest::newRow("a folder") << "folder" << false << false << "not a regular file";
-        QTest::newRow("a link of another user")
-            << "planted" << false << false << "not a regular file";
+        QTest::newRow("a link of another user") << "planted" << false << false << "it is a link";
+        QTest::newRow("a link of yours") << "own link" << false << false << "it is a link";
         QTest::newRow("a full disk") << "full" << false << false << "cannot be written";
     }
     void storedBesideTheJournal() {
@@ -429,10 +429,11 @@ private slots:
             QFile::remove(name);
             QVERIFY(QDir().mkdir(name));
         }
-        if (what == "planted") {
+        if (what == "planted" || what == "own link") {
             QFile::rename(name, elsewhere.filePath("fit"));
             QVERIFY(QFile::link(elsewhere.filePath("fit"), name));
-            QCOMPARE(::lchown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+            if (what == "planted")
+                QCOMPARE(::lchown(QFile::encodeName(name).constData(), 65534, 65534), 0);
         }
         if (what == "full") {
             QFile::remove(name);
@@ -451,7 +452,7 @@ private slots:
         QVERIFY(allFinite(got.fit));
         // The fit is the one the answers give, however it came.
         QCOMPARE(got.fit.weights, fitWeights(entries, options).weights);
-        if (what == "planted") {
+        if (what == "planted" || what == "own link") {
             QFile f(elsewhere.filePath("fit"));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), before);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The state file beside the journal: the learner's state read from it is
 // the state the replay gives, to the bit; one that is damaged, of other
-// evidence, of another version, too large or at a link that is not the
-// learner's own is never trusted, and the state is worked out again.
+// evidence, of another version, too large or at a link (anyone's) is never
+// trusted, and the state is worked out again.
 
 #include "files/FileIO.h"
 #include "study/LearnerState.h"
@@ -332,23 +332,23 @@ private slots:
     }
 
     // The file beside the journal as it may lie there: never trusted but
-    // where it is the learner's own of this evidence, made again where it
-    // is not, the state the replay's whatever lay there, and nothing but
-    // the learner's own file written over.
+    // where it is the learner's own regular file of this evidence, made
+    // again where it is not, the state the replay's whatever lay there, and
+    // nothing written through a link.
     void fileBesideTheJournal_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("reused");
         QTest::addColumn<QString>("problem");
         QTest::newRow("nothing there") << "nothing" << false << "";
         QTest::newRow("its own") << "same" << true << "";
-        QTest::newRow("a link of yours to its own") << "own link" << true << "";
+        QTest::newRow("a link of yours to its own") << "own link" << false << "it is a link";
         QTest::newRow("damaged") << "damaged" << false << "check";
         QTest::newRow("truncated") << "truncated" << false << "check";
         QTest::newRow("of another journal") << "foreign" << false << "";
         QTest::newRow("too large") << "large" << false << "larger than any state file";
         QTest::newRow("a folder") << "folder" << false << "not a regular file";
-        QTest::newRow("a link to nothing") << "dangling" << false << "not a regular file";
-        QTest::newRow("a link of another user") << "planted" << false << "not a regular file";
+        QTest::newRow("a link to nothing") << "dangling" << false << "it is a link";
+        QTest::newRow("a link of another user") << "planted" << false << "it is a link";
         QTest::newRow("a full disk, over a damaged one") << "full" << false << "cannot be written";
     }
     void fileBesideTheJournal() {
@@ -403,13 +403,13 @@ private slots:
                  qPrintable(got.stateProblem));
         QString why;
         QVERIFY2(sameState(got, learner.replayed(got.fit), learner.groups, why), qPrintable(why));
-        // Another's file is never written over, and a file that cannot be
-        // written whole is not written at all; no file is made through a
+        // No file a link leads to is written over, and a file that cannot
+        // be written whole is not written at all; no file is made through a
         // link to nothing (the rule of every output).
-        if (what == "planted" || what == "full")
+        if (what == "planted" || what == "own link" || what == "full")
             QCOMPARE(fileBytes(what == "full" ? name : away), before);
-        const bool madeGood =
-            what != "folder" && what != "dangling" && what != "planted" && what != "full";
+        const bool madeGood = what != "folder" && what != "dangling" && what != "planted" &&
+                              what != "own link" && what != "full";
         if (madeGood) {
             const LearnerState again = learner.state(journal);
             QVERIFY(again.reused);
