@@ -6,12 +6,10 @@
 
 #include "format/FigureName.h"
 #include "format/Pool.h"
+#include "importer/DocumentPicture.h"
 #include "importer/Limits.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
-#include <QImage>
-#include <QSize>
 #include <QStringList>
 
 namespace vel::importer {
@@ -67,34 +65,8 @@ bool isFigureFileName(const QString& name);
 constexpr int figureAreaWidth = 512;
 constexpr int figureAreaHeight = 320;
 
-struct FigureBitmap {
-    QByteArray bmp; // empty on failure
-    QSize original;
-    QSize size;
-    QString error;
-};
-
-// The format a picture's bytes say they are, by their first bytes: "png",
-// "jpeg", "gif" or "bmp", the only ones read; empty for any other (SVG among
-// them, which can name other files to be read).
-QByteArray pictureFormat(QByteArrayView head);
-
-// Decodes a picture with the decoder of the format its bytes say they are
-// and no other, refusing one past maxPictureSide or maxPicturePixels from
-// its header. Returns a null picture with a message otherwise.
-QImage decodePicture(const QByteArray& picture, QString& error);
-
-// Decodes a picture (decodePicture), lays it on white where it is
-// transparent, scales it down to fit 512 x 320 with its aspect ratio kept
-// (never up) and encodes it as a 24-bit Windows BMP.
-FigureBitmap figureBitmap(const QByteArray& picture);
-
-// The same for a picture already decoded.
-FigureBitmap pictureBitmap(QImage image);
-
-// A picture as the figure window shows it: laid on white where it is
-// transparent, in 32-bit RGB, scaled down to fit 512 x 320 with its aspect
-// ratio kept (never up). pictureBitmap writes what it gives.
-QImage fittedPicture(QImage image);
+// The picture as a 24-bit Windows BMP file the figure window shows; empty
+// for a null picture.
+QByteArray bmpFile(const FittedPicture& picture);
 
 } // namespace vel::importer

@@ -6,7 +6,6 @@
 #include "importer/ReaderChild.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace vel::importer::steps {
@@ -23,36 +22,15 @@ Unfiltered unfiltered(const ImportOptions& options) {
 // The BMP of one --figure picture, or an error of the run.
 bool readGivenFigure(const FigureOption& option, const ImportOptions& options, QByteArray& bmp,
                      ImportReport& report) {
-    if (!options.readInProcess) {
-        QString error;
-        const QImage picture = readPictureApart(option.path, error, unfiltered(options));
-        if (picture.isNull()) {
-            report.errors.append(error);
-            return false;
-        }
-        bmp = pictureBitmap(picture).bmp;
-        return true;
-    }
-    QFile file(option.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        report.errors.append(
-            QStringLiteral("cannot open %1 (%2)").arg(option.path, file.errorString()));
+    QString error;
+    const FittedPicture picture = options.readInProcess
+                                      ? options.readInProcess->picture(option.path, error)
+                                      : readPictureApart(option.path, error, unfiltered(options));
+    if (picture.isNull()) {
+        report.errors.append(error);
         return false;
     }
-    const QByteArray bytes = file.read(maxDocxMemberSize + 1);
-    if (bytes.size() > maxDocxMemberSize) {
-        report.errors.append(QStringLiteral("%1 is larger than %2 MB")
-                                 .arg(option.path)
-                                 .arg(maxDocxMemberSize >> 20));
-        return false;
-    }
-    const FigureBitmap bitmap = figureBitmap(bytes);
-    if (bitmap.bmp.isEmpty()) {
-        report.errors.append(
-            QStringLiteral("cannot read the picture %1 (%2)").arg(option.path, bitmap.error));
-        return false;
-    }
-    bmp = bitmap.bmp;
+    bmp = bmpFile(picture);
     return true;
 }
 
@@ -90,7 +68,7 @@ QList<PoolSource> readSources(const ImportOptions& options, ImportReport& report
     QList<PoolSource> sources;
     for (const QString& input : options.inputs) {
         const InputRead read = options.readInProcess
-                                   ? readInput(input, options.pools)
+                                   ? options.readInProcess->input(input, options.pools)
                                    : readInputApart(input, options.pools, unfiltered(options));
         if (!read.error.isEmpty())
             report.errors.append(read.error);

@@ -426,7 +426,7 @@ InputRead readInputApart(const QString& path, const QString& letters, Unfiltered
     return read;
 }
 
-QImage readPictureApart(const QString& path, QString& error, Unfiltered unfiltered) {
+FittedPicture readPictureApart(const QString& path, QString& error, Unfiltered unfiltered) {
     QStringList arguments{QStringLiteral("--picture"), path};
     if (unfiltered == Unfiltered::Read)
         arguments.prepend(QStringLiteral("--no-sandbox"));
@@ -435,7 +435,7 @@ QImage readPictureApart(const QString& path, QString& error, Unfiltered unfilter
         error = refusedMessage(path, run.refusal);
         return {};
     }
-    QImage picture;
+    FittedPicture picture;
     QString why;
     if (!decodePictureRead(run.output, picture, error, why)) {
         error = refusedMessage(

@@ -4,11 +4,11 @@
 // pools in the published text layout, files written into a temporary
 // folder, and a run of the importer on them.
 
-#include "importer/BoundedRead.h"
-#include "importer/Docx.h"
 #include "importer/Import.h"
 #include "importer/Limits.h"
 #include "importer/PoolLayout.h"
+#include "reader/BoundedRead.h"
+#include "reader/Docx.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -24,6 +24,24 @@ namespace vel::importertest {
 
 using namespace vel;
 using namespace vel::importer;
+
+// A decoded picture as a Qt image, and back, the way the reader lays its
+// pixels out.
+inline QImage imageOf(const FittedPicture& picture) {
+    if (picture.isNull())
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(picture.pixels.constData()), picture.width,
+                  picture.height, qsizetype(picture.width) * 4, QImage::Format_RGB32)
+        .copy();
+}
+inline FittedPicture fittedPictureOf(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    FittedPicture out{rgb.width(), rgb.height(), {}};
+    for (int y = 0; y < rgb.height(); ++y)
+        out.pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
+                          qsizetype(rgb.width()) * 4);
+    return out;
+}
 
 // The publisher's documents the tests read, all in the repository: the
 // three PDF files in force in pools/, the Word documents of earlier editions

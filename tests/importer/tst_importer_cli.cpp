@@ -3,9 +3,9 @@
 // it writes into a program folder that holds files already.
 
 #include "importer/CommandLine.h"
-#include "importer/Inputs.h"
 #include "importer/ReaderProtocol.h"
 #include "ImporterFixtures.h"
+#include "reader/ReadInput.h"
 
 #include <QProcess>
 

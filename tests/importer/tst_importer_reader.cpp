@@ -7,12 +7,13 @@
 
 #include "importer/Deadline.h"
 #include "importer/Figures.h"
-#include "importer/Inputs.h"
 #include "importer/Limits.h"
-#include "importer/Pdf.h"
 #include "importer/ReaderChild.h"
 #include "importer/ReaderProtocol.h"
 #include "ImporterFixtures.h"
+#include "reader/Pdf.h"
+#include "reader/Pictures.h"
+#include "reader/ReadInput.h"
 #include "support/MadeDocuments.h"
 
 #include <QElapsedTimer>

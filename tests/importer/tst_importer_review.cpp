@@ -10,8 +10,8 @@
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
-#include "importer/Docx.h"
 #include "ImporterFixtures.h"
+#include "reader/Docx.h"
 
 #include <cerrno>
 #include <QDate>

@@ -10,6 +10,7 @@
 #include "files/FileIO.h"
 #include "files/FolderLock.h"
 #include "ImporterFixtures.h"
+#include "reader/InProcess.h"
 
 #include <csignal>
 #include <QElapsedTimer>
@@ -71,7 +72,7 @@ struct Studied {
         options.outputDir = program;
         // Runs in this process read in it too: what is tried here is the
         // writing. The program itself reads in its reader processes.
-        options.readInProcess = true;
+        options.readInProcess = &inProcessReading();
     }
 
     QStringList arguments() const {

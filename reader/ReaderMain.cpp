@@ -11,12 +11,10 @@
 //   velmora-import-reader [--no-sandbox] --input <path> [<pool letters>]
 //   velmora-import-reader [--no-sandbox] --picture <path>
 
-#include "importer/BoundedRead.h"
-#include "importer/Figures.h"
-#include "importer/Inputs.h"
-#include "importer/Limits.h"
 #include "importer/ReaderProtocol.h"
-#include "importer/Sandbox.h"
+#include "reader/Pictures.h"
+#include "reader/ReadInput.h"
+#include "reader/Sandbox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +24,6 @@
 #include <new>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QThreadPool>
@@ -70,51 +66,6 @@ void loadDecoders() {
     QByteArray bytes(reinterpret_cast<const char*>(gif), sizeof gif);
     QString error;
     (void)decodePicture(bytes, error);
-}
-
-// The pictures after each pool's text, decoded by their own format once
-// each and fitted to the figure area; the pictures within the text, which
-// no figure takes, are left out. False with a message once the document's
-// pictures decode to more than maxDocumentPixels.
-bool decodePictures(InputRead& read, const QString& path) {
-    for (PoolSource& pool : read.pools) {
-        struct Decoded {
-            QImage picture;
-            QString problem;
-        };
-        QHash<QString, Decoded> byMember;
-        qint64 pixels = 0;
-        QList<DocumentPicture> kept;
-        for (DocumentPicture& image : pool.images) {
-            if (pool.parsed.endLine >= 0 && image.position <= pool.parsed.endLine)
-                continue;
-            if (image.picture.isNull() && !image.bytes.isEmpty()) {
-                auto found = byMember.find(image.member);
-                if (found == byMember.end()) {
-                    Decoded d;
-                    QImage full = decodePicture(image.bytes, d.problem);
-                    pixels += qint64(full.width()) * full.height();
-                    if (pixels > maxDocumentPixels) {
-                        read.pools.clear();
-                        read.error = QStringLiteral("the pictures of %1 decode to more than %2 "
-                                                    "million pixels in all; it is not read")
-                                         .arg(path)
-                                         .arg(maxDocumentPixels / 1000000);
-                        return false;
-                    }
-                    if (!full.isNull())
-                        d.picture = fittedPicture(std::move(full));
-                    found = byMember.insert(image.member, d);
-                }
-                image.picture = found->picture;
-                image.problem = found->problem;
-            }
-            image.bytes.clear();
-            kept.append(image);
-        }
-        pool.images = kept;
-    }
-    return true;
 }
 
 // An exception that leaves a thread (the read ahead of a PDF file's
@@ -168,38 +119,36 @@ int run(int argc, char** argv) {
         if (!shutOff(unfilteredAllowed))
             return readerNoFilterExit;
         InputRead read = parseInput(files);
-        decodePictures(read, path);
+        decodeDocumentPictures(read, path);
 #ifdef VELMORA_READER_PROBES
         probeUnderFilter(read);
 #endif
         return writeAll(encodeInputRead(read)) ? 0 : 1;
     }
     if (mode == QLatin1String("--picture")) {
-        QByteArray bytes;
-        QString error;
-        QImage picture;
-        if (!QFileInfo(path).isFile() && QFileInfo::exists(path))
-            error = QStringLiteral("%1 is no regular file").arg(path);
-        else
-            readBounded(path, maxDocxMemberSize, bytes, error);
+        const PictureFile file = gatherPicture(path);
         if (!shutOff(unfilteredAllowed))
             return readerNoFilterExit;
-        if (error.isEmpty()) {
-            QString problem;
-            picture = decodePicture(bytes, problem);
-            if (picture.isNull())
-                error = QStringLiteral("cannot read the picture %1 (%2)").arg(path, problem);
-            else
-                picture = fittedPicture(std::move(picture));
-        }
+        QString error;
+        const FittedPicture picture = decodePictureFile(file, path, error);
         return writeAll(encodePictureRead(picture, error)) ? 0 : 1;
     }
     return 2;
 }
 
+// Whether the command line is one of the two the importer gives; any other
+// ends the process before Qt is started.
+bool knownCommand(int argc, char** argv) {
+    const int mode = argc > 1 && std::strcmp(argv[1], "--no-sandbox") == 0 ? 2 : 1;
+    return argc >= mode + 2 &&
+           (std::strcmp(argv[mode], "--input") == 0 || std::strcmp(argv[mode], "--picture") == 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!knownCommand(argc, argv))
+        return 2;
     // Nothing is left to destructors, nor to the checks a sanitizer makes at
     // exit (which would open files the filter refuses): the process ends
     // once its reading is written.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/PdfContent.h"
+#include "reader/PdfContent.h"
 
 #include "importer/Limits.h"
-#include "importer/Pdf.h"
-#include "importer/PdfImages.h"
+#include "reader/Pdf.h"
+#include "reader/PdfImages.h"
 
 #include <algorithm>
 #include <QFile>

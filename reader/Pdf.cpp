@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/Pdf.h"
+#include "reader/Pdf.h"
 
 #include "importer/PublishedText.h"
 
