@@ -179,9 +179,10 @@ bool isFigureFileName(const QString& name) {
 
 namespace {
 
-void appendLittleEndian(QByteArray& out, quint32 value, int bytes) {
+// Writes value in little-endian order at to, and moves to past it.
+void put(char*& to, quint32 value, int bytes) {
     for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
+        *to++ = char((value >> (8 * i)) & 0xff);
 }
 
 } // namespace
@@ -198,35 +199,34 @@ QByteArray bmpFile(const FittedPicture& picture) {
     constexpr quint32 dotsPerMetre = 3937;
     const quint32 row = (quint32(picture.width) * 3 + 3) & ~3u;
     const quint32 image = row * quint32(picture.height);
-    QByteArray out;
-    out.reserve(qsizetype(headers + image));
-    out.append("BM", 2);
-    appendLittleEndian(out, headers + image, 4);
-    appendLittleEndian(out, 0, 4);
-    appendLittleEndian(out, headers, 4);
-    appendLittleEndian(out, 40, 4);
-    appendLittleEndian(out, quint32(picture.width), 4);
-    appendLittleEndian(out, quint32(picture.height), 4);
-    appendLittleEndian(out, 1, 2);  // planes
-    appendLittleEndian(out, 24, 2); // bits a pixel
-    appendLittleEndian(out, 0, 4);  // no compression
-    appendLittleEndian(out, image, 4);
-    appendLittleEndian(out, dotsPerMetre, 4);
-    appendLittleEndian(out, dotsPerMetre, 4);
-    appendLittleEndian(out, 0, 4); // colours used
-    appendLittleEndian(out, 0, 4); // colours important
+    QByteArray out(qsizetype(headers + image), '\0');
+    char* to = out.data();
+    *to++ = 'B';
+    *to++ = 'M';
+    put(to, headers + image, 4);
+    put(to, 0, 4);
+    put(to, headers, 4);
+    put(to, 40, 4);
+    put(to, quint32(picture.width), 4);
+    put(to, quint32(picture.height), 4);
+    put(to, 1, 2);  // planes
+    put(to, 24, 2); // bits a pixel
+    put(to, 0, 4);  // no compression
+    put(to, image, 4);
+    put(to, dotsPerMetre, 4);
+    put(to, dotsPerMetre, 4);
+    put(to, 0, 4); // colours used
+    put(to, 0, 4); // colours important
     const auto* pixels = reinterpret_cast<const uchar*>(picture.pixels.constData());
-    const qsizetype padding = qsizetype(row) - qsizetype(picture.width) * 3;
     for (int y = picture.height - 1; y >= 0; --y) {
         const uchar* from = pixels + qsizetype(y) * picture.width * 4;
+        char* pixel = to;
         for (int x = 0; x < picture.width; ++x) {
             quint32 rgb;
             std::memcpy(&rgb, from + qsizetype(x) * 4, 4);
-            out.append(char(rgb & 0xff));
-            out.append(char((rgb >> 8) & 0xff));
-            out.append(char((rgb >> 16) & 0xff));
+            put(pixel, rgb, 3);
         }
-        out.append(padding, '\0');
+        to += row; // the padding stays zero
     }
     return out;
 }

@@ -133,6 +133,12 @@ constexpr int maxReaderSeconds = 8;
 // Its processor time, for all its threads: a backstop should the importer
 // be stopped while the reader runs.
 constexpr int maxReaderCpuSeconds = 16;
+// The readers of one run, each within the bounds above, that run at once:
+// the inputs of a command (the three PDF files of an install) and the
+// pictures given by name are read side by side, so the run waits for the
+// slowest, not for all in turn. Four at most, so that their address
+// spaces together stay within 2 GB.
+constexpr int maxReadersAtOnce = 4;
 // What it may give back: the lines of a text of at most maxTextFileSize
 // bytes, and the pictures fitted to the figure area (640 KB each at most).
 constexpr qint64 maxReaderResultSize = qint64(128) * 1024 * 1024;

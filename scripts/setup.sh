@@ -25,9 +25,10 @@ VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 # libseccomp for the filter of system calls the importer's reader process
 # runs under, zlib for the Flate-packed hostile documents the tests and
 # benchmarks make, OpenSSL's libcrypto for the SHA-256 of the questions'
-# identities (it uses the processor's SHA instructions), Google Benchmark,
-# the faces the windows are drawn in (Liberation Sans stands in for Arial,
-# DejaVu for the rest). The pools in force come with the sources (pools/) and
+# identities (it uses the processor's SHA instructions), Google Benchmark
+# with Poppler's pdftotext (poppler-utils), the reference the importer's
+# processes are measured against, the faces the windows are drawn in
+# (Liberation Sans stands in for Arial, DejaVu for the rest). The pools in force come with the sources (pools/) and
 # are imported at install.
 VELMORA_RUN_PACKAGES=(
     build-essential
@@ -43,6 +44,7 @@ VELMORA_RUN_PACKAGES=(
     zlib1g-dev
     libssl-dev
     libbenchmark-dev
+    poppler-utils
     fonts-liberation
     fonts-dejavu-core
 )
