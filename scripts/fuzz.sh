@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang-14 in their own build folder and
 # runs each one for a bounded time, starting from its seed corpus in
-# fuzz/corpus/<target>/. Prints the executions and the inputs per second
+# fuzz/corpus/<target>/, up to four side by side (one a job). Prints the executions and the inputs per second
 # (libFuzzer's exec/s) of each target and
 # exits non-zero when the build fails or any target finds a crash, a hang, a
 # leak or a sanitizer report; the input that found it is kept in
@@ -16,7 +16,8 @@
 # Settings (environment, all optional):
 #   VELMORA_FUZZ_BUILD_DIR  build folder                 (default: <repo>/build-fuzz)
 #   VELMORA_FUZZ_SECONDS    time of each target's run    (default: 60)
-#   VELMORA_JOBS            parallel build jobs          (default: nproc)
+#   VELMORA_JOBS            parallel build jobs, and fuzz targets run at
+#                           once (at most 4)             (default: nproc)
 set -euo pipefail
 
 # shellcheck source=scripts/common.sh
@@ -44,24 +45,47 @@ export QT_QPA_FONTDIR=/usr/share/fonts/truetype
 velmora_runtime_dir
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# One target's run: new inputs go to its work corpus (the seed corpus in
+# the repository is only read); its log and findings in its work folder.
+fuzz_target() {
+    local target="$1"
+    local work="$build/fuzz-work/$target"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    local dict=()
+    if [[ -f "fuzz/dict/$target.dict" ]]; then
+        dict=("-dict=fuzz/dict/$target.dict")
+    fi
+    local status=0
+    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" \
+        "$work/corpus" "fuzz/corpus/$target" >"$work/fuzz.log" 2>&1 || status=$?
+    echo "$status" >"$work/status"
+}
+
+# The targets run side by side, each for its full time on a core of its
+# own: as many at once as there are jobs, and at most four (each may hold
+# up to 2 GB).
+parallel=$((jobs < 4 ? jobs : 4))
+((parallel >= 1)) || parallel=1
+printf '\n==> %d fuzz targets for %s s each, %d at a time\n' "${#targets[@]}" "$seconds" "$parallel"
+running=0
+for target in "${targets[@]}"; do
+    fuzz_target "$target" &
+    running=$((running + 1))
+    if ((running >= parallel)); then
+        wait -n || true
+        running=$((running - 1))
+    fi
+done
+wait || true
+
 failed=()
 summary=()
 for target in "${targets[@]}"; do
     work="$build/fuzz-work/$target"
-    rm -rf "$work"
-    mkdir -p "$work/corpus" "$work/artifacts"
     log="$work/fuzz.log"
-    dict=()
-    if [[ -f "fuzz/dict/$target.dict" ]]; then
-        dict=("-dict=fuzz/dict/$target.dict")
-    fi
-    printf '\n==> fuzz_%s for %s s\n' "$target" "$seconds"
-    # New inputs go to the work corpus; the seed corpus in the repository is
-    # only read.
-    status=0
-    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-        -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" \
-        "$work/corpus" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    status="$(cat "$work/status" 2>/dev/null || echo 1)"
     executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
     executions="${executions:-0}"
     rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)"

@@ -7,14 +7,18 @@
 #include "importer/Import.h"
 #include "importer/Limits.h"
 #include "importer/PoolLayout.h"
+#include "importer/ReaderChild.h"
 #include "reader/BoundedRead.h"
 #include "reader/Docx.h"
 #include "support/TestSupport.h"
 
+#include <mutex>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -168,6 +172,63 @@ inline QStringList entries(const QString& dir) {
         }
     }
     return names;
+}
+
+// Each input file and picture read once by the real reader, in a reader
+// process, and its reading given again to every later run of the test that
+// asks for the same bytes at the same path: for the tests that run the
+// importer's writing over and over, a fault at each of its operations in
+// turn, whose subject is not the reading. A hamexam folder is read anew
+// each time.
+inline const InProcessReading& readOnce() {
+    struct Cache {
+        std::mutex mutex;
+        QHash<QByteArray, InputRead> inputs;
+        QHash<QByteArray, std::pair<FittedPicture, QString>> pictures;
+    };
+    static Cache cache;
+    // The path and the bytes there, or nothing for what is no file.
+    static const auto key = [](const QString& path, const QString& letters) {
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(path.toUtf8() + '\n' + letters.toUtf8() + '\n');
+        hash.addData(&file);
+        return hash.result();
+    };
+    static const InProcessReading reading{
+        [](const QString& path, const QString& letters) {
+            const QByteArray k = key(path, letters);
+            {
+                const std::lock_guard lock(cache.mutex);
+                if (const auto found = cache.inputs.constFind(k);
+                    !k.isEmpty() && found != cache.inputs.cend())
+                    return *found;
+            }
+            const InputRead read = readInputApart(path, letters);
+            const std::lock_guard lock(cache.mutex);
+            if (!k.isEmpty())
+                cache.inputs.insert(k, read);
+            return read;
+        },
+        [](const QString& path, QString& error) {
+            const QByteArray k = key(path, QString());
+            {
+                const std::lock_guard lock(cache.mutex);
+                if (const auto found = cache.pictures.constFind(k);
+                    !k.isEmpty() && found != cache.pictures.cend()) {
+                    error = found->second;
+                    return found->first;
+                }
+            }
+            const FittedPicture picture = readPictureApart(path, error);
+            const std::lock_guard lock(cache.mutex);
+            if (!k.isEmpty())
+                cache.pictures.insert(k, {picture, error});
+            return picture;
+        }};
+    return reading;
 }
 
 // Imports inputs into out with the options given.

@@ -114,25 +114,41 @@ QList<Item> generalEdition(bool next) {
 // A program folder in which the first edition was imported and a review
 // saved as the given name; with the General pool too, when asked, and its
 // review.
+// An input of the runs, written once for the whole test (each edition's
+// text is always the same), so that the runs that try the writing over and
+// over read it once (readOnce).
+QString inputFile(const QString& name, const QByteArray& bytes) {
+    static QTemporaryDir inputs;
+    const QString path = QDir(inputs.path()).filePath(name);
+    if (!QFileInfo::exists(path))
+        writeFile(path, bytes);
+    return path;
+}
+
+// The runs whose subject is the writing: each input read once.
+ImportOptions readingOnce() {
+    ImportOptions options;
+    options.readInProcess = &readOnce();
+    return options;
+}
+
 struct Studied {
     QTemporaryDir dir;
     QString program;
+    QStringList first;  // the inputs of the edition studied
     QStringList second; // the inputs of the next editions
     explicit Studied(const QByteArray& review,
                      const QString& reviewName = QStringLiteral("review.Tec"),
                      bool general = false) {
         program = dir.filePath(QStringLiteral("program"));
-        QStringList first{
-            writeFile(dir.path(), QStringLiteral("first.txt"), published(firstEdition()))};
-        second = QStringList{
-            writeFile(dir.path(), QStringLiteral("second.txt"), published(secondEdition()))};
+        first = QStringList{inputFile(QStringLiteral("first.txt"), published(firstEdition()))};
+        second = QStringList{inputFile(QStringLiteral("second.txt"), published(secondEdition()))};
         if (general) {
-            first << writeFile(dir.path(), QStringLiteral("general.txt"),
-                               published(generalEdition(false)));
-            second << writeFile(dir.path(), QStringLiteral("general-next.txt"),
+            first << inputFile(QStringLiteral("general.txt"), published(generalEdition(false)));
+            second << inputFile(QStringLiteral("general-next.txt"),
                                 published(generalEdition(true)));
         }
-        const ImportReport report = importInto(program, first);
+        const ImportReport report = importInto(program, first, readingOnce());
         if (report.exitCode != ExitWritten)
             qFatal("the first edition was not imported: %s", qPrintable(errors(report)));
         writeFile(program, reviewName, review);
@@ -192,8 +208,7 @@ void TestImporterReview::carriesTheReviewOver() {
 void TestImporterReview::sameEditionChangesNothing() {
     Studied s(firstReview);
     const QMap<QString, QByteArray> before = snapshot(s.program);
-    const QString first = QDir(s.dir.path()).filePath(QStringLiteral("first.txt"));
-    const ImportReport report = importInto(s.program, {first});
+    const ImportReport report = importInto(s.program, s.first);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(snapshot(s.program), before);
     QVERIFY(report.written.isEmpty());
@@ -345,7 +360,7 @@ void TestImporterReview::failureAnywhereLeavesEverythingAsItWas() {
     {
         Studied s(review, name, general);
         FaultInjector::reset();
-        const ImportReport report = importInto(s.program, s.second);
+        const ImportReport report = importInto(s.program, s.second, readingOnce());
         operations = FaultInjector::operations();
         QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
         done = snapshot(s.program);
@@ -363,7 +378,7 @@ void TestImporterReview::failureAnywhereLeavesEverythingAsItWas() {
         } else {
             FaultInjector::failNth(n, EIO);
         }
-        const ImportReport report = importInto(s.program, s.second);
+        const ImportReport report = importInto(s.program, s.second, readingOnce());
         FaultInjector::reset();
         const QMap<QString, QByteArray> after = snapshot(s.program);
         if (report.exitCode == ExitWritten) {
