@@ -301,13 +301,23 @@ void TestImporterReader::documentBounds_data() {
     QTest::newRow("array operand past the content bound")
         << QStringLiteral("array")
         << QStringLiteral("the content of page 1 decodes to more than 2 MB");
-    // A document of several pages is checked and read in two halves.
-    QTest::newRow("content bound on page 2 of 8, in the first half")
-        << QStringLiteral("page 2")
+    // A document of several pages is checked and read on two threads that
+    // take its pages in turn: the message is the lowest page's.
+    QTest::newRow("content bound on page 2 of 8")
+        << QStringLiteral("pages 2")
         << QStringLiteral("the content of page 2 decodes to more than 2 MB");
-    QTest::newRow("content bound on page 7 of 8, in the second half")
-        << QStringLiteral("page 7")
+    QTest::newRow("content bound on page 7 of 8")
+        << QStringLiteral("pages 7")
         << QStringLiteral("the content of page 7 decodes to more than 2 MB");
+    QTest::newRow("content bound on the last page")
+        << QStringLiteral("pages 8")
+        << QStringLiteral("the content of page 8 decodes to more than 2 MB");
+    QTest::newRow("content bound on pages 7 and 3 of 8, the lower told")
+        << QStringLiteral("pages 7 3")
+        << QStringLiteral("the content of page 3 decodes to more than 2 MB");
+    QTest::newRow("content bound on pages 1 and 8 of 8, the lower told")
+        << QStringLiteral("pages 8 1")
+        << QStringLiteral("the content of page 1 decodes to more than 2 MB");
     QTest::newRow("Word pictures past the pixel bound")
         << QStringLiteral("pixels")
         << QStringLiteral("decode to more than 64 million pixels in all");
@@ -324,9 +334,12 @@ void TestImporterReader::documentBounds() {
         const QByteArray large = vel::test::solidPng(qRgb(0, 0, 255), 4096, 4000);
         QVERIFY(vel::test::writeWordDocument(input, poolWithFigure(),
                                              {large, large, large, large, large}));
-    } else if (kind.startsWith(QLatin1String("page "))) {
+    } else if (kind.startsWith(QLatin1String("pages "))) {
         input = dir.filePath(QStringLiteral("pool.pdf"));
-        writeFile(input, vel::test::pdfOfPagesWithBomb(8, kind.mid(5).toInt(), 3));
+        QList<int> bombs;
+        for (const QString& page : kind.mid(6).split(u' '))
+            bombs.append(page.toInt());
+        writeFile(input, vel::test::pdfOfPagesWithBombs(8, bombs, 3));
     } else {
         input = dir.filePath(QStringLiteral("pool.pdf"));
         writeFile(input, kind == QLatin1String("string") ? vel::test::pdfStringOperandBomb(3)
