@@ -231,6 +231,17 @@ inline const InProcessReading& readOnce() {
     return reading;
 }
 
+// An input of a test's runs, written once for the whole test at a path that
+// stays (later calls with the same name give the same path), so that
+// readOnce reads it once.
+inline QString inputWrittenOnce(const QString& name, const QByteArray& bytes) {
+    static QTemporaryDir inputs;
+    const QString path = QDir(inputs.path()).filePath(name);
+    if (!QFileInfo::exists(path))
+        writeFile(path, bytes);
+    return path;
+}
+
 // Imports inputs into out with the options given.
 inline ImportReport importInto(const QString& out, const QStringList& inputs,
                                ImportOptions options = {}) {

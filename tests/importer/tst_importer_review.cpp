@@ -114,17 +114,6 @@ QList<Item> generalEdition(bool next) {
 // A program folder in which the first edition was imported and a review
 // saved as the given name; with the General pool too, when asked, and its
 // review.
-// An input of the runs, written once for the whole test (each edition's
-// text is always the same), so that the runs that try the writing over and
-// over read it once (readOnce).
-QString inputFile(const QString& name, const QByteArray& bytes) {
-    static QTemporaryDir inputs;
-    const QString path = QDir(inputs.path()).filePath(name);
-    if (!QFileInfo::exists(path))
-        writeFile(path, bytes);
-    return path;
-}
-
 // The runs whose subject is the writing: each input read once.
 ImportOptions readingOnce() {
     ImportOptions options;
@@ -141,12 +130,15 @@ struct Studied {
                      const QString& reviewName = QStringLiteral("review.Tec"),
                      bool general = false) {
         program = dir.filePath(QStringLiteral("program"));
-        first = QStringList{inputFile(QStringLiteral("first.txt"), published(firstEdition()))};
-        second = QStringList{inputFile(QStringLiteral("second.txt"), published(secondEdition()))};
+        first =
+            QStringList{inputWrittenOnce(QStringLiteral("first.txt"), published(firstEdition()))};
+        second =
+            QStringList{inputWrittenOnce(QStringLiteral("second.txt"), published(secondEdition()))};
         if (general) {
-            first << inputFile(QStringLiteral("general.txt"), published(generalEdition(false)));
-            second << inputFile(QStringLiteral("general-next.txt"),
-                                published(generalEdition(true)));
+            first << inputWrittenOnce(QStringLiteral("general.txt"),
+                                      published(generalEdition(false)));
+            second << inputWrittenOnce(QStringLiteral("general-next.txt"),
+                                       published(generalEdition(true)));
         }
         const ImportReport report = importInto(program, first, readingOnce());
         if (report.exitCode != ExitWritten)

@@ -43,16 +43,6 @@ QStringList poolText(QChar letter, const QString& figure = QString()) {
     return lines;
 }
 
-// An input of the runs, written once for the whole test, so that each is
-// read once (readOnce): what is tried here is the writing.
-QString inputFile(const QString& name, const QByteArray& bytes) {
-    static QTemporaryDir inputs;
-    const QString path = QDir(inputs.path()).filePath(name);
-    if (!QFileInfo::exists(path))
-        writeFile(path, bytes);
-    return path;
-}
-
 // A program folder with an old Technician pool, an old figure T-1 and a
 // review file, and the inputs of a run that replaces the pool and the
 // figure and adds a General pool.
@@ -68,10 +58,11 @@ struct Fixture {
         writeFile(program, QStringLiteral("Bitmaps/T-1.bmp"), pictureBytes(3, 3, "BMP"));
         writeFile(program, QStringLiteral("review.tec"), QByteArray("\x00\x02\xff", 3));
         options.inputs = {
-            inputFile(QStringLiteral("tech.txt"), utf8Text(poolText(u'T', QStringLiteral("T-1")))),
-            inputFile(QStringLiteral("general.txt"), utf8Text(poolText(u'G')))};
-        options.figures = {
-            {QStringLiteral("T-1"), inputFile(QStringLiteral("t1.png"), pictureBytes(40, 20))}};
+            inputWrittenOnce(QStringLiteral("tech.txt"),
+                             utf8Text(poolText(u'T', QStringLiteral("T-1")))),
+            inputWrittenOnce(QStringLiteral("general.txt"), utf8Text(poolText(u'G')))};
+        options.figures = {{QStringLiteral("T-1"),
+                            inputWrittenOnce(QStringLiteral("t1.png"), pictureBytes(40, 20))}};
         options.outputDir = program;
         options.readInProcess = &readOnce();
         before = snapshot(program);
