@@ -12,6 +12,8 @@
 //   velmora-import-reader [--no-sandbox] --picture <path>
 
 #include "importer/ReaderProtocol.h"
+#include "reader/Docx.h"
+#include "reader/Pdf.h"
 #include "reader/Pictures.h"
 #include "reader/ReadInput.h"
 #include "reader/Sandbox.h"
@@ -40,32 +42,45 @@ namespace {
 
 using namespace vel::importer;
 
-// Loads the decoders of the formats read (JPEG and GIF are plugins) while
-// files can still be opened, by reading a small picture of each.
-void loadDecoders() {
-    for (const char* format : {"jpeg", "gif", "png", "bmp"}) {
+// Loads the decoders of the picture formats given (JPEG and GIF are
+// plugins, and the first picture reader looks for Qt's plugins) while files
+// can still be opened, by reading a small picture of each: only those its
+// input can hold, so that a reader of a text loads none.
+void loadDecoders(const QList<QByteArray>& formats) {
+    for (const QByteArray& format : formats) {
         QImageReader reader(static_cast<QIODevice*>(nullptr), format);
         reader.setAutoDetectImageFormat(false);
         (void)reader.canRead();
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadWrite);
-        QImage one(1, 1, QImage::Format_RGB32);
-        one.fill(Qt::white);
-        one.save(&buffer, format);
-        buffer.seek(0);
-        QImageReader back(&buffer, format);
-        back.setAutoDetectImageFormat(false);
-        (void)back.read();
+        if (format == "gif") {
+            // GIF is read but not written: a picture of one pixel as its bytes.
+            static const unsigned char gif[] = {
+                0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+            buffer.write(reinterpret_cast<const char*>(gif), sizeof gif);
+        } else {
+            QImage one(1, 1, QImage::Format_RGB32);
+            one.fill(Qt::white);
+            one.save(&buffer, format);
+        }
+        QString error;
+        (void)decodePicture(bytes, error);
     }
-    // GIF is read but not written: a picture of one pixel as its bytes.
-    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
-                                        0x00, 0x80, 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00,
-                                        0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
-                                        0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-    QByteArray bytes(reinterpret_cast<const char*>(gif), sizeof gif);
-    QString error;
-    (void)decodePicture(bytes, error);
+}
+
+// The picture formats an input can hold: every one in a Word document, JPEG
+// data in a PDF file (its other images are QPDF's), none in a text.
+QList<QByteArray> inputFormats(const InputFiles& files) {
+    if (files.folder || files.bytes.isEmpty())
+        return {};
+    if (looksLikePdf(files.bytes))
+        return {QByteArrayLiteral("jpeg")};
+    if (looksLikeZip(files.bytes.left(4)))
+        return {"jpeg", "gif", "png", "bmp"};
+    return {};
 }
 
 // An exception that leaves a thread (the read ahead of a PDF file's
@@ -112,10 +127,10 @@ int run(int argc, char** argv) {
         return 2;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLocal8Bit(argv[2]);
-    loadDecoders();
     if (mode == QLatin1String("--input")) {
         const QString letters = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
         const InputFiles files = gatherInput(path, letters);
+        loadDecoders(inputFormats(files));
         if (!shutOff(unfilteredAllowed))
             return readerNoFilterExit;
         InputRead read = parseInput(files);
@@ -127,6 +142,8 @@ int run(int argc, char** argv) {
     }
     if (mode == QLatin1String("--picture")) {
         const PictureFile file = gatherPicture(path);
+        if (const QByteArray format = pictureFormat(file.bytes); !format.isEmpty())
+            loadDecoders({format});
         if (!shutOff(unfilteredAllowed))
             return readerNoFilterExit;
         QString error;
