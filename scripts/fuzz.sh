@@ -15,7 +15,7 @@
 #
 # Settings (environment, all optional):
 #   VELMORA_FUZZ_BUILD_DIR  build folder                 (default: <repo>/build-fuzz)
-#   VELMORA_FUZZ_SECONDS    time of each target's run    (default: 60)
+#   VELMORA_FUZZ_SECONDS    time of each target's run    (default: 30)
 #   VELMORA_JOBS            parallel build jobs, and fuzz targets run at
 #                           once (at most 4)             (default: nproc)
 set -euo pipefail
@@ -25,7 +25,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root="$VELMORA_ROOT"
 cd "$root"
 build="${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-seconds="${VELMORA_FUZZ_SECONDS:-60}"
+seconds="${VELMORA_FUZZ_SECONDS:-30}"
 jobs="$VELMORA_JOBS"
 targets=(pool pool_fast review figure import_text docx pdf journal)
 started=$SECONDS

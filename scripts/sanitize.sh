@@ -33,8 +33,13 @@ export QT_QPA_PLATFORM=offscreen
 velmora_runtime_dir
 # Any report ends the process with a failure; leaks are looked for at exit.
 # Full stacks at every allocation, so that the suppressions of scripts/lsan.supp
-# can name the Qt function a leak comes from (Qt has no frame pointers).
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
+# can name the Qt function a leak comes from (Qt has no frame pointers). A
+# program may take options of its own from scripts/asan/<program>.options:
+# the importer's reader process, which ends without a leak check, keeps the
+# quick stacks of frame pointers at each allocation, for Poppler's millions
+# of them made its runs fifty times as long (a report's own stack is still
+# the full one).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:include_if_exists=$root/scripts/asan/%b.options"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
