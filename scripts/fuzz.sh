@@ -36,8 +36,10 @@ for tool in clang-14 clang++-14; do
 done
 
 printf '\n==> Fuzz build (%s)\n' "$build"
+# Line tables only (-g1): what a report needs to name its lines.
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen

@@ -10,6 +10,8 @@
 # Settings (environment, all optional):
 #   VELMORA_ASAN_BUILD_DIR  build folder                  (default: <repo>/build-asan)
 #   VELMORA_ASAN_BUILD_TYPE CMake build type              (default: Debug)
+#   VELMORA_ASAN_DEBUG_INFO the compiler's debug option   (default: -g1, the
+#                           line tables the reports need; -g to debug there)
 #   VELMORA_JOBS            parallel build and test jobs  (default: nproc)
 #   VELMORA_TEST_TIMEOUT    seconds one test may take     (default: 600)
 set -euo pipefail
@@ -20,13 +22,14 @@ root="$VELMORA_ROOT"
 cd "$root"
 build="${VELMORA_ASAN_BUILD_DIR:-$root/build-asan}"
 build_type="${VELMORA_ASAN_BUILD_TYPE:-Debug}"
+debug_info="${VELMORA_ASAN_DEBUG_INFO:--g1}"
 jobs="$VELMORA_JOBS"
 timeout="${VELMORA_TEST_TIMEOUT:-600}"
 started=$SECONDS
 
 printf '\n==> Sanitizer build (%s, %s)\n' "$build" "$build_type"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVELMORA_SANITIZE=ON \
-    -DVELMORA_BENCH=OFF -DVELMORA_FUZZ=OFF >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="$debug_info" -DVELMORA_BENCH=OFF -DVELMORA_FUZZ=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
@@ -43,10 +46,13 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:inc
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
+# Every test but the runs of the document tests without their documents,
+# which the ordinary build runs: they go through the same code as the
+# tests themselves, on less.
 printf '\n==> Tests under the sanitizers\n'
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error \
-    --timeout "$timeout" || status=$?
+    --timeout "$timeout" --exclude-regex '_without_documents$' || status=$?
 
 # CTest keeps the output of every test, passed or not, in LastTest.log: a
 # report in a test that still passed (a child process whose failure the test
