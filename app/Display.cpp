@@ -37,7 +37,7 @@ void TMainForm::ShowSubelementHeader() {
     if (Quiet)
         m_quietSubTitleLine = LineIdx;
     else
-        SubEleText->setCaption(subElementTitle(PoolLines[LineIdx]));
+        SubEleText->setCaption(subelementTitle(PoolLines[LineIdx]));
     LineIdx += 2;
     setEnabledState(PSubBitBtn, SubIdx != 1);
     setEnabledState(NSubBitBtn, SubStartLine[SubIdx + 1] != -1);
@@ -56,7 +56,7 @@ void TMainForm::ShowGroupHeader() {
 
 void TMainForm::ShowQuietTitles() {
     if (m_quietSubTitleLine >= 0)
-        SubEleText->setCaption(subElementTitle(PoolLines[m_quietSubTitleLine]));
+        SubEleText->setCaption(subelementTitle(PoolLines[m_quietSubTitleLine]));
     if (m_quietGroupTitleLine >= 0)
         GroupText->setCaption(groupTitle(PoolLines[m_quietGroupTitleLine]));
     m_quietSubTitleLine = -1;

@@ -5,6 +5,8 @@
 #include "format/FigureName.h"
 #include "platform/Bitmap.h"
 
+#include <QImageReader>
+
 namespace vel {
 
 QString figurePath(const QString& programDir, const QString& fileName) {
@@ -50,6 +52,23 @@ FigureLoad loadFigureFile(const QString& programDir, const QString& text, int st
         break;
     }
     return result;
+}
+
+QImage loadFigureSource(const QString& programDir, const QString& text, int start) {
+    const QString fileName = figureSourceFileName(text, start);
+    const QString relative = QLatin1String(bitmapsFolder) + pathDelim + fileName;
+    if (!figureNameStaysInFolder(fileName) || !fileExists(programDir, relative))
+        return {};
+    // A PNG only, read by its own decoder, its size checked from its header
+    // before any pixel is.
+    QImageReader reader(matchCase(programDir, relative), "png");
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(256);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maxFigureSourceSide ||
+        size.height() > maxFigureSourceSide)
+        return {};
+    return reader.read();
 }
 
 } // namespace vel

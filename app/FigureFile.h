@@ -38,4 +38,11 @@ struct FigureLoad {
 // nowhere and reported as missing.
 FigureLoad loadFigureFile(const QString& programDir, const QString& text, int start);
 
+// The same figure at the resolution of its source (format/FigureName.h),
+// for a window that draws it larger than its bitmap; a null picture where
+// the folder has none, or none that is a PNG picture of at most
+// maxFigureSourceSide pixels a side: the bitmap is drawn then.
+inline constexpr int maxFigureSourceSide = 8192;
+QImage loadFigureSource(const QString& programDir, const QString& text, int start);
+
 } // namespace vel

@@ -10,6 +10,7 @@
 // work, named at each group below: start-up, help and About, opening a
 // pool, stepping, answering, navigation, the saved review and figures.
 
+#include "format/FolderTransaction.h"
 #include "format/ReviewState.h"
 #include "platform/BitBtn.h"
 #include "platform/Controls.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <QMainWindow>
 #include <QPushButton>
+#include <sys/stat.h>
 
 class QMenuBar;
 
@@ -172,6 +174,30 @@ public:
     void OfferSavedReview(const QString& poolFileName);
     void FormCloseQuery(bool& canClose);
     void Save1Click();
+
+    // The program folder as an import may leave it (app/ImportedFolder.cpp).
+    // The pool file opened (as found at its name) and what was found of it
+    // when it was read; the kept name this window's statuses went to, where
+    // they could not go to the review file.
+    QString PoolPath;
+    struct stat PoolFound {};
+    QString KeptReview;
+    // Holds the folder while no import writes it, finishing one cut short
+    // (and saying so); where nothing of it may be read, says why, followed
+    // by notDone, and returns false.
+    bool HoldFolder(FolderReading& reading, const QString& notDone);
+    // Whether the pool file at PoolPath is another than the one opened
+    // (replaced by an import since); 0, or the error of the look.
+    int PoolReplaced(bool& replaced) const;
+    // Before a save: holds the folder (finishing an import cut short), and
+    // where an import holds it past the wait or replaced the pool since it
+    // was opened, keeps the statuses aside and returns false; so it does
+    // where the pool cannot be looked at, telling the save's failure.
+    bool ReviewFileTakesTheSave(FolderReading& reading, const QByteArray& statuses);
+    // Writes the statuses under a kept name of the review file instead of
+    // the review file, and tells the learner why (the first lines of the
+    // box) and where they are.
+    void KeepReviewAside(const QByteArray& statuses, const QString& why);
 
     // Figures (app/LoadFigure.cpp).
     void LoadFigure(const QString& text, int start);

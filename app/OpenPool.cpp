@@ -47,10 +47,18 @@ bool TMainForm::OpenPool(const QString& argument) {
         AskToSaveReview();
 
     const PoolArgument pool = splitPoolArgument(argument);
+    // An import cut short is finished before anything of the folder is
+    // read; where it cannot be, the pool is not opened.
+    if (importCutShort(ProgramDir)) {
+        FolderReading folder;
+        if (!HoldFolder(folder, QStringLiteral("The question pool is not opened.")))
+            return false;
+    }
     const QString path = matchCase(ProgramDir, QStringLiteral("POOLS/") + pool.fileName);
     StringList lines;
+    struct stat found {};
     try {
-        lines = loadPoolFile(path);
+        lines = loadPoolFile(path, &found);
     } catch (const FileOpenError& error) {
         setWindowTitle(pool.title);
         for (MenuItem* item : {Novice1, Technician1, General1, Advanced1, Extra1})
@@ -79,6 +87,9 @@ bool TMainForm::OpenPool(const QString& argument) {
     for (MenuItem* item : {Novice1, Technician1, General1, Advanced1, Extra1})
         item->setItemChecked(false);
     PoolLines = std::move(lines);
+    PoolPath = path;
+    PoolFound = found;
+    KeptReview.clear();
     scanPool(*this, parse.pool);
 
     // A fresh review.

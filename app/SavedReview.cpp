@@ -2,6 +2,7 @@
 // Saving the review and taking a saved one up again.
 
 #include "app/MainForm.h"
+#include "format/FolderTransaction.h"
 #include "format/PoolCatalog.h"
 #include "format/ReviewFile.h"
 #include "platform/MessageBox.h"
@@ -24,6 +25,10 @@ void TMainForm::AskToSaveReview() {
     QByteArray statuses(QuestionCount, '\0');
     for (int q = 1; q <= QuestionCount; ++q)
         statuses[q - 1] = static_cast<char>(AnswerStatus[q]);
+    // No import writes the folder while the review is saved.
+    FolderReading folder;
+    if (!ReviewFileTakesTheSave(folder, statuses))
+        return;
     if (const int error = saveReviewFile(ProgramDir, letters, statuses))
         messageBox(saveFailureText(error, reviewFileName(ProgramDir, letters)),
                    MsgKind::Information, MsgButtons::OK);
@@ -31,6 +36,26 @@ void TMainForm::AskToSaveReview() {
 
 void TMainForm::LoadSavedReview() {
     const QString letters = reviewLetters(windowTitle());
+    // The review is loaded only while no import writes the folder, and only
+    // onto the pool it was saved for: not after an import replaced the pool
+    // opened (the review then belongs to the new one).
+    FolderReading folder;
+    if (!HoldFolder(folder, QStringLiteral("The saved review is not loaded.")))
+        return;
+    bool replaced = false;
+    if (const int error = PoolReplaced(replaced)) {
+        messageBox(loadFailureText(error, reviewFileName(ProgramDir, letters)),
+                   MsgKind::Information, MsgButtons::OK);
+        return;
+    }
+    if (replaced) {
+        messageBox(QStringLiteral("The question pool file\r\r") + PoolPath +
+                       QStringLiteral("\r\rwas replaced after it was opened, by an import of "
+                                      "another\redition: the saved review belongs to the new one "
+                                      "and is not loaded."),
+                   MsgKind::Information, MsgButtons::OK);
+        return;
+    }
     QByteArray statuses;
     // All or nothing: the fresh review stands unless the whole file was read.
     if (const int error = loadReviewFile(ProgramDir, letters, QuestionCount, statuses)) {

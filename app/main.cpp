@@ -6,9 +6,43 @@
 #include "platform/HelpViewer.h"
 #include "platform/Look.h"
 
+#include <cstdio>
+#include <cstring>
 #include <QTimer>
 
+namespace {
+
+// What velmora --help prints, like the programs beside it, before any
+// window or display is asked for. The window itself takes no arguments.
+constexpr char usage[] =
+    "Usage: velmora [--help]\n"
+    "The Velmora window: practise the questions of the US amateur-radio licence\n"
+    "exams one by one, with their figures, and save your review. It opens the\n"
+    "lowest licence class whose pool lies in the POOLS folder beside the program\n"
+    "(TECH.TST, GENERAL.TST, EXTRA.TST, ...); the File menu opens another, the\n"
+    "Help menu its help (VELMORA.HLP). It reads no other argument.\n"
+    "\n"
+    "Beside it: velmora-practice (drills and practice exams of a pool, a\n"
+    "sub-element or a group, written to the practice journal), velmora-progress\n"
+    "(where you stand, and your chance of passing) and velmora-import (pools from\n"
+    "the publisher's documents); each takes --help.\n"
+    "\n"
+    "  -h, --help   show this help and exit\n";
+
+bool asksForHelp(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k)
+        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (asksForHelp(argc, argv)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     vel::Application app(argc, argv);
     vel::setHelpFile(QStringLiteral("VELMORA.HLP"));
 

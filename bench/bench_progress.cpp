@@ -5,12 +5,18 @@
 // goal: the report costs at most 10 plain reads.
 //
 // VELMORA_BENCH_KEEP=DIR keeps the folder made in DIR, for a look at it.
+//
+// Beside it, a journal of 1.16 million lines, each on a day of its own
+// (62 MB, within the bound): the practice window's start page and the
+// progress picture's chart, whose work must grow with the lines and not
+// with the days. The goal: each within 20 plain reads of that journal.
 
 #include "format/Journal.h"
 #include "format/Pool.h"
 #include "format/QuestionIdentity.h"
 #include "progress/Progress.h"
 #include "progress/ProgressText.h"
+#include "session/JournalStudy.h"
 #include "study/QuestionHistory.h"
 #include "study/StudyPool.h"
 
@@ -136,6 +142,78 @@ struct Folder {
 
 Folder* theFolder = nullptr;
 
+// A Technician pool and a journal of one line on each of 1.16 million days
+// from 0001-01-01, of ids of one character: the shortest lines.
+struct ManyDays {
+    static constexpr int days = 1160000;
+    QTemporaryDir temporary;
+    QString dir = temporary.path() + QLatin1Char('/');
+    QString journal;
+    QDate last;
+    StudyPool pool;
+    qint64 bytes = 0;
+
+    ManyDays() {
+        QDir().mkpath(dir + QStringLiteral("POOLS"));
+        const PoolShape& shape = shapes[0];
+        Folder::write(dir + QStringLiteral("POOLS/") + QLatin1String(shape.file), makePool(shape));
+        pool = loadStudyPool(dir, 1).pool;
+        QRandomGenerator random(7);
+        QByteArray text;
+        text.reserve(qsizetype(days) * 54);
+        const qint64 first = (QDate(1, 1, 1).toJulianDay() - 2440588) * 86400 + 12 * 3600;
+        for (int day = 0; day < days; ++day) {
+            const StudyQuestion& q = pool.questions[random.bounded(int(pool.questions.size()))];
+            text += journalTime(first + qint64(day) * 86400) + "\tT\t" +
+                    identityText(q.identity).toLatin1() + "\tdrill\t" +
+                    char('A' + random.bounded(4)) + '\t' +
+                    (random.bounded(5) != 0 ? "right" : "wrong") + '\n';
+        }
+        last = QDate(1, 1, 1).addDays(days - 1);
+        journal = journalAppendName(dir, QLatin1String(shape.letters));
+        Folder::write(journal, text);
+        bytes = text.size();
+    }
+};
+
+ManyDays* theManyDays = nullptr;
+
+void BM_ManyDaysPlainRead(benchmark::State& state) {
+    for (auto _ : state) {
+        QFile file(theManyDays->journal);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll());
+    }
+    state.SetBytesProcessed(state.iterations() * theManyDays->bytes);
+}
+
+// What the practice window works out before its start page shows: the
+// journal read, the chance today and on the last day before, what is due.
+void BM_ManyDaysPracticeStart(benchmark::State& state) {
+    const QDate today = theManyDays->last.addDays(1);
+    for (auto _ : state) {
+        const practice::JournalStudy study(theManyDays->dir, theManyDays->pool);
+        benchmark::DoNotOptimize(study.chanceOfPassing(today));
+        benchmark::DoNotOptimize(study.chanceBefore(today));
+        benchmark::DoNotOptimize(study.memory(today).size());
+    }
+}
+
+// velmora-progress's reading for its picture: the chance at the end of the
+// days of practice, for the chart.
+void BM_ManyDaysProgressChart(benchmark::State& state) {
+    progress::ReadOptions options;
+    options.day = theManyDays->last.addDays(1);
+    options.pool = u'T';
+    options.history = true;
+    for (auto _ : state) {
+        const progress::FolderProgress folder = progress::readFolder(theManyDays->dir, options);
+        if (folder.pools.size() != 1 || folder.pools[0].history.isEmpty())
+            state.SkipWithError("the reading failed");
+        benchmark::DoNotOptimize(folder.pools.size());
+    }
+}
+
 void BM_PlainReadOfTheJournals(benchmark::State& state) {
     for (auto _ : state) {
         for (const QString& name : theFolder->journals) {
@@ -201,11 +279,16 @@ BENCHMARK(BM_ReplayTheJournals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadOfTheJournals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReportWithHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ManyDaysPlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyDaysPracticeStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ManyDaysProgressChart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Folder folder;
     theFolder = &folder;
+    ManyDays manyDays;
+    theManyDays = &manyDays;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -237,6 +320,42 @@ int main(int argc, char** argv) {
                 "report / plain read = %.1f  (medians of 15; goal: at most 10) %s\n",
                 folder.journalLines, static_cast<long long>(folder.journalBytes),
                 median(full) / 1e6, median(plain) / 1e6, ratio, ratio <= 10 ? "met" : "not met");
+    // The journal of many days, the same way.
+    std::vector<double> plainMany, start, chart;
+    progress::ReadOptions chartOptions;
+    chartOptions.day = manyDays.last.addDays(1);
+    chartOptions.pool = u'T';
+    chartOptions.history = true;
+    for (int k = 0; k < 5; ++k) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            QFile file(manyDays.journal);
+            file.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(file.readAll());
+        }
+        plainMany.push_back(double(timer.nsecsElapsed()));
+        timer.restart();
+        {
+            const practice::JournalStudy study(manyDays.dir, manyDays.pool);
+            benchmark::DoNotOptimize(study.chanceOfPassing(chartOptions.day));
+            benchmark::DoNotOptimize(study.chanceBefore(chartOptions.day));
+            benchmark::DoNotOptimize(study.memory(chartOptions.day).size());
+        }
+        start.push_back(double(timer.nsecsElapsed()));
+        timer.restart();
+        benchmark::DoNotOptimize(progress::readFolder(manyDays.dir, chartOptions).pools.size());
+        chart.push_back(double(timer.nsecsElapsed()));
+    }
+    const double startRatio = median(start) / median(plainMany);
+    const double chartRatio = median(chart) / median(plainMany);
+    std::printf("\n%d lines on as many days, %lld bytes: plain read %.1f ms\n"
+                "practice start page %.0f ms = %.1f plain reads, progress chart %.0f ms = %.1f "
+                "plain reads  (medians of 5; goal: each at most 20) %s\n",
+                ManyDays::days, static_cast<long long>(manyDays.bytes), median(plainMany) / 1e6,
+                median(start) / 1e6, startRatio, median(chart) / 1e6, chartRatio,
+                startRatio <= 20 && chartRatio <= 20 ? "met" : "not met");
+    theManyDays = nullptr;
     theFolder = nullptr;
     return 0;
 }

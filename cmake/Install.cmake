@@ -10,7 +10,11 @@
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools in force: TECH.TST,
 #                                    GENERAL.TST, EXTRA.TST, with EXTRA.IDS,
-#                                    the Extra pool's published ids
+#                                    the Extra pool's published ids, and
+#                                    TECH.FCC, ..., the rule each question
+#                                    cites
+#   <folder>/POOLS/*.WHY             their explanations (CC BY-SA 4.0), from
+#                                    explanations/
 #   <folder>/Bitmaps/*.bmp           their figures
 #   <folder>/share/applications/velmora.desktop
 #   <folder>/share/applications/velmora-practice.desktop (with velmora-practice)
@@ -83,6 +87,15 @@ else()
         message(FATAL_ERROR "velmora-import is not built: the program folder would have no pools")
     ]])
 endif()
+
+# The explanations of the pools in force lie beside them as they are in
+# explanations/, byte for byte; they are found by the questions' identities,
+# so the import that made the pools need not know of them. They go in after
+# the import, which refuses a program folder it cannot make whole.
+install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/explanations/TECH.WHY"
+              "${CMAKE_CURRENT_SOURCE_DIR}/explanations/GENERAL.WHY"
+              "${CMAKE_CURRENT_SOURCE_DIR}/explanations/EXTRA.WHY"
+        DESTINATION POOLS)
 
 # The desktop's menu entry and icon. The entry in the tree starts "velmora"
 # from the PATH; the installed one names the program and icon by their full

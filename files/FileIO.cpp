@@ -55,6 +55,7 @@ struct PlannedFault {
     int err = 0;
     std::optional<Op> kind;
     bool shortOne = false;
+    bool hold = false; // stops the process instead of failing the operation
     int seen = 0;
     bool struck = false;
 };
@@ -109,6 +110,11 @@ void FaultInjector::reset() {
     plan() = Plan{};
 }
 
+void FaultInjector::holdAtNth(int n, std::optional<Op> kind) {
+    const std::lock_guard lock(planMutex());
+    plan().faults.push_back(PlannedFault{n, 0, kind, false, true});
+}
+
 int FaultInjector::operations() {
     const std::lock_guard lock(planMutex());
     return plan().operations;
@@ -128,6 +134,10 @@ FaultInjector::Fault FaultInjector::next(Op op, int& err) {
         if (++fault.seen != fault.failAt)
             continue;
         fault.struck = true;
+        if (fault.hold) {
+            ::kill(::getpid(), SIGSTOP);
+            continue;
+        }
         if (result == Fault::None) {
             err = fault.err;
             result = fault.shortOne ? Fault::Short : Fault::Fail;
@@ -284,6 +294,34 @@ int lockFolder(int fd) {
     return guarded(Op::Lock, [&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
 }
 
+int lockFolderShared(const QString& path, int& fd) {
+    const QByteArray name = QFile::encodeName(path);
+    fd = -1;
+    return guarded(Op::Lock, [&] {
+        const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return -1;
+        if (::flock(folder, LOCK_SH | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(folder);
+            errno = error;
+            return -1;
+        }
+        fd = folder;
+        return 0;
+    });
+}
+
+int unlockFolder(int fd) {
+    int err = 0;
+    if (FaultInjector::next(Op::Lock, err) == FaultInjector::Fault::Fail) {
+        ::close(fd); // the lock goes with the descriptor either way
+        errno = err;
+        return -1;
+    }
+    return ::close(fd);
+}
+
 int lockFile(int fd) {
     return guarded(Op::Lock, [&] {
         struct flock lock {};
@@ -363,6 +401,7 @@ namespace {
 struct OpenForReading {
     int fd = -1;
     qint64 size = 0;
+    struct ::stat info {};
     ReadResult result;
     OpenForReading(const OpenForReading&) = delete;
     OpenForReading& operator=(const OpenForReading&) = delete;
@@ -379,7 +418,6 @@ struct OpenForReading {
             result = {ReadFailure::CannotOpen, errno};
             return;
         }
-        struct ::stat info {};
         if (fileio::fstat(fd, &info) != 0)
             result = {ReadFailure::CannotOpen, errno};
         else if (!S_ISREG(info.st_mode))
@@ -392,7 +430,8 @@ struct OpenForReading {
 
 } // namespace
 
-ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes,
+                           struct ::stat* found) {
     const OpenForReading file(path, maxBytes);
     if (!file.result.ok())
         return file.result;
@@ -421,6 +460,8 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& byt
     }
     read.truncate(filled);
     bytes = std::move(read);
+    if (found)
+        *found = file.info;
     return {};
 }
 

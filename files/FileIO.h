@@ -79,6 +79,14 @@ int lockFile(int fd);
 // flock(LOCK_EX | LOCK_NB): an exclusive lock on an open folder or file,
 // taken without waiting (EWOULDBLOCK while another holds it).
 int lockFolder(int fd);
+// A reader's lock on a folder: the folder opened for reading only to hold
+// it, and flock(LOCK_SH | LOCK_NB) on it, as one operation of kind Lock (a
+// fault of either is a fault of the lock). 0 with fd set to the open
+// folder; EWOULDBLOCK while a writer holds the folder; or the error.
+// unlockFolder closes that descriptor, which releases the lock, as one
+// operation of kind Lock too.
+int lockFolderShared(const QString& path, int& fd);
+int unlockFolder(int fd);
 // fcntl(F_GETLK) on a whole file: 0 with holder set to the process that
 // holds a lock that keeps out a write lock, or to 0 where none does.
 int lockHolder(int fd, pid_t& holder);
@@ -118,8 +126,10 @@ struct ReadResult {
 // read, so that nothing at the name can make the caller wait; one larger
 // than maxBytes is refused from its size before it is read, and at most
 // maxBytes + 1 bytes are ever read, so that a file that grows meanwhile is
-// refused too. bytes is set only when the whole file was read.
-ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+// refused too. bytes is set only when the whole file was read, and found
+// (where given) to what the open file's fstat found: the very file read.
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes,
+                           struct ::stat* found = nullptr);
 
 // The same checks and bound, the file read in parts of about partBytes bytes
 // without holding it whole: use is given the bytes read and not yet used
@@ -156,6 +166,11 @@ public:
     // is carried out: a kill at that moment, for tests of what the next run
     // finds (run it in a child process).
     static void killAtNth(int n);
+    // Stops the process with SIGSTOP at the nth operation from now (of all,
+    // or of one kind), before it is carried out, until a SIGCONT: a process
+    // held at that moment, for tests of what another process does
+    // meanwhile. It adds to the plan, as the also... calls do.
+    static void holdAtNth(int n, std::optional<Op> kind = std::nullopt);
     static void reset();
     // The operations carried out since the last reset.
     static int operations();

@@ -150,6 +150,14 @@ bool FileSet::prepare() {
             return false;
         }
     }
+    if (names_ && !intentRecord_.isEmpty() && !entries_.isEmpty()) {
+        if (const QString why =
+                recordBeyondNames(intent(false), folderOf(intentRecord_), *names_, false);
+            !why.isEmpty()) {
+            discard();
+            return fail(Step::IntentRecord, -1, intentRecord_, EACCES, why);
+        }
+    }
     return true;
 }
 
@@ -194,15 +202,19 @@ bool FileSet::place(Entry& e, qsizetype index) {
     return true;
 }
 
-int FileSet::recordIntent(bool undoing) {
-    if (intentRecord_.isEmpty() || entries_.isEmpty())
-        return 0;
+IntentRecord FileSet::intent(bool undoing) const {
     IntentRecord record;
     record.undo = undoing;
     record.folders = created_;
     for (const Entry& e : std::as_const(entries_))
         record.entries.append({e.kind, e.target, e.temporary, e.backup});
-    return writeIntentRecord(intentRecord_, tag_, record);
+    return record;
+}
+
+int FileSet::recordIntent(bool undoing) {
+    if (intentRecord_.isEmpty() || entries_.isEmpty())
+        return 0;
+    return writeIntentRecord(intentRecord_, tag_, intent(undoing));
 }
 
 bool FileSet::commit() {

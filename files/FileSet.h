@@ -44,6 +44,14 @@ public:
         bool sameFile = false;         // refuse a target replaced since it was found
         bool keepOwnerAndMode = false; // the new file gets the old one's mode and owner
     };
+    // The names the set's intent record may name, as the next run's
+    // recovery follows them (Recovery.h): a set that would record any other
+    // name is refused by prepare before anything is written (IntentRecord,
+    // with what it names), so that every record the set writes is one the
+    // recovery follows. A folder on the way that is a link is left to the
+    // recovery, which refuses it: the program writes through a link of the
+    // user's own, but no record can tell it from one planted.
+    void setRecordNames(RecordNames names) { names_ = std::move(names); }
     // A file that gets the bytes.
     void write(const QString& target, const QByteArray& bytes, const WriteOptions& options);
     void write(const QString& target, const QByteArray& bytes) { write(target, bytes, {}); }
@@ -106,6 +114,7 @@ private:
               const QString& what = QString());
     bool stage(Entry& e, qsizetype index);
     bool place(Entry& e, qsizetype index);
+    IntentRecord intent(bool undo) const;
     int recordIntent(bool undo);
     void discard();
     void undo();
@@ -113,6 +122,7 @@ private:
 
     QString tag_;
     QString intentRecord_;
+    std::optional<RecordNames> names_;
     QList<Entry> entries_;
     QStringList folders_;
     QStringList created_;

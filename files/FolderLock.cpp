@@ -4,6 +4,7 @@
 #include "files/FileIO.h"
 #include "files/FileSteps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <QElapsedTimer>
@@ -25,22 +26,30 @@ qint64 holderOf(const QString& lockFile) {
 
 } // namespace
 
+int retryWhileHeld(int waitMs, const std::function<int()>& take) {
+    QElapsedTimer waited;
+    waited.start();
+    useconds_t pause = 1000;
+    for (;;) {
+        const int error = take();
+        if (error != EWOULDBLOCK || waited.elapsed() >= waitMs)
+            return error;
+        ::usleep(pause);
+        pause = std::min<useconds_t>(pause * 2, 4000);
+    }
+}
+
 int FolderLock::take(const QString& folder, const QString& lockFile, int waitMs, qint64& holder) {
     release();
     holder = 0;
     const int dir = fileio::open(folder, O_RDONLY | O_DIRECTORY);
     if (dir < 0)
         return errno;
-    QElapsedTimer waited;
-    waited.start();
-    while (fileio::lockFolder(dir) != 0) {
-        const int error = errno;
-        if (error != EWOULDBLOCK || waited.elapsed() >= waitMs) {
-            holder = error == EWOULDBLOCK ? holderOf(lockFile) : 0;
-            fileio::close(dir);
-            return error;
-        }
-        ::usleep(50 * 1000);
+    if (const int error =
+            retryWhileHeld(waitMs, [dir] { return fileio::lockFolder(dir) == 0 ? 0 : errno; })) {
+        holder = error == EWOULDBLOCK ? holderOf(lockFile) : 0;
+        fileio::close(dir);
+        return error;
     }
     folder_ = dir;
     // The lock file only tells who holds the lock: one that cannot be made
@@ -58,6 +67,21 @@ int FolderLock::take(const QString& folder, const QString& lockFile, int waitMs,
     return 0;
 }
 
+int FolderLock::takeShared(const QString& folder, const QString& lockFile, int waitMs,
+                           qint64& holder) {
+    release();
+    holder = 0;
+    int dir = -1;
+    if (const int error = retryWhileHeld(
+            waitMs, [&] { return fileio::lockFolderShared(folder, dir) == 0 ? 0 : errno; })) {
+        holder = error == EWOULDBLOCK ? holderOf(lockFile) : 0;
+        return error;
+    }
+    folder_ = dir;
+    shared_ = true;
+    return 0;
+}
+
 int FolderLock::release() {
     int error = 0;
     if (fd_ >= 0) {
@@ -68,8 +92,12 @@ int FolderLock::release() {
         fd_ = -1;
     }
     if (folder_ >= 0) {
-        fileio::close(folder_);
+        if (shared_)
+            fileio::unlockFolder(folder_);
+        else
+            fileio::close(folder_);
         folder_ = -1;
+        shared_ = false;
     }
     return error;
 }

@@ -5,7 +5,9 @@
 #include "files/FileSteps.h"
 #include "files/TemporaryNames.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -50,7 +52,88 @@ QByteArray recordText(const IntentRecord& record, const QString& base) {
     return text;
 }
 
+// The path below base, or nothing where path is not below it.
+std::optional<QString> below(const QString& path, const QString& base) {
+    if (!path.startsWith(base + u'/'))
+        return std::nullopt;
+    return path.mid(base.size() + 1);
+}
+
+// Whether every part of a relative path is a name: none empty, "." or "..".
+bool plainParts(const QString& relative) {
+    const QStringList parts = relative.split(u'/');
+    return std::none_of(parts.begin(), parts.end(), [](const QString& part) {
+        return part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+    });
+}
+
+// The first folder on the way from base to the name below it that is a
+// symbolic link or something else than a folder, with what it is; empty
+// where there is none (a folder not there yet is none).
+QString linkOnTheWay(const QString& base, const QString& relative) {
+    const QStringList parts = relative.split(u'/');
+    QString path = base;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += u'/' + parts[i];
+        EntryKind kind = EntryKind::Nothing;
+        if (const int error = entryKind(path, kind))
+            return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), errorText(error));
+        if (kind == EntryKind::Nothing)
+            return QString();
+        if (kind != EntryKind::Folder)
+            return QStringLiteral("%1, which %2")
+                .arg(QDir::toNativeSeparators(path), kind == EntryKind::Regular
+                                                         ? QStringLiteral("is a file")
+                                                         : entryKindText(kind).mid(3));
+    }
+    return QString();
+}
+
 } // namespace
+
+QString recordBeyondNames(const IntentRecord& record, const QString& base, const RecordNames& names,
+                          bool ways) {
+    auto none = [&](const QString& path) {
+        return QStringLiteral("it names %1, which is none of the program's files in %2")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(base));
+    };
+    auto inside = [&](const QString& path, const std::function<bool(const QString&)>& allowed,
+                      QString& why) {
+        const std::optional<QString> relative = below(path, base);
+        if (!relative || !plainParts(*relative) || !allowed || !allowed(*relative)) {
+            why = none(path);
+            return false;
+        }
+        if (ways) {
+            if (const QString link = linkOnTheWay(base, *relative); !link.isEmpty()) {
+                why = QStringLiteral("the way to %1 goes through %2")
+                          .arg(QDir::toNativeSeparators(path), link);
+                return false;
+            }
+        }
+        return true;
+    };
+    QString why;
+    for (const QString& folder : record.folders) {
+        if (!inside(folder, names.folder, why))
+            return why;
+    }
+    for (const IntentEntry& e : record.entries) {
+        if (below(e.target, base)) {
+            if (!inside(e.target, names.file, why))
+                return why;
+            continue;
+        }
+        // A file outside: only one a write replaces, whose earlier file
+        // keeps its second name beside it, so that neither completing nor
+        // undoing can do more there than put a file of the program's own
+        // names in its place.
+        if (e.kind != IntentEntry::Kind::Write || e.backup.isEmpty() || !names.outside ||
+            !names.outside(e.target))
+            return none(e.target);
+    }
+    return QString();
+}
 
 int writeIntentRecord(const QString& record, const QString& tag, const IntentRecord& intent) {
     const QByteArray text = recordText(intent, folderOf(record));

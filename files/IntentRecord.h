@@ -17,6 +17,7 @@
 // record that names anything but the temporary names of its tag beside
 // their own targets is refused.
 
+#include <functional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -38,6 +39,28 @@ struct IntentRecord {
     QStringList folders; // the folders the set made
     QList<IntentEntry> entries;
 };
+
+// The names a record may name, as the program whose record it is decides
+// them: its files and folders inside the record's folder, each given as
+// the path below it ('/' between the parts, none of them empty, "." or
+// ".."), and a file outside it that a write may replace, given by its
+// path (a file one of the program's names leads to); a record of any other
+// name is followed in nothing (Recovery.h). Where outside is empty, no
+// name outside the folder is.
+struct RecordNames {
+    std::function<bool(const QString& relative)> file;
+    std::function<bool(const QString& relative)> folder;
+    std::function<bool(const QString& path)> outside;
+};
+
+// Why a record of the folder base names what the names do not allow:
+// a name outside them, a name outside the folder (other than a write of a
+// file outside whose earlier file keeps a second name beside it, so that
+// nothing there is ever removed), or with ways, a folder on the way to a
+// name inside the folder that is a symbolic link or no folder at all.
+// Empty where it names nothing else.
+QString recordBeyondNames(const IntentRecord& record, const QString& base, const RecordNames& names,
+                          bool ways);
 
 // The largest record read: a set of a few thousand files stays far below.
 inline constexpr qint64 maxIntentRecordBytes = 1 << 20;

@@ -96,7 +96,8 @@ void undoRecord(const IntentRecord& record, QStringList& problems) {
 
 } // namespace
 
-Recovery recoverFileSet(const QString& intentRecord, const QString& tag) {
+Recovery recoverFileSet(const QString& intentRecord, const QString& tag, const RecordNames& names,
+                        RecoveryMode mode) {
     Recovery recovery;
     EntryKind kind = EntryKind::Nothing;
     struct ::stat info {};
@@ -122,9 +123,17 @@ Recovery recoverFileSet(const QString& intentRecord, const QString& tag) {
                 : errorText(read.error);
         return recovery;
     }
-    const IntentRecord parsed = parseIntentRecord(text, folderOf(intentRecord), tag, recovery.why);
+    const QString base = folderOf(intentRecord);
+    const IntentRecord parsed = parseIntentRecord(text, base, tag, recovery.why);
     if (!recovery.why.isEmpty())
         return recovery;
+    recovery.why = recordBeyondNames(parsed, base, names, true);
+    if (!recovery.why.isEmpty())
+        return recovery;
+    if (mode == RecoveryMode::LookOnly) {
+        recovery.kind = parsed.undo ? Recovery::Kind::Undone : Recovery::Kind::Completed;
+        return recovery;
+    }
     if (parsed.undo)
         undoRecord(parsed, recovery.problems);
     else

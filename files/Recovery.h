@@ -4,6 +4,8 @@
 // set its intent record names is completed or undone, and the temporary
 // names of sets that died before their record are removed.
 
+#include "files/IntentRecord.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,9 +27,16 @@ struct Recovery {
 // Completes a set whose intent record says it was being put in place, or
 // undoes one that was being undone, then removes the record. The record is
 // outside input: only a regular file of the user's of at most 1 MB, in the
-// form the set writes, naming only temporary names of the tag beside their
-// targets, is followed.
-Recovery recoverFileSet(const QString& intentRecord, const QString& tag);
+// form the set writes, naming only the names the program gives
+// (IntentRecord.h: its files in the record's folder, reached through no
+// symbolic link, and the one kind of file outside it) and temporary names of
+// the tag beside them, is followed; any other leaves the record and every
+// file as they are (Refused, with why). With LookOnly nothing is done: the
+// kind says what would be (Completed or Undone), or why the record would be
+// refused.
+enum class RecoveryMode { CarryOut, LookOnly };
+Recovery recoverFileSet(const QString& intentRecord, const QString& tag, const RecordNames& names,
+                        RecoveryMode mode = RecoveryMode::CarryOut);
 
 // Removes the temporary names of the tag in a folder (of sets whose intent
 // record was never written: nothing of the folder depends on them).

@@ -58,9 +58,27 @@ QString figureFileName(const QString& text, int start) {
     return figureName(text, start) + QStringLiteral(".bmp");
 }
 
+QString figureSourceName(const QString& figureName) {
+    return figureName + QStringLiteral(".png");
+}
+
+QString figureSourceFileName(const QString& text, int start) {
+    return figureSourceName(figureName(text, start));
+}
+
 bool figureNameStaysInFolder(const QString& fileName) {
     return !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')) &&
            !fileName.contains(QLatin1String(".."));
+}
+
+bool isFigureFileName(const QString& name) {
+    if (name.isEmpty() || !figureNameStaysInFolder(name))
+        return false;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
 }
 
 } // namespace vel

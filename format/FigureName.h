@@ -48,9 +48,21 @@ QString figureName(const QString& text, int start);
 // The file name of a figure: its name followed by ".bmp".
 QString figureFileName(const QString& text, int start);
 
+// The figure at the resolution of the document it was taken from, kept by
+// the importer beside its bitmap under the same name with ".png" in place
+// of ".bmp" ("E5-1.png"); the practice window draws it where it lies there.
+QString figureSourceName(const QString& figureName);
+QString figureSourceFileName(const QString& text, int start);
+
 // Whether a figure file name can only name a file directly inside the
 // Bitmaps folder: it holds no path separator ("/" or "\") and no "..". A
 // pool's text must not lead the program to a file anywhere else.
 bool figureNameStaysInFolder(const QString& fileName);
+
+// Whether a figure name can be a file directly in the Bitmaps folder: one
+// that stays in it, not empty, without control characters. The importer
+// writes figures under such names only, and an import's intent record may
+// name no other (FolderTransaction.h).
+bool isFigureFileName(const QString& name);
 
 } // namespace vel

@@ -20,7 +20,7 @@ inline QString headerTitle(QByteArrayView line, int dropped) {
     return fromAnsi(title);
 }
 
-inline QString subElementTitle(QByteArrayView line) {
+inline QString subelementTitle(QByteArrayView line) {
     return headerTitle(line, 12);
 }
 

@@ -3,6 +3,7 @@
 // and the append of one line.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "files/FolderLock.h"
 #include "files/UserFile.h"
 #include "format/Journal.h"
 #include "format/JournalLineReader.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +33,17 @@ QStringList journalNames(const QString& dir, const QString& letters) {
     return names;
 }
 
-QString readProblem(fileio::ReadFailure failure, int error) {
+// others: the spellings read before it, whose bytes count towards the bound.
+QString readProblem(fileio::ReadFailure failure, int error, const QStringList& others) {
     switch (failure) {
     case fileio::ReadFailure::NotRegular:
         return QStringLiteral("it is not a regular file");
     case fileio::ReadFailure::TooLarge:
+        if (!others.isEmpty())
+            return QStringLiteral("with %1 it holds more than %2 bytes, more than any practice "
+                                  "journal")
+                .arg(others.join(QStringLiteral(" and ")))
+                .arg(maxJournalBytes);
         return QStringLiteral("it holds more than %1 bytes, more than any practice journal")
             .arg(maxJournalBytes);
     case fileio::ReadFailure::CannotOpen:
@@ -72,7 +80,14 @@ qint64 afterLastLineBreak(int fd, qint64 end, int& error) {
     return 0;
 }
 
-enum class AppendFault { Io, NotTheUsers, TooLarge, BadEntry };
+enum class AppendFault { Io, NotTheUsers, TooLarge, BadEntry, Busy };
+
+// How long an append waits for another to finish (a line and its flush
+// take milliseconds; a process stopped half-way may hold the lock for
+// ever), and how often it looks for the file again when the one it opened
+// is no longer at the name.
+constexpr int journalLockWaitMs = 3000;
+constexpr int journalLookLimit = 8;
 
 QString appendFailureText(int error, AppendFault fault, const QString& name,
                           JournalAppend::Left left) {
@@ -85,6 +100,10 @@ QString appendFailureText(int error, AppendFault fault, const QString& name,
     case AppendFault::TooLarge:
         why = QStringLiteral("It has reached %1 bytes, the most a practice journal may hold.")
                   .arg(maxJournalBytes);
+        break;
+    case AppendFault::Busy:
+        why = QStringLiteral("Another program has been recording an answer in it for a while and "
+                             "has not finished; try again when it has.");
         break;
     case AppendFault::BadEntry:
         why = QStringLiteral("The answer could not be put into the journal's form.");
@@ -124,6 +143,10 @@ QString journalAppendName(const QString& dir, const QString& letters) {
 
 JournalRead readJournal(const QString& dir, const QString& letters) {
     JournalRead read;
+    // One bound over every spelling together: the bytes of those read
+    // before a file count towards its bound.
+    qint64 bytesRead = 0;
+    QStringList readBefore;
     for (const QString& name : journalNames(dir, letters)) {
         const int index = static_cast<int>(read.files.size());
         read.files.append({name, false, QString(), false});
@@ -144,18 +167,25 @@ JournalRead readJournal(const QString& dir, const QString& letters) {
         const int badLineCountBefore = read.badLineCount;
         read.entries.reserve(entriesBefore + qsizetype(info.st_size) / shortestJournalLine + 1);
         LineReader lines(index, read);
-        const fileio::ReadResult result = fileio::readRegularFileInParts(
-            target, maxJournalBytes, 128 * 1024,
-            [&lines](QByteArrayView bytes, bool atEnd) { return lines.parse(bytes, atEnd); });
+        qint64 bytes = 0;
+        const fileio::ReadResult result =
+            fileio::readRegularFileInParts(target, maxJournalBytes - bytesRead, 128 * 1024,
+                                           [&lines, &bytes](QByteArrayView part, bool atEnd) {
+                                               const qsizetype used = lines.parse(part, atEnd);
+                                               bytes += atEnd ? part.size() : used;
+                                               return used;
+                                           });
         if (!result.ok()) {
             read.entries.resize(entriesBefore);
             read.badLines.resize(badLinesBefore);
             read.badLineCount = badLineCountBefore;
             read.files[index].tornTail = false;
-            read.files[index].problem = readProblem(result.failure, result.error);
+            read.files[index].problem = readProblem(result.failure, result.error, readBefore);
             continue;
         }
         read.files[index].used = true;
+        bytesRead += bytes;
+        readBefore.append(QFileInfo(name).fileName());
     }
     // Lines are appended in time order; a clock set back, or two files,
     // may break it. The sort keeps the order of the lines of one time.
@@ -190,45 +220,78 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
     if (line.isEmpty())
         return fail(EINVAL, AppendFault::BadEntry);
 
+    // The file at the name, opened and locked; looked for again where it
+    // was made, or taken back, by another append meanwhile.
     QString target;
-    struct stat found {};
-    const int where = userFileTarget(out.name, target, found);
     bool created = false;
     int fd = -1;
-    if (where == ENOENT) {
-        // Nothing lies at the name: a new journal, made only if still none.
-        target = out.name;
-        fd = fileio::open(target, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
-                          0666);
-        if (fd < 0)
-            return fail(errno == EEXIST || errno == ELOOP ? EACCES : errno,
-                        errno == EEXIST || errno == ELOOP ? AppendFault::NotTheUsers
-                                                          : AppendFault::Io);
-        created = true;
-    } else if (where != 0) {
-        return fail(where, where == EACCES ? AppendFault::NotTheUsers : AppendFault::Io);
-    } else {
-        // Opened for reading too, to find a torn last line; without blocking
-        // and not through a link put at the name since.
-        fd = fileio::open(target, O_RDWR | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
-        if (fd < 0)
-            return fail(errno == ELOOP ? EACCES : errno,
-                        errno == ELOOP ? AppendFault::NotTheUsers : AppendFault::Io);
-    }
     struct Closer {
-        int fd;
-        bool closed = false;
+        int& fd;
         ~Closer() {
-            if (!closed)
+            if (fd >= 0)
                 fileio::close(fd);
         }
     } closer{fd};
-
     struct stat info {};
-    if (fileio::fstat(fd, &info) != 0)
-        return fail(errno, AppendFault::Io);
-    if (!S_ISREG(info.st_mode) || (!created && !sameFile(found, info)))
-        return fail(EACCES, AppendFault::NotTheUsers);
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == journalLookLimit)
+            return fail(EACCES, AppendFault::NotTheUsers);
+        if (fd >= 0) {
+            fileio::close(fd);
+            fd = -1;
+        }
+        struct stat found {};
+        const int where = userFileTarget(out.name, target, found);
+        created = where == ENOENT;
+        if (created) {
+            // Nothing lies at the name: a new journal, made only if still
+            // none. Another append that made one first is joined.
+            target = out.name;
+            fd = fileio::open(target, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
+                              0666);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                return fail(errno == ELOOP ? EACCES : errno,
+                            errno == ELOOP ? AppendFault::NotTheUsers : AppendFault::Io);
+        } else if (where != 0) {
+            return fail(where, where == EACCES ? AppendFault::NotTheUsers : AppendFault::Io);
+        } else {
+            // Opened for reading too, to find a torn last line; without
+            // blocking and not through a link put at the name since.
+            fd = fileio::open(target, O_RDWR | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+            if (fd < 0)
+                return fail(errno == ELOOP ? EACCES : errno,
+                            errno == ELOOP ? AppendFault::NotTheUsers : AppendFault::Io);
+            if (fileio::fstat(fd, &info) != 0)
+                return fail(errno, AppendFault::Io);
+            if (!S_ISREG(info.st_mode) || !sameFile(found, info))
+                return fail(EACCES, AppendFault::NotTheUsers);
+        }
+        // One append at a time: the look at the end, the cut of a torn
+        // line and the write (and a take-back) are all made under the
+        // journal's own lock, so that no append cuts or takes back what
+        // another wrote.
+        if (const int error = fileio::retryWhileHeld(
+                journalLockWaitMs, [&fd] { return fileio::lockFolder(fd) == 0 ? 0 : errno; }))
+            return fail(error, error == EWOULDBLOCK ? AppendFault::Busy : AppendFault::Io);
+        if (fileio::fstat(fd, &info) != 0)
+            return fail(errno, AppendFault::Io);
+        if (!S_ISREG(info.st_mode))
+            return fail(EACCES, AppendFault::NotTheUsers);
+        // The file must still be the one at the name: a journal made by
+        // another append and taken back by it while this one waited is
+        // gone, and the next look makes one again.
+        QString now;
+        struct stat there {};
+        const int still = userFileTarget(out.name, now, there);
+        if (still == ENOENT || (still == 0 && (!sameFile(info, there) || info.st_nlink == 0)))
+            continue;
+        if (still != 0)
+            return fail(still, still == EACCES ? AppendFault::NotTheUsers : AppendFault::Io);
+        break;
+    }
+    // The size found under the lock is the one every step below keeps to.
     qint64 size = info.st_size;
     if (size + line.size() > maxJournalBytes)
         return fail(EFBIG, AppendFault::TooLarge);
@@ -248,8 +311,8 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
     }
 
     // One write of the whole line. Anything less (a disk full at its last
-    // block), or a failed flush, is taken back, so that no torn line is
-    // left behind.
+    // block), or a failed flush, is taken back to the size found under the
+    // lock, so that no torn line is left behind.
     int error = 0;
     qsizetype written = 0; // the bytes of the line the file may hold
     for (;;) {
@@ -273,12 +336,10 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
             fileio::fsync(fd);
             takenBack = true;
         }
-        if (created && size == 0) {
-            closer.closed = true;
-            fileio::close(fd);
-            if (fileio::unlink(target) == 0)
-                takenBack = true;
-        }
+        // A journal this append made goes again, still under the lock: an
+        // append waiting for it finds the name empty and makes its own.
+        if (created && size == 0 && fileio::unlink(target) == 0)
+            takenBack = true;
         if (!takenBack)
             out.left = written < line.size() ? JournalAppend::Left::PartOfLine
                                              : JournalAppend::Left::WholeLine;
@@ -286,8 +347,8 @@ JournalAppend appendJournal(const QString& dir, const QString& letters, const Jo
     }
     // The line is on the disk once the flush succeeded; a close that fails
     // after it loses nothing, and the answer stays recorded.
-    closer.closed = true;
     fileio::close(fd);
+    fd = -1;
     if (created)
         fileio::syncFolder(extractFilePath(target));
     return out;

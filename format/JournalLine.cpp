@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <QDate>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -34,7 +35,9 @@ void appendNumber(QByteArray& out, int value, int width) {
     out.append(buffer, width);
 }
 
-// "exam-N", N from 1 without leading zeros, at most nine digits.
+// "exam-N", N from 1 without leading zeros, at most nine digits; a number
+// of that form above maxJournalExam gives examPastTheBound.
+constexpr int examPastTheBound = -1;
 std::optional<int> parseMode(QByteArrayView text) {
     if (text == QByteArrayView("drill"))
         return 0;
@@ -43,7 +46,19 @@ std::optional<int> parseMode(QByteArrayView text) {
     int value = 0;
     if (!digits(text, 5, text.size() - 5, value))
         return std::nullopt;
-    return value;
+    return value > maxJournalExam ? examPastTheBound : value;
+}
+
+// The answer field of a question left blank.
+constexpr char blankAnswer = '-';
+
+// The answer field: 1 to 4 for A to D, 0 for a blank; none for anything else.
+std::optional<int> parseAnswer(char c) {
+    if (c == blankAnswer)
+        return 0;
+    if (c < 'A' || c > 'D')
+        return std::nullopt;
+    return c - 'A' + 1;
 }
 
 bool idCharacter(char c) {
@@ -104,23 +119,24 @@ bool readUsualLine(const char* p, const char* date, qint64 dayStart, JournalEntr
         int count = 0;
         for (; count < 9 && q[count] >= '0' && q[count] <= '9'; ++count)
             exam = exam * 10 + (q[count] - '0');
-        if (count == 0 || q[count] != '\t')
+        if (count == 0 || q[count] != '\t' || exam > maxJournalExam)
             return false;
         q += count + 1;
     } else {
         return false;
     }
-    if (q[0] < 'A' || q[0] > 'D' || q[1] != '\t')
+    const std::optional<int> answer = parseAnswer(q[0]);
+    if (!answer || q[1] != '\t')
         return false;
-    const char answer = q[0];
     q += 2;
-    if ((std::memcmp(q, "right\n", 6) != 0 && std::memcmp(q, "wrong\n", 6) != 0))
+    if ((std::memcmp(q, "right\n", 6) != 0 && std::memcmp(q, "wrong\n", 6) != 0) ||
+        (*answer == 0 && q[0] == 'r'))
         return false;
     e.time = *time;
     e.day = QDate::fromJulianDay((dayStart / secondsPerDay) + unixEpochJulianDay);
     e.identity = identity;
     e.exam = exam;
-    e.answer = answer - 'A' + 1;
+    e.answer = *answer;
     e.right = q[0] == 'r';
     length = q + 6 - p;
     return true;
@@ -187,8 +203,8 @@ QByteArray journalMode(int exam) {
 QByteArray journalLine(const JournalEntry& e) {
     const QByteArray time = journalTime(e.time);
     const QString id = e.id();
-    if (time.isEmpty() || id.isEmpty() || e.exam < 0 || e.exam > 999999999 || e.answer < 1 ||
-        e.answer > 4)
+    if (time.isEmpty() || id.isEmpty() || e.exam < 0 || e.exam > maxJournalExam || e.answer < 0 ||
+        e.answer > 4 || (e.answer == 0 && e.right))
         return QByteArray();
     QByteArray line;
     line.reserve(64);
@@ -200,7 +216,7 @@ QByteArray journalLine(const JournalEntry& e) {
     line += '\t';
     line += journalMode(e.exam);
     line += '\t';
-    line += char('A' + e.answer - 1);
+    line += e.answer == 0 ? blankAnswer : char('A' + e.answer - 1);
     line += '\t';
     line += e.right ? "right" : "wrong";
     line += '\n';
@@ -304,19 +320,31 @@ qsizetype LineReader::parse(QByteArrayView bytes, bool atEnd) {
             bad(QStringLiteral("the mode is neither drill nor exam-N"));
             continue;
         }
-        if (fields[4].size() != 1 || fields[4][0] < 'A' || fields[4][0] > 'D') {
-            bad(QStringLiteral("the answer is not one of A, B, C and D"));
+        if (*mode == examPastTheBound) {
+            bad(QStringLiteral("%1 is past exam-%2, the highest number a practice exam takes")
+                    .arg(QString::fromLatin1(fields[3]))
+                    .arg(maxJournalExam));
+            continue;
+        }
+        const std::optional<int> answer =
+            fields[4].size() == 1 ? parseAnswer(fields[4][0]) : std::nullopt;
+        if (!answer) {
+            bad(QStringLiteral("the answer is not one of A, B, C and D, nor - for a blank"));
             continue;
         }
         if (fields[5] != QByteArrayView("right") && fields[5] != QByteArrayView("wrong")) {
             bad(QStringLiteral("the grade is neither right nor wrong"));
             continue;
         }
+        if (*answer == 0 && fields[5][0] == 'r') {
+            bad(QStringLiteral("a question left blank is graded right"));
+            continue;
+        }
         e.time = *time;
         e.day = QDate::fromJulianDay((lastDayStart / secondsPerDay) + unixEpochJulianDay);
         e.identity = *identity;
         e.exam = *mode;
-        e.answer = fields[4][0] - 'A' + 1;
+        e.answer = *answer;
         e.right = fields[5][0] == 'r';
         e.line = lineNo;
         e.file = file;
@@ -330,11 +358,22 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read) {
     LineReader(file, read).parse(bytes, true);
 }
 
-int nextExamNumber(const JournalRead& read) {
+int nextExamNumber(const QList<JournalEntry>& entries) {
     int highest = 0;
-    for (const JournalEntry& e : read.entries)
+    for (const JournalEntry& e : entries)
         highest = std::max(highest, e.exam);
-    return highest + 1;
+    if (highest < maxJournalExam)
+        return highest + 1;
+    // Fewer numbers are used than there are lines: one of the first of them
+    // is free.
+    std::vector<bool> used(size_t(entries.size()) + 2, false);
+    for (const JournalEntry& e : entries)
+        if (e.exam > 0 && size_t(e.exam) < used.size())
+            used[size_t(e.exam)] = true;
+    int free = 1;
+    while (used[size_t(free)])
+        ++free;
+    return free;
 }
 
 } // namespace vel

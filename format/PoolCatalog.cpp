@@ -33,6 +33,11 @@ QString poolFileName(QChar letter) {
     return entry ? splitPoolArgument(QLatin1String(entry->argument)).fileName : QString();
 }
 
+QString besidePoolFileName(const QString& poolFileName, const QString& extension) {
+    const qsizetype dot = poolFileName.lastIndexOf(u'.');
+    return (dot < 0 ? poolFileName : poolFileName.left(dot)) + u'.' + extension;
+}
+
 QString poolName(QChar letter) {
     const PoolEntry* entry = poolOfLetter(letter);
     if (!entry)

@@ -55,6 +55,9 @@ const PoolEntry* poolOfLetter(QChar letter);
 // title up to the element ("Technician"); empty for another letter.
 QString poolFileName(QChar letter);
 QString poolName(QChar letter);
+// The name of a file kept beside a pool file: its name with the extension
+// given in place of its own ("TECH.TST", "FCC" -> "TECH.FCC").
+QString besidePoolFileName(const QString& poolFileName, const QString& extension);
 // The pool's name with today's element, as the tools beside the window name
 // it: "Technician (Element 2)"; the name alone for a class no longer
 // examined ("Novice"); empty for another letter.

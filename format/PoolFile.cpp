@@ -90,9 +90,9 @@ StringList readPoolLines(QByteArray bytes) {
     return lines;
 }
 
-StringList loadPoolFile(const QString& path) {
+StringList loadPoolFile(const QString& path, struct ::stat* found) {
     QByteArray bytes;
-    if (!fileio::readRegularFile(path, maxPoolFileBytes, bytes).ok())
+    if (!fileio::readRegularFile(path, maxPoolFileBytes, bytes, found).ok())
         throw FileOpenError(QStringLiteral("Cannot open file %1").arg(path));
     return readPoolLines(std::move(bytes));
 }

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <sys/stat.h>
 
 namespace vel {
 
@@ -20,8 +21,9 @@ StringList readPoolLines(QByteArray bytes);
 // Reads a pool file whole; a file that cannot be opened or read raises
 // FileOpenError "Cannot open file <path>", and so does anything at the name
 // that is not a regular file (a FIFO, a device, a folder), found without
-// waiting on it, and a file larger than maxPoolFileBytes.
-StringList loadPoolFile(const QString& path);
+// waiting on it, and a file larger than maxPoolFileBytes. found (where
+// given) is set to what the open file's fstat found: the file read.
+StringList loadPoolFile(const QString& path, struct ::stat* found = nullptr);
 
 // Whether the line, upper-cased, has the keyword at its first character.
 bool beginsWith(QByteArrayView line, QByteArrayView keyword);

@@ -3,6 +3,7 @@
 
 #include "format/Ansi.h"
 #include "format/HexDigits.h"
+#include "format/PoolCatalog.h"
 
 #include <algorithm>
 #include <openssl/sha.h>
@@ -101,8 +102,7 @@ QString countedId(QChar titleLetter, const QString& groupDesignator, int placeIn
 }
 
 QString recordedIdsFileName(const QString& poolFileName) {
-    const qsizetype dot = poolFileName.lastIndexOf(u'.');
-    return (dot < 0 ? poolFileName : poolFileName.left(dot)) + QStringLiteral(".IDS");
+    return besidePoolFileName(poolFileName, QStringLiteral("IDS"));
 }
 
 QByteArray recordedIdsBytes(const QStringList& ids) {

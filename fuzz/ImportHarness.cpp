@@ -93,6 +93,17 @@ void checkPoolFile(const QString& path, const Pool& pool) {
                                            .arg(expected));
 }
 
+// A figure's picture at its source's resolution: a PNG file, beside the
+// figure's BMP.
+void checkSourcePicture(const QString& path) {
+    const QByteArray png = readAll(path);
+    require(png.startsWith("\x89PNG\r\n\x1a\n"), QStringLiteral("%1 is no PNG file").arg(path));
+    QString bmp = path;
+    bmp.chop(4);
+    require(QFileInfo::exists(bmp + QStringLiteral(".bmp")),
+            QStringLiteral("%1 stands without its BMP").arg(path));
+}
+
 void checkBitmap(const QString& path) {
     const QByteArray bmp = readAll(path);
     require(bmp.size() >= 54 && bmp.startsWith("BM"),
@@ -154,7 +165,9 @@ const ImportReport& importAndCheck(QByteArrayView input, const QString& fileName
             checkPoolFile(QDir(w.program).filePath(relative), pool.pool);
     }
     for (const QString& file : files) {
-        if (file.startsWith(QLatin1String("Bitmaps/")))
+        if (file.startsWith(QLatin1String("Bitmaps/")) && file.endsWith(QLatin1String(".png")))
+            checkSourcePicture(QDir(w.program).filePath(file));
+        else if (file.startsWith(QLatin1String("Bitmaps/")))
             checkBitmap(QDir(w.program).filePath(file));
     }
     for (const QString& line : outputLines(report) + errorLines(report))

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entry.time = 1767225600 + qint64(size) * 61;
     entry.setId("T1A01");
     entry.identity = 0x0123456789abcdefULL ^ size;
-    entry.exam = nextExamNumber(before) > 999999999 ? 0 : nextExamNumber(before);
+    entry.exam = nextExamNumber(before);
     entry.answer = 1 + int(size % 4);
     entry.right = size % 2 == 0;
     const JournalAppend appended = appendJournal(dir, QStringLiteral("Tec"), entry);

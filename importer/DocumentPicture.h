@@ -31,6 +31,10 @@ struct DocumentPicture {
     QByteArray bytes;
     FittedPicture picture; // or the picture decoded already (by the reader)
     QString problem;       // why there is neither, when the reader knows
+    // With the picture: it at its source's resolution, as the PNG file kept
+    // beside the figure's BMP (reader/Pictures.h, sourcePicturePng); empty
+    // where there is none.
+    QByteArray sourcePng = {};
 };
 
 } // namespace vel::importer

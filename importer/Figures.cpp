@@ -167,16 +167,6 @@ QStringList figureOrder(const QStringList& mentions) {
     return names;
 }
 
-bool isFigureFileName(const QString& name) {
-    if (name.isEmpty() || !figureNameStaysInFolder(name))
-        return false;
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    }
-    return true;
-}
-
 namespace {
 
 // Writes value in little-endian order at to, and moves to past it.

@@ -58,9 +58,6 @@ bool figureNameLess(const QString& a, const QString& b);
 // in natural order. A .docx holds one picture per name in this order.
 QStringList figureOrder(const QStringList& mentions);
 
-// Whether a name can be a file directly in the Bitmaps folder.
-bool isFigureFileName(const QString& name);
-
 // The figure window shows pictures at natural size within this area.
 constexpr int figureAreaWidth = 512;
 constexpr int figureAreaHeight = 320;

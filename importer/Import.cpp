@@ -30,7 +30,7 @@ void planAndCommit(const ImportOptions& options, FolderSession& session, ImportR
     report.checkOnly = options.checkOnly;
     if (!report.errors.isEmpty() || options.checkOnly)
         return;
-    WritePlan plan = planWrite(options.outputDir, session.programDir, report);
+    WritePlan plan = planWrite(session.programDir, report);
     commitPlan(plan, session, report);
     if (report.errors.isEmpty() && !report.samplePath.isEmpty())
         moveSampleAside(report);
@@ -91,6 +91,24 @@ QString journalSummaryLine(const PoolReport& report) {
         .arg(QFileInfo(report.journalName).fileName(),
              counted(report.withHistory, QStringLiteral("question"), QStringLiteral("questions")),
              report.withHistory == 1 ? QStringLiteral("has") : QStringLiteral("have"));
+}
+
+QString explanationSummaryLine(const PoolReport& report) {
+    if (report.explanationsName.isEmpty() || report.refused())
+        return QString();
+    const QString name = QFileInfo(report.explanationsName).fileName();
+    if (!report.explanationsProblem.isEmpty())
+        return QStringLiteral("%1 is not used: %2").arg(name, report.explanationsProblem);
+    const int questions = report.pool.questionCount();
+    return QStringLiteral("%1: %2 of %3 %4 an explanation; %5 %6 no question")
+        .arg(name)
+        .arg(report.explained)
+        .arg(counted(questions, QStringLiteral("question"), QStringLiteral("questions")),
+             report.explained == 1 ? QStringLiteral("has") : QStringLiteral("have"),
+             counted(report.unmatchedExplanations, QStringLiteral("record"),
+                     QStringLiteral("records")),
+             report.unmatchedExplanations == 1 ? QStringLiteral("matches")
+                                               : QStringLiteral("match"));
 }
 
 QString summaryLine(const PoolReport& report) {
@@ -177,6 +195,16 @@ QStringList outputLines(const ImportReport& report) {
             lines.append(review);
         if (const QString journal = journalSummaryLine(pool); !journal.isEmpty())
             lines.append(journal);
+        if (const QString why = explanationSummaryLine(pool); !why.isEmpty()) {
+            lines.append(why);
+            // What a writer of the missing explanations starts from.
+            if (report.checkOnly && !pool.unexplained.isEmpty()) {
+                lines.append(QStringLiteral("%1: the questions without one, each as the first "
+                                            "line of its record:")
+                                 .arg(QFileInfo(pool.explanationsName).fileName()));
+                lines += pool.unexplained;
+            }
+        }
     }
     const QString folder = QDir::toNativeSeparators(report.folder);
     if (!report.written.isEmpty())
@@ -201,6 +229,14 @@ QStringList errorLines(const ImportReport& report) {
             lines.append(me + name + QStringLiteral(": refused: ") + f.message());
         for (const Finding& f : pool.warnings)
             lines.append(me + name + QStringLiteral(": warning: ") + f.message());
+        for (const QString& problem : pool.explanationProblems)
+            lines.append(me + QStringLiteral("warning: ") + problem);
+        if (const qsizetype more = pool.explanationProblemCount - pool.explanationProblems.size();
+            more > 0)
+            lines.append(
+                me + QStringLiteral("warning: %1: %2 not used besides")
+                         .arg(QFileInfo(pool.explanationsName).fileName(),
+                              counted(more, QStringLiteral("record"), QStringLiteral("records"))));
     }
     for (const Finding& f : report.warnings)
         lines.append(me + QStringLiteral("warning: ") + f.message());

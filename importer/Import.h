@@ -13,6 +13,7 @@
 #include "importer/Inputs.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,9 @@ struct FigureOutput {
     QByteArray bmp;
     QString from;    // the picture it was made from
     QString aliasOf; // the figure it copies, when a reference lacks the hyphen
+    // The picture at its source's resolution, written beside the BMP as
+    // name + ".png"; empty where there is none (a stale one is removed).
+    QByteArray png = {};
 };
 
 // What becomes of the review file of the pool's class when the pool is
@@ -90,9 +94,12 @@ struct ReviewCarry {
 struct PoolReport {
     QString source;
     QString note;
-    QString edition;  // as the document gives it ("2026-2030"), or empty
-    QString errata;   // the errata in force, "4th errata of February 4, 2026", or empty
-    Pool pool;        // as written
+    QString edition; // as the document gives it ("2026-2030"), or empty
+    QString errata;  // the errata in force, "4th errata of February 4, 2026", or empty
+    Pool pool;       // as written
+    // The rule each question cites, by its id, where its header line cites
+    // one: written beside the pool (POOLS/TECH.FCC, format/RuleCitations.h).
+    QHash<QString, QString> citations;
     QByteArray bytes; // the pool file, as checked and as written
     QList<Finding> refusals;
     QList<Finding> warnings;
@@ -104,6 +111,18 @@ struct PoolReport {
     // unchanged ones, known by their identities).
     QString journalName;
     int withHistory = 0;
+    // The explanations beside the pool (POOLS/TECH.WHY), when there are: found
+    // by identity, they need no step of their own and are only counted: the
+    // questions of the new edition that have one, the records that match
+    // none of them, and each question without one as the first line of the
+    // record to write for it ("T1A01<TAB>4a696b8b58440c55").
+    QString explanationsName;    // as it lies on disk; empty when there is none
+    QString explanationsProblem; // why none of it is read
+    int explained = 0;
+    int unmatchedExplanations = 0;
+    QStringList unexplained;
+    QStringList explanationProblems; // the records not used, told by their lines
+    int explanationProblemCount = 0; // all of them
     QString fileName() const { return poolFileName(pool.letter); }
     bool refused() const { return !refusals.isEmpty(); }
     int figureCount() const;
@@ -143,6 +162,11 @@ QString summaryLine(const PoolReport& report);
 // when the pool's class has no practice journal.
 QString journalSummaryLine(const PoolReport& report);
 
+// "TECH.WHY: 407 of 409 questions have an explanation; 1 record matches no
+// question", or why the file is not read; empty when the pool has none
+// beside it.
+QString explanationSummaryLine(const PoolReport& report);
+
 // "review.Tec: 120 statuses carried over, 291 questions start unanswered;
 // the earlier review is kept as <path>", with "for <edition words>" after
 // the file's name where the document names its edition; empty when the
@@ -153,8 +177,10 @@ QString reviewLine(const PoolReport& report, bool checkOnly);
 // when no sample was (or in a check, would be) moved.
 QString sampleLine(const ImportReport& report);
 
-// The lines a run prints: summaries on standard output, and on standard
-// error the refusals, warnings and errors, each beginning "velmora-import:".
+// The lines a run prints: summaries on standard output (in a check, after
+// each pool's, the first lines of the records its explanations lack), and on
+// standard error the refusals, warnings and errors, each beginning
+// "velmora-import:".
 QStringList outputLines(const ImportReport& report);
 QStringList errorLines(const ImportReport& report);
 

@@ -4,6 +4,7 @@
 // figures are placed. Nothing of the program folder is read.
 #include "files/FileNames.h"
 #include "format/PoolFile.h"
+#include "format/RuleCitations.h"
 #include "importer/BareFigureNames.h"
 #include "importer/Figures.h"
 #include "importer/ImportSteps.h"
@@ -98,7 +99,7 @@ void placeDocumentPictures(PoolReport& report, const PoolSource& source,
                                                    .arg(names[i], from, error)});
             continue;
         }
-        report.figures.append({names[i], bmp, from, QString()});
+        report.figures.append({names[i], bmp, from, QString(), pictures[i].sourcePng});
     }
 }
 
@@ -141,7 +142,7 @@ bool aliasReference(PoolReport& report, const FigureReference& r, QSet<QString>&
                                                  "%2, which is written as %3.bmp too")
                                       .arg(r.phrase.trimmed(), original->name, r.name)});
     shown.insert(original->name.toUpper());
-    const FigureOutput alias{r.name, original->bmp, original->from, original->name};
+    const FigureOutput alias{r.name, original->bmp, original->from, original->name, original->png};
     report.figures.append(alias);
     return true;
 }
@@ -206,6 +207,12 @@ PoolReport assembledReport(const PoolSource& source) {
     pool.refusals = source.parsed.refusals;
     pool.warnings = source.parsed.warnings;
     pool.deleted = int(source.parsed.deleted.size());
+    // The reader's answer is outside input too: only citations that can
+    // stand as a line of their own are kept.
+    for (auto it = source.parsed.citations.cbegin(); it != source.parsed.citations.cend(); ++it) {
+        if (isCitation(it.value()))
+            pool.citations.insert(it.key(), it.value());
+    }
     const AssembledPool assembled =
         assemblePool(source.parsed.questions, source.parsed.titles, source.order);
     pool.pool = assembled.pool;

@@ -112,12 +112,18 @@ void commitPlan(WritePlan& plan, FolderSession& session, ImportReport& report) {
     if (!refuseNonRegular(plan, report))
         return;
     FileSet set(importTemporaryTag, plan.intentRecord);
+    // Only names the recovery of a run cut short follows are recorded.
+    set.setRecordNames(importRecordNames(session.programDir));
     QList<Told> told;
     for (const QString& folder : std::as_const(plan.folders))
         set.makeFolder(folder);
     for (const PendingFile& f : std::as_const(plan.files)) {
         set.write(f.target, f.bytes);
         told.append({Told::Kind::File, f.target});
+    }
+    for (const QString& gone : std::as_const(plan.removals)) {
+        set.remove(gone);
+        told.append({Told::Kind::File, gone});
     }
     if (!addReviews(plan, set, told, report))
         return;

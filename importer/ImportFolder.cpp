@@ -67,34 +67,47 @@ bool makeProgramFolder(const QString& dir, QStringList& created, ImportReport& r
 
 // Completes or undoes an import that was cut short, and says which.
 bool recover(const QString& programDir, ImportReport& report) {
-    const QString record = programDir + importIntentRecordName;
-    const fileio::Recovery r = fileio::recoverFileSet(record, importTemporaryTag);
+    const fileio::Recovery r = recoverImport(programDir);
+    const QString text = recoveryText(programDir, r);
+    if (r.kind == fileio::Recovery::Kind::Refused) {
+        report.errors.append(text);
+        return false;
+    }
+    if (!text.isEmpty())
+        report.warnings.append({QString(), text});
+    for (const QString& problem : r.problems)
+        report.errors.append(recoveryProblemText(programDir, problem));
+    return r.problems.isEmpty();
+}
+
+// What the next run will do with an import cut short: a check only says so.
+void tellCutShort(const QString& programDir, ImportReport& report) {
+    if (!importCutShort(programDir))
+        return;
+    const fileio::Recovery r = recoverImport(programDir, fileio::RecoveryMode::LookOnly);
+    const QString record = native(programDir + importIntentRecordName);
+    QString what;
     switch (r.kind) {
-    case fileio::Recovery::Kind::None:
+    case fileio::Recovery::Kind::Completed:
+        what = QStringLiteral("the next import, or the first of the program and its tools to "
+                              "read the folder, completes it");
+        break;
+    case fileio::Recovery::Kind::Undone:
+        what = QStringLiteral("the next import, or the first of the program and its tools to "
+                              "read the folder, undoes it");
         break;
     case fileio::Recovery::Kind::Refused:
-        report.errors.append(QStringLiteral("an import into %1 was cut short, but its journal %2 "
-                                            "cannot be followed (%3); the folder is left as it is")
-                                 .arg(native(programDir), native(record), r.why));
-        return false;
-    case fileio::Recovery::Kind::Completed:
-    case fileio::Recovery::Kind::Undone:
-        report.warnings.append(
-            {QString(), r.kind == fileio::Recovery::Kind::Completed
-                            ? QStringLiteral("an import into %1 was cut short after it had begun "
-                                             "to put its files in place; it is now completed")
-                                  .arg(native(programDir))
-                            : QStringLiteral("an import into %1 was cut short while it undid its "
-                                             "files; it is now undone, and the folder is as it "
-                                             "was before it")
-                                  .arg(native(programDir))});
+        what = QStringLiteral("its journal %1 cannot be followed (%2), and no program will touch "
+                              "it")
+                   .arg(record, r.why);
         break;
+    case fileio::Recovery::Kind::None:
+        return;
     }
-    for (const QString& problem : r.problems)
-        report.errors.append(QStringLiteral("cannot finish the import cut short that %1 records: "
-                                            "%2")
-                                 .arg(native(record), problem));
-    return r.problems.isEmpty();
+    report.warnings.append(
+        {QString(), QStringLiteral("an import into %1 was cut short (%2 records it): %3; what this "
+                                   "check says of the review files is of the folder as it lies")
+                        .arg(native(programDir), record, what)});
 }
 
 } // namespace
@@ -110,8 +123,12 @@ bool openFolder(const ImportOptions& options, FolderSession& session, ImportRepo
         return false;
     const QString lockPath = session.programDir + importLockName;
     qint64 holder = 0;
+    // A check holds a reader's lock: it makes no lock file, and waits only
+    // for a run that writes.
     if (const int error =
-            session.lock.take(session.programDir, lockPath, importLockWaitMs, holder)) {
+            options.checkOnly
+                ? session.lock.takeShared(session.programDir, lockPath, importLockWaitMs, holder)
+                : session.lock.take(session.programDir, lockPath, importLockWaitMs, holder)) {
         if (error == EWOULDBLOCK)
             report.errors.append(
                 QStringLiteral("the folder %1 is being written by another import%2; try again "
@@ -123,6 +140,10 @@ bool openFolder(const ImportOptions& options, FolderSession& session, ImportRepo
                 QStringLiteral("cannot lock the folder %1 (%2: %3)")
                     .arg(native(session.programDir), native(lockPath), errorText(error)));
         return false;
+    }
+    if (options.checkOnly) {
+        tellCutShort(session.programDir, report);
+        return true;
     }
     if (!recover(session.programDir, report))
         return false;
@@ -139,11 +160,12 @@ bool openFolder(const ImportOptions& options, FolderSession& session, ImportRepo
 }
 
 void closeFolder(FolderSession& session, ImportReport& report) {
-    if (session.lock.held()) {
+    if (session.lock.held() && session.lock.shared()) {
+        session.lock.release();
+    } else if (session.lock.held()) {
         // What the commit could not remove or put back is tried once more,
         // by the rule the next run would follow.
-        const fileio::Recovery r =
-            fileio::recoverFileSet(session.programDir + importIntentRecordName, importTemporaryTag);
+        const fileio::Recovery r = recoverImport(session.programDir);
         if (r.problems.isEmpty() && r.kind != fileio::Recovery::Kind::Refused) {
             for (const QString& folder : runFolders(session.programDir)) {
                 for (const QString& problem : fileio::removeTemporaries(folder, importTemporaryTag))

@@ -6,10 +6,13 @@
 // Nothing is written here.
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "format/Explanations.h"
+#include "format/FigureName.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
+#include "format/RuleCitations.h"
 #include "importer/CarryOver.h"
 #include "importer/ImportSteps.h"
 #include "importer/SampleAside.h"
@@ -17,7 +20,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,19 +97,29 @@ void carryOver(const QString& programDir, PoolReport& pool, ImportReport& report
 }
 
 // The pool files and the BMP files of every figure, each once.
-void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePlan& plan) {
+void planPoolsAndFigures(const QString& programDir, ImportReport& report, WritePlan& plan) {
     // A folder or file below the output folder is matched without regard to
     // case as the program matches it (files/FileNames.h): an existing
     // "pools" is used rather than adding "POOLS", and an existing file of
     // the same name in another letter case is replaced, so that the program
     // does not find the old one beside the new one.
-    const QString poolsFolder = matchCase(outputDir, QStringLiteral("POOLS"));
-    const QString bitmapsFolder = matchCase(outputDir, QStringLiteral("Bitmaps"));
+    const QString poolsFolder = matchCase(programDir, QStringLiteral("POOLS"));
+    const QString bitmapsFolder = matchCase(programDir, QStringLiteral("Bitmaps"));
     plan.folders = QStringList{poolsFolder};
     QList<FigureOutput> bitmaps;
     for (const PoolReport& pool : std::as_const(report.pools)) {
         plan.files.append({QStringLiteral("POOLS/") + pool.fileName(),
                            matchCase(poolsFolder, pool.fileName()), pool.bytes});
+        // The rule each question cites goes beside every pool, one line a
+        // question in pool order, so that no earlier edition's lines stay.
+        QStringList citations;
+        for (const Subelement& sub : pool.pool.subelements)
+            for (const Group& group : sub.groups)
+                for (const Question& q : group.questions)
+                    citations.append(pool.citations.value(q.id));
+        const QString citationsName = citationFileName(pool.fileName());
+        plan.files.append({QStringLiteral("POOLS/") + citationsName,
+                           matchCase(poolsFolder, citationsName), citationBytes(citations)});
         // The Extra pool's question lines carry no id: the published ids go
         // beside it, one a line in pool order, for the practice journal.
         if (pool.pool.letter == u'E') {
@@ -135,35 +147,69 @@ void planPoolsAndFigures(const QString& outputDir, ImportReport& report, WritePl
         names.insert(file.toUpper());
         plan.files.append(
             {QStringLiteral("Bitmaps/") + file, matchCase(bitmapsFolder, file), f.bmp});
+        // The picture at its source's resolution beside it, by the same
+        // name; where there is none, one left by an earlier import goes, so
+        // that no window draws another picture than the BMP's.
+        const QString source = figureSourceName(f.name);
+        if (!f.png.isEmpty())
+            plan.files.append(
+                {QStringLiteral("Bitmaps/") + source, matchCase(bitmapsFolder, source), f.png});
+        else if (fileExists(programDir, QStringLiteral("Bitmaps/") + source))
+            plan.removals.append(matchCase(bitmapsFolder, source));
     }
     if (!bitmaps.isEmpty())
         plan.folders.append(bitmapsFolder);
 }
 
-} // namespace
-
-// The n-th name (from 1) the earlier review file can be kept under:
-// "review.Tec.kept-2026-12-23", then "-2", "-3" ... Being longer than any
-// "review.Xxx", it can never be the file the program reads.
-QString keptName(const QString& reviewName, int n) {
-    const QString name =
-        reviewName + QStringLiteral(".kept-") + QDate::currentDate().toString(Qt::ISODate);
-    return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
+// The explanations beside the pool, counted for the new edition's questions.
+void countExplanations(const QString& programDir, const QList<QuestionIdentity>& questions,
+                       PoolReport& pool) {
+    const ExplanationsRead read = readExplanations(programDir, pool.fileName());
+    if (!read.present)
+        return;
+    pool.explanationsName = read.name;
+    pool.explanationsProblem = read.problem;
+    if (!read.used())
+        return;
+    const QString name = QFileInfo(read.name).fileName();
+    for (const ExplanationProblem& p : read.set.problems)
+        pool.explanationProblems.append(explanationProblemText(name, p));
+    pool.explanationProblemCount = read.set.problemCount;
+    QList<Question> asked;
+    for (const Subelement& sub : std::as_const(pool.pool.subelements))
+        for (const Group& group : sub.groups)
+            asked += group.questions;
+    QSet<QuestionIdentity> identities;
+    for (qsizetype k = 0; k < questions.size(); ++k) {
+        identities.insert(questions[k]);
+        if (read.set.find(questions[k]))
+            ++pool.explained;
+        else
+            pool.unexplained.append((k < asked.size() ? asked[k].id : QString()) + u'\t' +
+                                    identityText(questions[k]));
+    }
+    for (const Explanation& e : read.set.records)
+        pool.unmatchedExplanations += identities.contains(e.identity) ? 0 : 1;
 }
+
+} // namespace
 
 // A review file that exists but cannot be read is an error of the run.
 void planReview(const QString& programDir, PoolReport& pool, ImportReport& report) {
     ReviewCarry& carry = pool.review;
     carry.letters = reviewLetters(poolName(pool.pool.letter));
-    // The journal needs no step of its own: its lines follow their
-    // questions by identity. How many keep a history is only told.
+    // The journal and the explanations need no step of their own: they
+    // follow their questions by identity. How many keep a history, and how
+    // many have an explanation, is only told.
+    const StringList lines = vel::readPoolLines(pool.bytes);
+    const QList<QuestionIdentity> identities =
+        questionIdentities(parsePool(lines, pool.pool.letter).pool, lines);
     const JournalRead journal = readJournal(programDir, carry.letters);
     if (!journal.files.isEmpty()) {
         pool.journalName = journal.files.constFirst().name;
-        const StringList lines = vel::readPoolLines(pool.bytes);
-        pool.withHistory = questionsWithHistory(
-            questionIdentities(parsePool(lines, pool.pool.letter).pool, lines), journal.entries);
+        pool.withHistory = questionsWithHistory(identities, journal.entries);
     }
+    countExplanations(programDir, identities, pool);
     const QString relative = QStringLiteral("review.") + carry.letters;
     // Something at the review file's name that the program cannot read as
     // one (a FIFO, a device, a folder) is no review the import may pass
@@ -183,7 +229,7 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     carry.reviewPath = matchCase(programDir, relative);
     carry.reviewName = QFileInfo(carry.reviewPath).fileName();
     for (int n = 1; n <= maxKeptNames; ++n) {
-        carry.keptPath = QDir(programDir).filePath(keptName(carry.reviewName, n));
+        carry.keptPath = QDir(programDir).filePath(keptReviewName(carry.reviewName, n));
         fileio::EntryKind kind = fileio::EntryKind::Nothing;
         if (const int error = fileio::entryKind(carry.keptPath, kind)) {
             report.errors.append(QStringLiteral("cannot look for a name to keep the review file "
@@ -198,10 +244,12 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
     carryOver(programDir, pool, report);
 }
 
-WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report) {
+WritePlan planWrite(const QString& programDir, ImportReport& report) {
     WritePlan plan;
     plan.intentRecord = programDir + importIntentRecordName;
-    planPoolsAndFigures(outputDir, report, plan);
+    // Every name below the folder as the intent record names it: from the
+    // folder's clean path, whatever way the command line spelled it.
+    planPoolsAndFigures(programDir, report, plan);
     // A file that already holds its bytes is left as it is.
     for (qsizetype i = plan.files.size() - 1; i >= 0; --i) {
         if (sameBytes(plan.files[i].target, plan.files[i].bytes))

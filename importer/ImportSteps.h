@@ -9,6 +9,7 @@
 
 #include "files/FileSet.h"
 #include "files/FolderLock.h"
+#include "format/FolderTransaction.h"
 #include "importer/Import.h"
 #include "importer/Inputs.h"
 
@@ -55,18 +56,9 @@ void decideChecked(const ImportOptions& options, ImportReport& report);
 
 // ---- plan ----
 
-// How many kept review files of one day may lie beside the program.
-constexpr int maxKeptNames = 100;
-
-// The mark of the importer's temporary names, ".TECH.TST.velmora-import-<pid>-<n>",
-// and the intent record of a commit in the program folder (named ".journal"
-// on disk since the first releases: folders in use may hold one).
-inline const QString importTemporaryTag = QStringLiteral("velmora-import");
-inline const QString importIntentRecordName = QStringLiteral(".velmora-import.journal");
-// The lock file of the program folder, and how long a run waits for another
-// to finish before it refuses.
-inline const QString importLockName = QStringLiteral(".velmora-import.lock");
-constexpr int importLockWaitMs = 5000;
+// The names of the importer's own (its temporary names, intent record and
+// lock file) and the kept names of review files are every program's:
+// format/FolderTransaction.h.
 
 // A file the commit writes.
 struct PendingFile {
@@ -84,7 +76,8 @@ struct PendingReview {
 
 struct WritePlan {
     QList<PendingFile> files;
-    QStringList folders; // to be made where they are missing
+    QStringList removals; // files that go: a figure's picture of its source that has none now
+    QStringList folders;  // to be made where they are missing
     QList<PendingReview> reviews;
     QString intentRecord; // where the commit records what it is about to rename
 };
@@ -96,16 +89,13 @@ void planReview(const QString& programDir, PoolReport& pool, ImportReport& repor
 // The files of the pools and figures to write, leaving out those that
 // already hold their bytes (reported unchanged), and the review files to
 // keep or replace.
-WritePlan planWrite(const QString& outputDir, const QString& programDir, ImportReport& report);
+WritePlan planWrite(const QString& programDir, ImportReport& report);
 
 // The sample Novice pool of the program folder (SampleAside.h), to be moved
 // aside when the run imports a pool of another class and no Novice pool of
 // its own: the program would open the sample at start rather than the pool
 // imported. Sets the report's samplePath and sampleKept.
 void planSample(const QString& programDir, ImportReport& report);
-
-// The n-th name (from 1) the earlier review file can be kept under.
-QString keptName(const QString& reviewName, int n);
 
 // ---- the folder ----
 
@@ -119,9 +109,11 @@ struct FolderSession {
 
 // Makes the program folder where it is missing and locks it against a
 // second import; then completes or undoes an import cut short there, and
-// removes the temporary names that killed runs left. A check of a folder
-// that is not there does none of it. Returns false with the error reported
-// where the run cannot go on.
+// removes the temporary names that killed runs left. A check writes
+// nothing: it holds a reader's lock (no lock file), and of an import cut
+// short it only says what the next run will do; of a folder that is not
+// there it reads nothing. Returns false with the error reported where the
+// run cannot go on.
 bool openFolder(const ImportOptions& options, FolderSession& session, ImportReport& report);
 
 // Tries once more what the commit could not tidy, reports what is still

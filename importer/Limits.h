@@ -118,6 +118,13 @@ constexpr qint64 maxPicturePixels = qint64(16) * 1024 * 1024;
 // that neither a document of many large pictures nor one drawing a large
 // picture on every page takes gigabytes or minutes.
 constexpr qint64 maxDocumentPixels = 64 * 1000 * 1000;
+// Each figure is also kept at its source's resolution, as a PNG file beside
+// its BMP (format/FigureName.h, figureSourceName), so that a window with
+// more room than the figure window draws it sharp; a picture past this on
+// a side has none (the BMP alone is kept), nor one whose PNG would be
+// larger than maxSourcePngBytes.
+constexpr int maxSourcePictureSide = 4096;
+constexpr qsizetype maxSourcePngBytes = 32 << 20;
 
 // --- The reader process ----------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "importer/PublishedText.h"
 
 #include "format/PoolCatalog.h"
+#include "format/RuleCitations.h"
 #include "importer/Charset.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ const QRegularExpression separatorLine(QStringLiteral(R"(^~~+$)"));
 const QRegularExpression
     endOfText(QStringLiteral(R"(^~*\s*end\s+of\s+question\s+pool\s+text\s*~*$)"),
               QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression citation(QStringLiteral(R"(^\[[^\]]*\]\s*(.*)$)"));
+const QRegularExpression citation(QStringLiteral(R"(^\[([^\]]*)\]\s*(.*)$)"));
 const QRegularExpression titleSeparator(QStringLiteral(R"(^[-:]\s*)"));
 
 QString headerTitle(const QString& rest) {
@@ -53,6 +54,7 @@ struct Block {
     QString keyText;
     QStringList lines;
     bool sawD = false;
+    QString citation; // the rule its header line cites, or empty
 };
 
 // A line that can only continue the paragraph before it, such as the second
@@ -351,12 +353,14 @@ private:
     void begin(const QString& id, const QString& keyText, const QString& rest) {
         m_started.insert(id.left(2));
         m_started.insert(id.left(3));
-        m_block = Block{id, keyText, {}, false};
+        m_block = Block{id, keyText, {}, false, QString()};
         // The rule citation may stand after the key; text after it would be
         // the question's beginning.
         QString text = rest;
-        if (const auto m = citation.match(text); m.hasMatch())
-            text = m.captured(1);
+        if (const auto m = citation.match(text); m.hasMatch()) {
+            m_block->citation = m.captured(1).simplified();
+            text = m.captured(2);
+        }
         if (!text.isEmpty())
             add(text);
     }
@@ -427,8 +431,19 @@ private:
             if (q.answers[k].isEmpty())
                 refuse(QStringLiteral("answer %1 is empty").arg(letters[k]));
         }
-        if (!refused)
-            result.questions.append(q);
+        if (refused)
+            return;
+        result.questions.append(q);
+        // The rule it cites is kept beside the pool, where it can stand
+        // there: a line of its own, not too long.
+        if (isCitation(block.citation))
+            result.citations.insert(q.id, block.citation);
+        else if (!block.citation.isEmpty())
+            result.warnings.append(
+                {q.id, QStringLiteral("the rule citation \"[%1]\" is longer than %2 characters; "
+                                      "it is left out")
+                           .arg(block.citation.left(40) + QStringLiteral("..."))
+                           .arg(maxCitationLength)});
     }
 
     std::optional<Block> m_block;

@@ -30,6 +30,10 @@ struct ParsedText {
     // Titles of sub-elements ("T1") and groups ("T1A"): the last header of
     // the body seen before the first question of each.
     QHash<QString, QString> titles;
+    // The rule each question's header line cites ("T1A03" -> "97.119(b)(2)"
+    // for "T1A03 (B) [97.119(b)(2)]"), blanks made one; only where it cites
+    // one.
+    QHash<QString, QString> citations;
     QStringList deleted; // ids of the questions the body marks as deleted
     QList<Finding> refusals;
     QList<Finding> warnings;

@@ -3,13 +3,14 @@
 
 #include "importer/Figures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <QtEndian>
 
 namespace vel::importer {
 namespace {
 
-const QByteArray inputMagic = QByteArrayLiteral("velmora-read input 1\n");
+const QByteArray inputMagic = QByteArrayLiteral("velmora-read input 2\n");
 const QByteArray pictureMagic = QByteArrayLiteral("velmora-read picture 1\n");
 const QByteArray endMark = QByteArrayLiteral("\nend\n");
 
@@ -36,6 +37,10 @@ public:
             text(f.id);
             text(f.text);
         }
+    }
+    void bytes(const QByteArray& b) {
+        number(b.size());
+        out.append(b);
     }
     void picture(const FittedPicture& image) {
         if (image.isNull()) {
@@ -78,6 +83,15 @@ public:
         const QString s = QString::fromUtf8(in.constData() + at, qsizetype(size));
         at += qsizetype(size);
         return s;
+    }
+    // Bytes as written, at most max of them.
+    QByteArray bytes(qint64 max) {
+        const qint64 size = number(0, std::min<qint64>(max, in.size() - at));
+        if (!good)
+            return {};
+        const QByteArray b = in.mid(at, qsizetype(size));
+        at += qsizetype(size);
+        return b;
     }
     QStringList texts() {
         QStringList list;
@@ -144,13 +158,14 @@ bool begins(const QByteArray& bytes, const QByteArray& magic, QString& why) {
 
 QByteArray encodeInputRead(const InputRead& read) {
     Writer w;
-    // The pictures' pixels are most of it: room for them from the start.
-    qsizetype pixels = 0;
+    // The pictures' pixels and their sources' PNG files are most of it:
+    // room for them from the start.
+    qsizetype pictures = 0;
     for (const PoolSource& pool : read.pools) {
         for (const DocumentPicture& image : pool.images)
-            pixels += image.picture.pixels.size();
+            pictures += image.picture.pixels.size() + image.sourcePng.size();
     }
-    w.out.reserve(pixels + 1024 * 1024);
+    w.out.reserve(pictures + 1024 * 1024);
     w.out.append(inputMagic);
     w.text(read.error);
     w.number(read.pools.size());
@@ -167,10 +182,12 @@ QByteArray encodeInputRead(const InputRead& read) {
             for (const QString& a : q.answers)
                 w.text(a);
         }
-        w.number(p.titles.size());
-        for (auto it = p.titles.cbegin(); it != p.titles.cend(); ++it) {
-            w.text(it.key());
-            w.text(it.value());
+        for (const QHash<QString, QString>* table : {&p.titles, &p.citations}) {
+            w.number(table->size());
+            for (auto it = table->cbegin(); it != table->cend(); ++it) {
+                w.text(it.key());
+                w.text(it.value());
+            }
         }
         w.texts(p.deleted);
         w.findings(p.refusals);
@@ -185,6 +202,7 @@ QByteArray encodeInputRead(const InputRead& read) {
             w.text(image.member);
             w.text(image.problem);
             w.picture(image.picture);
+            w.bytes(image.sourcePng);
         }
     }
     w.out.append(endMark);
@@ -222,9 +240,11 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why,
                 a = r.text();
             p.questions.append(question);
         }
-        for (qsizetype t = r.count(16); r.ok() && t > 0; --t) {
-            const QString key = r.text();
-            p.titles.insert(key, r.text());
+        for (QHash<QString, QString>* table : {&p.titles, &p.citations}) {
+            for (qsizetype t = r.count(16); r.ok() && t > 0; --t) {
+                const QString key = r.text();
+                table->insert(key, r.text());
+            }
         }
         p.deleted = r.texts();
         p.refusals = r.findings();
@@ -239,6 +259,7 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why,
             image.member = r.text();
             image.problem = r.text();
             image.picture = r.picture();
+            image.sourcePng = r.bytes(maxSourcePngBytes);
             pool.images.append(image);
         }
         out.pools.append(pool);

@@ -32,10 +32,13 @@ inline Label* textLabel(QWidget* parent, const char* name, const QFont& font,
     return label;
 }
 
+// A band of the window, in its palette's window colour once the window
+// takes its look.
 inline Panel* bevelled(QWidget* parent, const char* name, const QColor& color) {
     auto* panel = named(new Panel(parent), name);
     panel->setBevels(Panel::Bevel::Raised, Panel::Bevel::Lowered, 2, true);
     panel->setColor(color);
+    panel->setProperty("band", true);
     return panel;
 }
 
@@ -63,12 +66,14 @@ inline PageFrame pageFrame(QWidget* page, const char* bandName) {
     return f;
 }
 
-// A push button with its caption, its tooltip and the name read out.
+// A push button with its caption, its tooltip, and the name and the
+// description read out: its caption and what it does.
 inline PushButton* button(QWidget* parent, const char* name, const QString& caption,
                           const QString& hint) {
     auto* b = named(new PushButton(caption, parent), name);
     b->setToolTip(hint);
-    b->setAccessibleName(hint);
+    b->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    b->setAccessibleDescription(hint);
     b->setMinimumSize(89, 33);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     b->setAutoDefault(false);

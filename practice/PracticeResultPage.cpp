@@ -14,6 +14,7 @@ namespace vel::practice {
 
 void PracticeForm::buildResultPage() {
     ResultPage = named(new QWidget(Pages), "ResultPage");
+    ResultPage->setAccessibleName(QStringLiteral("Result page"));
     const PageFrame frame = pageFrame(ResultPage, "ResultOuterPanel");
     // The scores of ten sub-elements with long titles and the list of what
     // was missed may need more room than the smallest window has: the page
@@ -31,21 +32,24 @@ void PracticeForm::buildResultPage() {
     ResultTitle = textLabel(inner, "ResultTitle", systemFont(true));
     ScoreText = textLabel(inner, "ScoreText", arialFont());
     PassMarkText = textLabel(inner, "PassMarkText", arialFont());
-    VerdictText = textLabel(inner, "VerdictText", systemFont(true));
+    VerdictLine = textLabel(inner, "VerdictLine", systemFont(true));
     SubelementText = textLabel(inner, "SubelementText", arialFont());
     MissedTitle = textLabel(inner, "MissedTitle", systemFont(true));
     for (Label* l :
-         {ResultTitle, ScoreText, PassMarkText, VerdictText, SubelementText, MissedTitle})
+         {ResultTitle, ScoreText, PassMarkText, VerdictLine, SubelementText, MissedTitle})
         innerLayout->addWidget(l);
     MissedList = named(new QListWidget(inner), "MissedList");
     MissedList->setFont(arialFont());
     MissedList->setWordWrap(true);
     MissedList->setToolTip(QStringLiteral("Enter or double-click opens the question"));
     MissedList->setAccessibleName(QStringLiteral("Questions missed"));
+    MissedList->setAccessibleDescription(MissedList->toolTip());
     MissedList->setMinimumHeight(120);
     innerLayout->addWidget(MissedList, 1);
     ChanceAfterText = textLabel(inner, "ChanceAfterText", arialFont());
     innerLayout->addWidget(ChanceAfterText);
+    ResultCheckText = textLabel(inner, "ResultCheckText", arialFont());
+    innerLayout->addWidget(ResultCheckText);
     frame.page->addWidget(frame.band, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -69,12 +73,12 @@ void PracticeForm::drawResult(bool anew) {
         MissedList->setFocus();
         return;
     }
-    const ResultView v = m_session.resultView();
-    ResultTitle->setCaption(v.title);
+    // What the page says, for a screen reader, and the verdict announced.
+    const ResultView v = m_session->resultView();
     ScoreText->setCaption(v.score);
     // An exam's figures; a drill has none of them.
     const QList<std::pair<Label*, QString>> examLines{
-        {PassMarkText, v.passMark}, {VerdictText, v.verdict}, {SubelementText, v.subelements}};
+        {PassMarkText, v.passMark}, {VerdictLine, v.verdict}, {SubelementText, v.subelements}};
     for (const auto& [label, text] : examLines) {
         label->setCaption(text);
         label->setVisible(!text.isEmpty());
@@ -87,8 +91,18 @@ void PracticeForm::drawResult(bool anew) {
         MissedList->setCurrentRow(v.missedRow);
     ChanceAfterText->setCaption(v.chanceAfter);
     ChanceAfterText->setVisible(!v.chanceAfter.isEmpty());
+    ResultCheckText->setCaption(v.check);
+    ResultCheckText->setVisible(!v.check.isEmpty());
+    ResultPage->setAccessibleDescription(
+        QStringList{v.title, v.score, v.passMark, v.verdict, v.chanceAfter}.join(
+            QLatin1Char('\n')));
     Pages->setCurrentWidget(ResultPage);
-    DoneButton->setFocus();
+    // The first of what was missed, to open with Enter; else Done.
+    if (v.missed.isEmpty())
+        DoneButton->setFocus();
+    else
+        MissedList->setFocus();
+    announce(ResultTitle, v.title);
 }
 
 } // namespace vel::practice

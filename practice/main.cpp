@@ -4,6 +4,7 @@
 
 #include "app/PicForm.h"
 #include "files/FileNames.h"
+#include "format/FolderTransaction.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
 #include "platform/MessageBox.h"
@@ -54,24 +55,47 @@ int main(int argc, char** argv) {
         vel::messageBox(text, vel::MsgKind::Information, vel::MsgButtons::OK);
         return ExitRefused;
     };
-    const std::optional<int> entry = choosePool(dir, command.pool);
-    if (!entry) {
-        return refuse(command.pool.isNull()
-                          ? QStringLiteral("Sorry--can't find a question pool in %1POOLS").arg(dir)
-                          : QStringLiteral("Sorry--can't find the pool %1 in %2POOLS")
-                                .arg(command.pool)
-                                .arg(dir));
+    PracticeFolder folder = readPracticeFolder(dir, command.pool);
+    // What was done of an import cut short is told as the program tells
+    // it; one that could not be finished, or that holds the folder past
+    // the wait, ends the run before anything of the folder is read.
+    if (!folder.readable)
+        return refuse(QStringLiteral("Sorry--") + vel::toldSentences(folder.told, u'\r'));
+    if (!folder.told.isEmpty()) {
+        print(stderr, QStringLiteral("velmora-practice: ") + vel::toldSentences(folder.told, u' '));
+        vel::messageBox(vel::toldSentences(folder.told, u'\r'), vel::MsgKind::Information,
+                        vel::MsgButtons::OK);
     }
-    const vel::StudyPoolLoad load = vel::loadStudyPool(dir, *entry);
-    if (!load.ok())
-        return refuse(refusalText(load));
+    const std::optional<int> entry = folder.entry;
+    if (!entry)
+        return refuse(missingPoolText(dir, command.pool));
+    OpenedPool& opened = folder.opened;
+    if (!opened.ok())
+        return refuse(opened.refusal);
 
-    JournalStudy study(dir, load.pool);
-    PracticeForm form(load.pool, study, dir);
+    // A --group or --subelement the pool does not have is a wrong command line.
+    std::optional<DrillScope> scope;
+    if (!command.scope.isEmpty()) {
+        scope = findScope(opened.pool, command.scope);
+        if (!scope) {
+            print(stderr, QStringLiteral("velmora-practice: ") +
+                              unknownScopeText(opened.pool, command.scope));
+            return ExitUsage;
+        }
+    }
+
+    JournalStudy& study = *opened.study;
+    PracticeForm form(opened.pool, study, dir);
     vel::TPicForm picForm;
     form.setPicForm(&picForm);
     form.setDrillCount(command.count);
     form.setSeed(command.seed);
+    // The start page offers every pool of the folder; one chosen there is
+    // read whole as this one was.
+    form.setPoolChoice(folder.present, *entry, [dir](int k) { return openPool(dir, k); });
+    if (scope)
+        form.setScope(*scope);
+    form.setNotes(std::move(opened.notes));
     // --drill and --exam open on the session's first question, without the
     // start page.
     if (command.start == Start::Drill)
@@ -79,6 +103,10 @@ int main(int argc, char** argv) {
     else if (command.start == Start::Exam)
         vel::runCommand([&] { form.startExam(); });
     form.show();
-    vel::centreOnScreen(&form);
+    if (!command.placed)
+        vel::centreOnScreen(&form);
+    // The keyboard is the window's from the start, with no window manager to
+    // give it too.
+    form.activateWindow();
     return app.exec();
 }

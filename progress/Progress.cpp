@@ -3,6 +3,7 @@
 
 #include "files/BackgroundTask.h"
 #include "files/FileIO.h"
+#include "format/FolderTransaction.h"
 #include "format/PoolCatalog.h"
 #include "format/PoolFile.h"
 #include "format/ReviewState.h"
@@ -134,33 +135,36 @@ PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& 
         out.total = tally(out.review.statuses, {0, count});
         poolRead = true;
     });
-    struct Journal {
-        JournalRead read;
-        JournalMemories memories;
-    };
-    Journal read;
-    read.read = readJournal(dir, out.pool.letters);
-    read.memories = JournalMemories(read.read.entries, day);
+    // The journal is read here while the pool is read in the background.
+    JournalRead journal = readJournal(dir, out.pool.letters);
     poolTask.wait();
     if (!poolRead)
         return out;
 
     out.day = day;
-    out.journal = std::move(read.read);
+    out.journal = std::move(journal);
     const ReviewEvidence& evidence = out.review.evidence;
     const QList<QuestionIdentity> identities = out.pool.identities();
-    out.memories = questionMemories(identities, read.memories, evidence);
-    for (const QuestionMemory& m : out.memories) {
-        if (m.isDueOn(out.day))
-            ++out.dueCount;
-    }
+    // The learner's state by the rule velmora-practice reads it by, the
+    // fit kept beside the journal.
+    out.learner = learnerState(identities, out.journal.entries, evidence, day,
+                               fitFileName(journalAppendName(dir, out.pool.letters)));
+    out.memories = out.learner.memories;
+    out.dueCount = out.learner.dueCount();
+    for (const StudySubelement& sub : out.pool.subelements)
+        out.subelementHolds.append(out.learner.holds(sub.questions));
+    out.holds = out.learner.holds({0, out.pool.questionCount()});
     const QList<QuestionSpan> groups = out.pool.groupSpans();
     for (const QuestionSpan& group : groups)
-        out.groupChances.append(groupChanceOn(out.memories, group, out.day));
-    out.exam = readinessOn(out.memories, groups, out.day);
-    out.practiceExams = practiceExams(out.journal, static_cast<int>(groups.size()));
+        out.groupChances.append(out.learner.groupChance(group));
+    out.exam = out.learner.readiness(groups);
+    out.practiceExams = practiceExams(out.journal, static_cast<int>(groups.size()), out.day);
+    out.check =
+        selfCheck(identities, groups, out.journal.entries, evidence, day, out.learner.model);
     if (options.history)
-        out.history = dailyChances(identities, groups, out.journal.entries, evidence);
+        out.history = chancesThrough(dailyChances(identities, groups, out.journal.entries, evidence,
+                                                  out.learner.model, out.day),
+                                     out.day, out.exam.chance);
     return out;
 }
 
@@ -189,6 +193,15 @@ FolderProgress readFolder(const QString& dir, const ReadOptions& options) {
     }
     if (!folder.isReadable() || !folder.isExecutable()) {
         out.folderUnreadable = true;
+        return out;
+    }
+    // No import commits while the folder is read, and none is left half
+    // done: the pools and review files read belong together.
+    FolderReading reading;
+    const FolderReading::State state = reading.take(dir);
+    out.importTold = reading.told();
+    if (!FolderReading::readable(state)) {
+        out.importUnfinished = true;
         return out;
     }
     // The pools the program's start-up finds, lowest class first.

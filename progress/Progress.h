@@ -10,6 +10,7 @@
 // and ProgressPicture.h.
 
 #include "format/Journal.h"
+#include "study/LearnerState.h"
 #include "study/Memory.h"
 #include "study/PracticeExams.h"
 #include "study/QuestionHistory.h"
@@ -67,16 +68,20 @@ struct PoolProgress {
     PoolState state = PoolState::Read;
     QString problem; // for a pool refused or unreadable: the report
     ReviewRead review;
-    QList<Tally> subelementTallies; // of each sub-element of the pool
+    QList<Tally> subelementTallies; // of each sub-element of the pool: the review file's
     Tally total;
-    QDate day;     // the day the exam figures are for (UTC)
-    ExamOdds exam; // on that day
+    LearnerState learner;              // the memory of every question up to the day
+    QList<HoldCounts> subelementHolds; // of each sub-element: known, shaky, unseen
+    HoldCounts holds;                  // of the pool
+    SelfCheck check;                   // how good the figures have been
+    QDate day;                         // the day the exam figures are for (UTC)
+    ExamOdds exam;                     // on that day
     JournalRead journal;
     QList<QuestionMemory> memories;    // of each question of the pool, up to the day
     QList<double> groupChances;        // of each group: its questions' mean exam chance on the day
     int dueCount = 0;                  // questions due on the day
     QList<PracticeExam> practiceExams; // oldest first
-    QList<DailyChance> history;        // when asked for: the chance at the end of each day
+    QList<DailyChance> history; // when asked for: the chance at the end of each day, to the day
 };
 
 // What to read: the day of the exam figures (default: today in UTC), one
@@ -96,11 +101,20 @@ QDate todayUtc();
 // with its separator) as the program finds it.
 PoolProgress readPoolProgress(const QString& dir, int entry, const ReadOptions& options = {});
 
-// Every pool present in dir, lowest class first.
+// Every pool present in dir, lowest class first, read whole: while an
+// import writes the folder the reading waits for it (format/
+// FolderTransaction.h), and an import cut short is completed or undone
+// first, as the next import would; where it cannot be, nothing is read.
 struct FolderProgress {
     bool folderMissing = false;
     bool sampleLeftOut = false; // the shipped sample pool is there but not shown
     bool folderUnreadable = false;
+    // An import held the folder past the wait, or was cut short and could
+    // not be finished: nothing of the folder is read.
+    bool importUnfinished = false;
+    // What was found of an import and done about it, a sentence each: an
+    // import cut short completed or undone, or why nothing is read.
+    QStringList importTold;
     QList<PoolProgress> pools;
 };
 FolderProgress readFolder(const QString& dir, const ReadOptions& options = {});

@@ -39,6 +39,7 @@ constexpr int chartTitleHeight = 28;
 constexpr int chartHeight = 150;
 constexpr int chartAxisHeight = 24;
 constexpr int chartLabelWidth = 48;
+constexpr int checkSide = 150; // the calibration plot, square
 
 const QColor textColour{0x20, 0x21, 0x24};
 const QColor mutedColour{0x5f, 0x63, 0x68};
@@ -63,7 +64,7 @@ QString reviewNote(const PoolProgress& pool) {
     const QString questions =
         QStringLiteral("%1 questions in %2 groups").arg(pool.total.questions).arg(pool.exam.groups);
     if (!pool.review.present)
-        return questions + QStringLiteral(" \u00b7 no review file yet: all counted as unanswered");
+        return questions + QStringLiteral(" \u00b7 no review file yet");
     if (!pool.review.used)
         return questions + QStringLiteral(" \u00b7 review file %1 not used (it does not fit)")
                                .arg(QFileInfo(pool.review.name).fileName());
@@ -72,7 +73,7 @@ QString reviewNote(const PoolProgress& pool) {
 }
 
 void drawBar(QPainter& p, const PictureBar& bar) {
-    const BarCuts cuts = barCuts(bar.tally, bar.rect.width());
+    const BarCuts cuts = barCuts(bar.holds, bar.rect.width());
     const QRect r = bar.rect;
     p.setPen(Qt::NoPen);
     p.fillRect(QRect(r.left(), r.top(), cuts.rightEnd, r.height()), rightColour);
@@ -89,9 +90,9 @@ void drawLegend(QPainter& p, int top) {
     const struct {
         QColor colour;
         QString text;
-    } keys[] = {{rightColour, QStringLiteral("right")},
-                {wrongColour, QStringLiteral("wrong")},
-                {unansweredColour, QStringLiteral("to go")}};
+    } keys[] = {{rightColour, QStringLiteral("known")},
+                {wrongColour, QStringLiteral("shaky: missed or due")},
+                {unansweredColour, QStringLiteral("never answered")}};
     for (const auto& key : keys) {
         p.fillRect(QRect(x, top + 8, 14, 14), key.colour);
         p.setPen(mutedColour);
@@ -111,7 +112,8 @@ void drawChart(QPainter& p, const PoolProgress& pool, const QRect& r) {
     p.setFont(font(14, true));
     p.drawText(QRect(margin, r.top() - chartTitleHeight, pictureWidth - 2 * margin, 22),
                Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Chance of passing at the end of each day of practice"));
+               QStringLiteral("Chance of passing at the end of each day of practice, and on %1")
+                   .arg(pool.day.toString(Qt::ISODate)));
     // The grid: 0, 50 and 100 %, and the pass-or-fail half.
     p.setFont(font(12));
     for (const int share : {0, 50, 100}) {
@@ -143,6 +145,59 @@ void drawChart(QPainter& p, const PoolProgress& pool, const QRect& r) {
     p.setBrush(Qt::NoBrush);
 }
 
+// The calibration plot and the check in words beside it.
+void drawCheck(QPainter& p, const PoolProgress& pool, const QRect& r) {
+    p.setPen(textColour);
+    p.setFont(font(14, true));
+    p.drawText(
+        QRect(margin, r.top() - chartTitleHeight, pictureWidth - 2 * margin, chartTitleHeight),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("How good the figures have been: chance given against share right"));
+    p.setPen(ruleColour);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(QPen(mutedColour, 1, Qt::DashLine));
+    p.drawLine(r.bottomLeft(), r.topRight());
+    p.setPen(mutedColour);
+    p.setFont(font(11));
+    p.drawText(QRect(r.left() - chartLabelWidth, r.bottom() - 8, chartLabelWidth - 6, 16),
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0%"));
+    p.drawText(QRect(r.left() - chartLabelWidth, r.top() - 8, chartLabelWidth - 6, 16),
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("100%"));
+    p.drawText(QRect(r.left(), r.bottom() + 4, r.width(), chartAxisHeight - 4),
+               Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("chance given"));
+    const SelfCheck& check = pool.check;
+    if (check.drillTells()) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(chanceLineColour);
+        for (const CalibrationBin& bin : check.bins) {
+            if (bin.answers == 0)
+                continue;
+            const QPoint at(r.left() + int(std::lround(bin.predicted * (r.width() - 1))),
+                            r.bottom() - int(std::lround(bin.observed * (r.height() - 1))));
+            // Larger for the bins with more answers.
+            const int radius = 3 + int(std::lround(std::min(6.0, std::sqrt(bin.answers) / 4)));
+            p.drawEllipse(at, radius, radius);
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrush(Qt::NoBrush);
+    }
+    // The words, right of the plot.
+    const QStringList lines = selfCheckLines(check, 3);
+    p.setPen(textColour);
+    p.setFont(font(12));
+    const QFontMetrics m(p.font());
+    int y = r.top();
+    const int left = r.right() + 24;
+    for (qsizetype k = 1; k < lines.size() && y + m.height() <= r.bottom() + chartAxisHeight; ++k) {
+        p.drawText(QRect(left, y, pictureWidth - margin - left, m.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   m.elidedText(lines[k].trimmed(), Qt::ElideRight, pictureWidth - margin - left));
+        y += m.height() + 2;
+    }
+}
+
 } // namespace
 
 QPoint chartPoint(const QRect& rect, QDate first, QDate last, QDate day, double chance) {
@@ -166,16 +221,16 @@ PictureLayout layoutPicture(const QList<PoolProgress>& pools) {
             continue;
         }
         y += noteHeight + legendHeight;
-        for (int s = 0; s < pool.subelementTallies.size(); ++s) {
+        for (int s = 0; s < pool.subelementHolds.size(); ++s) {
             layout.bars.append(
                 {QRect(barLeft(), y + (rowHeight - barHeight) / 2, barWidth(), barHeight), k, s,
-                 pool.subelementTallies[s]});
+                 pool.subelementHolds[s]});
             y += rowHeight;
         }
         y += 6; // a rule above the total
         layout.bars.append(
             {QRect(barLeft(), y + (rowHeight - barHeight) / 2, barWidth(), barHeight), k, -1,
-             pool.total});
+             pool.holds});
         y += rowHeight + examHeight;
         if (!pool.history.isEmpty()) {
             y += chartTitleHeight;
@@ -183,6 +238,11 @@ PictureLayout layoutPicture(const QList<PoolProgress>& pools) {
                                         pictureWidth - 2 * margin - chartLabelWidth, chartHeight),
                                   k});
             y += chartHeight + chartAxisHeight;
+        }
+        if (!pool.journal.entries.isEmpty()) {
+            y += chartTitleHeight;
+            layout.checks.append({QRect(margin + chartLabelWidth, y, checkSide, checkSide), k});
+            y += checkSide + chartAxisHeight;
         }
     }
     layout.size = QSize(pictureWidth, y + margin);
@@ -227,7 +287,7 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
         p.setPen(mutedColour);
         p.setFont(font(12));
         p.drawText(QRect(barLeft() + barWidth() + 12, y + 4, countsWidth - 12, 22),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("right / wrong / to go"));
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("known/shaky/unseen"));
         y += legendHeight;
 
         auto row = [&](const QString& title, const PictureBar& bar, bool bold) {
@@ -243,16 +303,16 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
             p.drawText(QRect(bar.rect.right() + 12, y, countsWidth - 12, rowHeight),
                        Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("%1 / %2 / %3")
-                           .arg(bar.tally.right)
-                           .arg(bar.tally.wrong)
-                           .arg(bar.tally.unanswered));
+                           .arg(bar.holds.known)
+                           .arg(bar.holds.shaky)
+                           .arg(bar.holds.unseen));
             y += rowHeight;
         };
         for (const StudySubelement& sub : pool.pool.subelements)
             row(sub.title, layout.bars[barIndex++], false);
         p.fillRect(QRect(margin, y + 2, right - margin, 1), ruleColour);
         y += 6;
-        row(QStringLiteral("All %1 questions").arg(pool.total.questions), layout.bars[barIndex++],
+        row(QStringLiteral("All %1 questions").arg(pool.holds.questions()), layout.bars[barIndex++],
             true);
 
         // The exam figures.
@@ -267,11 +327,13 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
         p.setFont(font(13));
         p.drawText(QRect(margin, y + 42, right - margin, 24), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("On %1 (UTC): the exam draws one question from each of the "
-                                  "%2 groups; %3 right answers pass. %4 questions due.")
+                                  "%2 groups; %3 right answers pass. %4 due.")
                        .arg(pool.day.toString(Qt::ISODate))
                        .arg(pool.exam.groups)
                        .arg(pool.exam.passMark)
-                       .arg(pool.dueCount));
+                       .arg(pool.dueCount == 1
+                                ? QStringLiteral("1 question")
+                                : QStringLiteral("%1 questions").arg(pool.dueCount)));
         y += examHeight;
         for (const PictureChart& chart : layout.charts) {
             if (chart.pool == k) {
@@ -279,6 +341,9 @@ void paintProgress(QPainter& p, const QList<PoolProgress>& pools, const PictureL
                 y = chart.rect.bottom() + 1 + chartAxisHeight;
             }
         }
+        for (const PictureCheck& check : layout.checks)
+            if (check.pool == k)
+                drawCheck(p, pool, check.rect);
     }
 }
 

@@ -7,6 +7,7 @@
 // on a QImage or a QSvgGenerator, so no display is needed.
 
 #include "progress/Progress.h"
+#include "study/MarkColours.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,12 +20,15 @@ class QPainter;
 
 namespace vel::progress {
 
-// The window marks the right answer in red and a wrong one in grey, so
-// neither red nor a grey of its own stands for right or wrong here: blue is
-// right, amber wrong, a light grey with a darker edge to go (named in the
-// legend), and the chance of passing over the days is a dark line.
-inline const QColor rightColour{0x00, 0x72, 0xb2};
-inline const QColor wrongColour{0xe6, 0x9f, 0x00};
+// Known and shaky in the colours of right and wrong of every tool beside
+// the main window (study/MarkColours.h: blue right, dark orange wrong, the
+// set for a light background, as the practice window shows them), a light
+// grey with a darker edge never answered (named in the legend), and the
+// chance of passing over the days a dark line.
+inline const QColor rightColour{marksOnLight.right.red, marksOnLight.right.green,
+                                marksOnLight.right.blue};
+inline const QColor wrongColour{marksOnLight.wrong.red, marksOnLight.wrong.green,
+                                marksOnLight.wrong.blue};
 inline const QColor unansweredColour{0xe8, 0xea, 0xed};
 inline const QColor backgroundColour{0xff, 0xff, 0xff};
 inline const QColor chanceLineColour{0x20, 0x21, 0x24};
@@ -35,7 +39,7 @@ struct PictureBar {
     QRect rect;
     int pool = 0;        // index into the pools drawn
     int subelement = -1; // -1: the pool's total
-    Tally tally;
+    HoldCounts holds;    // known, shaky, unseen
 };
 // The chart of the chance of passing at the end of every day with journal
 // lines, for a pool that has them.
@@ -43,10 +47,18 @@ struct PictureChart {
     QRect rect; // the plot area: 0 % at its bottom, 100 % at its top
     int pool = 0;
 };
+// How good the figures have been (study/LearnerState.h): the drill answers'
+// chance given against the share right, a dot per bin over the diagonal of
+// perfect figures, with the check in words beside it.
+struct PictureCheck {
+    QRect rect; // the plot: 0 % given at its left, 0 % right at its bottom
+    int pool = 0;
+};
 struct PictureLayout {
     QSize size;
     QList<PictureBar> bars;
     QList<PictureChart> charts;
+    QList<PictureCheck> checks;
 };
 // Where the chance of a day lies in a chart whose days run from first to
 // last.

@@ -60,16 +60,12 @@ QString percent(double chance) {
 // The five groups whose expected share is lowest, lowest first (pool order
 // among equals).
 QStringList studyNext(const PoolProgress& pool) {
-    QList<int> groups;
-    for (int g = 0; g < pool.groupChances.size(); ++g)
-        groups.append(g);
-    std::stable_sort(groups.begin(), groups.end(),
-                     [&](int a, int b) { return pool.groupChances[a] < pool.groupChances[b]; });
+    const QList<int> groups = weakestGroups(pool.groupChances, 5);
     // A published group title runs to some 200 characters: the first 60 name
     // it on one line of a terminal.
     constexpr int titleWidth = 60;
     QStringList out{QStringLiteral("Study next:")};
-    for (qsizetype k = 0; k < groups.size() && k < 5; ++k) {
+    for (qsizetype k = 0; k < groups.size(); ++k) {
         const StudyGroup& group = pool.pool.groups[groups[k]];
         const QString& title = group.plainTitle;
         out << QStringLiteral("  %1  %2  %3")
@@ -100,13 +96,22 @@ QStringList examLines(const PoolProgress& pool) {
     return out;
 }
 
-QString countsRow(const Tally& t, const QString& title) {
+QString countsRow(const HoldCounts& h, const QString& title) {
     return QStringLiteral("%1 %2 %3 %4  %5 %6")
-        .arg(t.questions, 9)
-        .arg(t.right, 6)
-        .arg(t.wrong, 6)
-        .arg(t.unanswered, 6)
-        .arg(textBar(t), title);
+        .arg(h.questions(), 9)
+        .arg(h.known, 6)
+        .arg(h.shaky, 6)
+        .arg(h.unseen, 6)
+        .arg(textBar(h), title);
+}
+
+// What the figures rest on: the weights and the first-sight chance.
+QStringList groundsLines(const PoolProgress& pool) {
+    const LearnerModel& m = pool.learner.model;
+    return {QStringLiteral("A question never answered: %1 (from your %2 first answers)")
+                .arg(percent(m.firstSight))
+                .arg(m.firstAnswers),
+            fitOutcomeText(pool.learner.fit.fit)};
 }
 
 } // namespace
@@ -116,31 +121,30 @@ QString helpText() {
         "Usage: velmora-progress [OPTION]... [DIR]\n"
         "\n"
         "Shows where you stand in each question pool of a Velmora program folder:\n"
-        "per sub-element, how many questions you answered right at the first try,\n"
-        "how many wrong, and how many are still to go, and for the exam (one question\n"
-        "drawn from each group, passed with 74 percent) the score you can expect and\n"
-        "your chance of passing on a given day.\n"
+        "per sub-element, how many questions you know, how many are shaky (the latest\n"
+        "answer wrong, or due again) and how many you never answered, and for the\n"
+        "exam (one question drawn from each group, passed with 74 percent) the score\n"
+        "you can expect and your chance of passing on a given day.\n"
         "\n"
         "DIR is the program folder (default: the folder this command lies in). The\n"
         "pools are read from DIR/POOLS/ (NOVICE.TST, TECH.TST, GENERAL.TST,\n"
-        "ADVANCED.TST, EXTRA.TST) and the saved reviews from DIR/review.Nov,\n"
-        "review.Tec, ...; names are matched without regard to letter case. Nothing\n"
-        "is written there.\n"
+        "ADVANCED.TST, EXTRA.TST), the saved reviews from DIR/review.Nov,\n"
+        "review.Tec, ... and the practice journals from DIR/practice.Nov, ...;\n"
+        "names are matched without regard to letter case. Nothing is written there\n"
+        "but the fit beside each journal (practice.Tec.fit), made again whenever\n"
+        "it does not fit the journal.\n"
         "\n"
-        "A question right at the first try counts as right in the exam; any other is\n"
-        "taken as a guess among the four answers. A pool without a review file counts\n"
-        "as all unanswered; a review file that does not fit its pool (another length,\n"
-        "or one that cannot be read) is reported and not used. A pool that Velmora\n"
-        "would refuse is reported and skipped.\n"
-        "\n"
-        "The practice journal of a pool (DIR/practice.Tec, ...; written by\n"
-        "velmora-practice) gives every question a memory: the FSRS-6 model predicts\n"
-        "the chance of recalling it on any day. A question with no line in the\n"
-        "journal counts as reviewed once, on the day the review file was saved, if\n"
-        "the review file has an answer for it. In an exam a question is answered\n"
-        "right with the chance of recalling it plus a quarter of the rest (a guess\n"
-        "among four). The report names the groups to study next, the questions\n"
-        "due, and the practice exams taken.\n"
+        "Every answer counts: the journal's, and the review file's first tries for\n"
+        "the questions the journal has no line of (on the day it was saved). The\n"
+        "FSRS-6 model, with weights fitted to your journal where they predict your\n"
+        "later answers better than its defaults, gives each question its chance of\n"
+        "recall; a right answer may be a guess among four, and a question never\n"
+        "answered has the share of your first answers that were right. The day's\n"
+        "own answers count as learnt from the next day. A review file that does not\n"
+        "fit its pool, or cannot be read, is reported and not used; a pool that\n"
+        "Velmora would refuse is reported and skipped. The report names the groups\n"
+        "to study next, the questions due, the practice exams taken, and how good\n"
+        "the figures have been for you.\n"
         "\n"
         "Options:\n"
         "      --on DATE    the exam figures for the day DATE, YYYY-MM-DD (default:\n"
@@ -245,11 +249,36 @@ BarCuts barCuts(const Tally& t, int width) {
     const int total = t.right + t.wrong + t.unanswered;
     if (total <= 0 || width <= 0)
         return {0, 0};
-    // The cell where a cumulative share ends, rounded half up.
-    auto end = [&](int upTo) {
-        return static_cast<int>((2LL * width * upTo + total) / (2LL * total));
-    };
-    return {end(t.right), end(t.right + t.wrong)};
+    // Each share its whole cells, and the cells left over to the largest
+    // remainders; between equal remainders to the smaller share (whose
+    // sliver shows; the larger has more whole cells already), then right
+    // before wrong before to go. So a larger share never gets fewer cells
+    // than a smaller one, and a share of zero none.
+    const int shares[3] = {t.right, t.wrong, t.unanswered};
+    int cells[3];
+    qint64 rest[3];
+    int left = width;
+    for (int k = 0; k < 3; ++k) {
+        const qint64 scaled = qint64(width) * shares[k];
+        cells[k] = int(scaled / total);
+        rest[k] = scaled % total;
+        left -= cells[k];
+    }
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [&](int a, int b) {
+        return rest[a] != rest[b] ? rest[a] > rest[b] : shares[a] < shares[b];
+    });
+    for (int k = 0; k < left; ++k)
+        ++cells[order[k]];
+    return {cells[0], cells[0] + cells[1]};
+}
+
+BarCuts barCuts(const HoldCounts& h, int width) {
+    return barCuts(Tally{h.questions(), h.known, h.shaky, h.unseen}, width);
+}
+
+QString textBar(const HoldCounts& h) {
+    return textBar(Tally{h.questions(), h.known, h.shaky, h.unseen});
 }
 
 QString textBar(const Tally& t) {
@@ -287,8 +316,8 @@ QStringList questionTable(const FolderProgress& folder) {
                        .arg(isoDate(m.lastReview()))
                        .arg(m.state().stability, 0, 'f', 4)
                        .arg(m.state().difficulty, 0, 'f', 4)
-                       .arg(isoDate(m.due()))
-                       .arg(100.0 * m.examChanceOn(pool.day), 0, 'f', 2);
+                       .arg(isoDate(m.due(pool.learner.model.parameters)))
+                       .arg(100.0 * m.rightChanceOn(pool.day, pool.learner.model), 0, 'f', 2);
         }
     }
     return out;
@@ -304,6 +333,15 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
     }
     if (folder.folderUnreadable) {
         r.err << prefix + QStringLiteral("the folder %1 cannot be read").arg(dir);
+        r.exitCode = ExitUnreadable;
+        return r;
+    }
+    for (const QString& told : folder.importTold)
+        r.err << prefix + told;
+    if (folder.importUnfinished) {
+        r.err << prefix + QStringLiteral("nothing of %1 is shown: its pools and review files "
+                                         "may not belong together")
+                              .arg(dir);
         r.exitCode = ExitUnreadable;
         return r;
     }
@@ -343,19 +381,16 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
         }
         const ReviewRead& review = pool.review;
         if (!review.present) {
-            r.out << QStringLiteral("Review file: none; every question counts as unanswered.");
+            r.out << QStringLiteral("Review file: none.");
         } else if (review.unreadable) {
-            r.out << QStringLiteral("Review file: %1 cannot be read; every question counts as "
-                                    "unanswered.")
+            r.out << QStringLiteral("Review file: %1 cannot be read; it is not used.")
                          .arg(review.name);
             r.err << prefix + QStringLiteral("the review file %1 cannot be read: %2. It is not "
                                              "used.")
                                   .arg(review.name, review.problem);
             r.exitCode = ExitUnreadable;
         } else if (!review.used) {
-            r.out << QStringLiteral("Review file: %1 not used; every question counts as "
-                                    "unanswered.")
-                         .arg(review.name);
+            r.out << QStringLiteral("Review file: %1 not used.").arg(review.name);
             r.err << prefix + QStringLiteral("the review file %1 does not fit its pool: %2. "
                                              "It is not used.")
                                   .arg(review.name, review.problem);
@@ -364,18 +399,22 @@ Report report(const QString& dir, const FolderProgress& folder, QChar poolLetter
         }
         r.out << journalLine(pool.journal);
         journalProblems(pool.journal, r.err);
-        r.out << QStringLiteral("Questions  Right  Wrong  To Go  Progress");
-        for (int s = 0; s < pool.subelementTallies.size(); ++s)
-            r.out << countsRow(pool.subelementTallies[s], pool.pool.subelements[s].title);
-        r.out << countsRow(pool.total, QStringLiteral(" Total"));
-        r.out << QStringLiteral("(# right at the first try, x wrong at the first try, "
-                                ". unanswered)");
+        if (!pool.learner.fit.problem.isEmpty())
+            r.err << prefix + pool.learner.fit.problem;
+        r.out << QStringLiteral("Questions  Known  Shaky Unseen  Progress");
+        for (int s = 0; s < pool.subelementHolds.size(); ++s)
+            r.out << countsRow(pool.subelementHolds[s], pool.pool.subelements[s].title);
+        r.out << countsRow(pool.holds, QStringLiteral(" Total"));
+        r.out << QStringLiteral("(# known, x shaky: missed or due, . never answered; from the "
+                                "journal and the review file's first tries)");
         r.out
             << dayLine(pool.day) << expectedScoreLine(pool.exam) << chanceLine(pool.exam)
             << QStringLiteral("Pass mark: %1 of %2").arg(pool.exam.passMark).arg(pool.exam.groups);
         r.out << QStringLiteral("Questions due: %1").arg(pool.dueCount);
+        r.out << groundsLines(pool);
         r.out << studyNext(pool);
         r.out << examLines(pool);
+        r.out << selfCheckLines(pool.check);
     }
     return r;
 }

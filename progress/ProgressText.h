@@ -31,9 +31,10 @@ CommandLine parseCommandLine(const QStringList& arguments);
 QString helpText();
 
 // Where a bar of width cells divides: cells [0, rightEnd) are right answers,
-// [rightEnd, wrongEnd) wrong ones, the rest unanswered. Each share is rounded
-// at its cumulative end, so the three always fill the width exactly and a
-// share of zero takes no cell.
+// [rightEnd, wrongEnd) wrong ones, the rest unanswered. Each share gets its
+// whole cells and the cells left over go to the largest remainders, so the
+// three always fill the width exactly, a share of zero takes no cell and a
+// larger share never fewer cells than a smaller one.
 struct BarCuts {
     int rightEnd = 0;
     int wrongEnd = 0;
@@ -43,6 +44,9 @@ BarCuts barCuts(const Tally& t, int width);
 constexpr int textBarWidth = 20;
 // "[#####xxx............]": # right, x wrong, . unanswered.
 QString textBar(const Tally& t);
+// The same of the memory: # known, x shaky, . unseen.
+BarCuts barCuts(const HoldCounts& h, int width);
+QString textBar(const HoldCounts& h);
 
 // The two exam lines, "Expected score: 22.4 of 35" and "Chance of passing: 12.3%".
 QString expectedScoreLine(const ExamOdds& odds);

@@ -50,6 +50,7 @@ const DecodedPicture& PictureCache::decoded(QPDFObjectHandle image) {
     QImage full = pdfImageOnWhite(image, d.problem);
     if (!full.isNull()) {
         d.pixels = qint64(full.width()) * full.height();
+        d.sourcePng = sourcePicturePng(full);
         d.picture = fittedPicture(std::move(full));
     }
     return m_pictures.emplace(id, std::move(d)).first->second;
@@ -86,6 +87,7 @@ bool placePictures(int p, const QList<DrawnImage>& drawn, double pageTop, const 
         if (!count.add(d.image, decoded.pixels))
             return false;
         image.picture = decoded.picture;
+        image.sourcePng = decoded.sourcePng;
         image.problem = decoded.problem;
         out.append(image);
     }

@@ -38,6 +38,7 @@ QString tooManyPixelsMessage(const QString& path);
 // cannot be; with the pixels it decoded to.
 struct DecodedPicture {
     FittedPicture picture;
+    QByteArray sourcePng; // the picture at its source's resolution
     QString problem;
     qint64 pixels = 0;
 };

@@ -16,8 +16,8 @@
 namespace vel::importer {
 namespace {
 
-QImage fittedImage(QImage image) {
-    // Transparent parts would turn black in a BMP: lay the picture on white.
+// Transparent parts would turn black in a BMP: the picture laid on white.
+QImage onWhite(QImage image) {
     if (image.hasAlphaChannel()) {
         image = image.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
@@ -30,7 +30,11 @@ QImage fittedImage(QImage image) {
             }
         }
     }
-    image = image.convertToFormat(QImage::Format_RGB32);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage fittedImage(QImage image) {
+    image = onWhite(std::move(image));
     if (image.width() > figureAreaWidth || image.height() > figureAreaHeight) {
         // The larger of the two scales that fit, each side rounded.
         const double scale = std::min(double(figureAreaWidth) / image.width(),
@@ -103,10 +107,31 @@ FittedPicture fittedPicture(QImage image) {
     return out;
 }
 
+QByteArray sourcePicturePng(const QImage& picture) {
+    if (picture.isNull() || picture.width() > maxSourcePictureSide ||
+        picture.height() > maxSourcePictureSide)
+        return {};
+    QImage image = onWhite(picture);
+    // The resolution in the file's header, the same whatever program
+    // writes it (a picture read apart carries none, and Qt's default
+    // depends on the kind of application): 100 dots per inch, as the
+    // figure's BMP has it. Nothing reads it; the bytes stay the same.
+    constexpr int dotsPerMetre = 3937;
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    QByteArray out;
+    QBuffer png(&out);
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG") || out.size() > maxSourcePngBytes)
+        return {};
+    return out;
+}
+
 bool decodeDocumentPictures(InputRead& read, const QString& path) {
     for (PoolSource& pool : read.pools) {
         struct Decoded {
             FittedPicture picture;
+            QByteArray sourcePng;
             QString problem;
         };
         QHash<QString, Decoded> byMember;
@@ -129,11 +154,14 @@ bool decodeDocumentPictures(InputRead& read, const QString& path) {
                                          .arg(maxDocumentPixels / 1000000);
                         return false;
                     }
-                    if (!full.isNull())
+                    if (!full.isNull()) {
+                        d.sourcePng = sourcePicturePng(full);
                         d.picture = fittedPicture(std::move(full));
+                    }
                     found = byMember.insert(image.member, d);
                 }
                 image.picture = found->picture;
+                image.sourcePng = found->sourcePng;
                 image.problem = found->problem;
             }
             image.bytes.clear();

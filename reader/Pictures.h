@@ -2,7 +2,8 @@
 #pragma once
 // The pictures of outside documents, decoded in the reader process: each by
 // the decoder of its own format only, bounded, laid on white and fitted to
-// the figure area, in the form the reader gives back (FittedPicture).
+// the figure area, in the form the reader gives back (FittedPicture), and
+// at their source's resolution as PNG files.
 
 #include "importer/DocumentPicture.h"
 #include "importer/Inputs.h"
@@ -29,8 +30,17 @@ QImage decodePicture(const QByteArray& picture, QString& error);
 // ratio kept (never up).
 FittedPicture fittedPicture(QImage image);
 
+// The picture at the resolution of the document it comes from, laid on
+// white where it is transparent, as the PNG file the importer keeps beside
+// the figure's BMP (format/FigureName.h, figureSourceName), so that a
+// window with more room than the figure window draws it sharp. Empty for a
+// picture past maxSourcePictureSide pixels a side or whose PNG would be
+// larger than maxSourcePngBytes: the BMP alone is kept.
+QByteArray sourcePicturePng(const QImage& picture);
+
 // The pictures after each pool's text, decoded by their own format once
-// each and fitted to the figure area, without their bytes; the pictures
+// each, fitted to the figure area and kept at their resolution as PNG
+// (sourcePicturePng), without their bytes; the pictures
 // within the text, which no figure takes, are left out. False with the
 // input's error (and no pools) once the document's pictures decode to more
 // than maxDocumentPixels. path names the input in the message.

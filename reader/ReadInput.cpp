@@ -6,6 +6,7 @@
 #include "reader/BoundedRead.h"
 #include "reader/Pdf.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -144,6 +145,15 @@ bool checkSourceLines(const QStringList& lines, QString& error) {
 
 namespace {
 
+// A document without a word in it is refused as such, not as one in which
+// no question was found.
+void refuseWithoutText(const QStringList& lines, const QString& why, ParsedText& parsed) {
+    const bool empty = std::all_of(lines.begin(), lines.end(),
+                                   [](const QString& line) { return line.trimmed().isEmpty(); });
+    if (empty && parsed.questions.isEmpty())
+        parsed.refusals.append({QString(), why});
+}
+
 // The question folders of a folder in the hamexam layout, read; false with a
 // message when it holds none.
 bool gatherHamexamFolder(const QString& path, const QString& letters, InputFiles& out) {
@@ -238,6 +248,8 @@ InputRead parseInput(const InputFiles& files) {
         if (!readDocxBytes(bytes, path, docx, out.error))
             return out;
         source.parsed = parsePublishedText(docx.lines);
+        refuseWithoutText(docx.lines, QStringLiteral("the Word document holds no text"),
+                          source.parsed);
         source.images = docx.images;
         source.note = QStringLiteral("Word document");
     } else {
@@ -251,7 +263,9 @@ InputRead parseInput(const InputFiles& files) {
             out.error = QStringLiteral("%1: %2").arg(path, problem);
             return out;
         }
-        source.parsed = parsePublishedText(splitLines(decoded.text));
+        const QStringList lines = splitLines(decoded.text);
+        source.parsed = parsePublishedText(lines);
+        refuseWithoutText(lines, QStringLiteral("the file holds no text"), source.parsed);
         source.note = encodingName(decoded.encoding) + QStringLiteral(" text");
     }
     out.pools.append(source);

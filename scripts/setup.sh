@@ -52,9 +52,12 @@ VELMORA_RUN_PACKAGES=(
 # What the tests need on top: a virtual X display for the window tests and
 # screenshots, ImageMagick to look at and compare pictures, Clang with its
 # sanitizer and fuzzer runtimes, the validators of the desktop's menu
-# entry and of the software centres' (AppStream) entry, and the hamexam
+# entry and of the software centres' (AppStream) entry, the hamexam
 # package, whose question files the importer's tests read (its program is
-# never run; its expired pools never go into the program folder).
+# never run; its expired pools never go into the program folder), and the
+# accessibility bus with its Python binding, over which a test drives
+# velmora-practice as a screen reader would (AT-SPI's bus and registry, a
+# session bus of the test's own, pyatspi on GObject introspection).
 # shellcheck disable=SC2034 # used by scripts/test.sh
 VELMORA_TEST_PACKAGES=(
     "${VELMORA_RUN_PACKAGES[@]}"
@@ -67,6 +70,11 @@ VELMORA_TEST_PACKAGES=(
     desktop-file-utils
     appstream
     hamexam
+    at-spi2-core
+    dbus-daemon
+    dbus-bin
+    python3-pyatspi
+    gir1.2-atspi-2.0
 )
 
 velmora_log() {

@@ -22,6 +22,24 @@ std::optional<quint64> number(const QString& text, quint64 max) {
     return value;
 }
 
+// The options of Qt's own that the application object takes from the
+// command line after this, with the number of values each takes: they are
+// left to it (-geometry 1366x768+0+0 sizes the window on X11).
+int qtOptionValues(const QString& a) {
+    static const QStringList withValue{
+        QStringLiteral("-platform"),      QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"), QStringLiteral("-display"),
+        QStringLiteral("-geometry"),      QStringLiteral("-qwindowgeometry"),
+        QStringLiteral("-style"),         QStringLiteral("-stylesheet"),
+        QStringLiteral("-qwindowtitle"),  QStringLiteral("-qwindowicon"),
+        QStringLiteral("-session"),       QStringLiteral("-plugin")};
+    if (withValue.contains(a))
+        return 1;
+    if (a == QLatin1String("-reverse"))
+        return 0;
+    return -1;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -59,6 +77,29 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 return c;
             }
             c.pool = letter[0];
+        } else if (a == QLatin1String("--group") || a == QLatin1String("--subelement")) {
+            const std::optional<QString> v = value(a);
+            if (!v)
+                return c;
+            const bool group = a == QLatin1String("--group");
+            // A title letter, the sub-element's digit, and for a group its letter.
+            const QString id = v->toUpper();
+            const bool form = id.size() == (group ? 3 : 2) && poolOfLetter(id[0]) &&
+                              id[1].isDigit() && (!group || (id[2] >= u'A' && id[2] <= u'Z'));
+            if (!form) {
+                c.error =
+                    group
+                        ? QStringLiteral("--group takes a group's id such as T5C, not '%1'").arg(*v)
+                        : QStringLiteral("--subelement takes a sub-element's id such as "
+                                         "T5, not '%1'")
+                              .arg(*v);
+                return c;
+            }
+            if (!c.scope.isEmpty()) {
+                c.error = QStringLiteral("only one of --group and --subelement may be given, once");
+                return c;
+            }
+            c.scope = id;
         } else if (a == QLatin1String("--count")) {
             const std::optional<QString> v = value(a);
             if (!v)
@@ -83,6 +124,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 return c;
             }
             c.seed = *n;
+        } else if (const int values = qtOptionValues(a); values >= 0) {
+            if (k + values >= arguments.size()) {
+                c.error = QStringLiteral("option %1 needs a value").arg(a);
+                return c;
+            }
+            c.placed = c.placed || a == QLatin1String("-geometry") ||
+                       a == QLatin1String("-qwindowgeometry");
+            k += values;
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
             c.error = QStringLiteral("unknown option '%1'").arg(a);
             return c;
@@ -95,23 +144,46 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             c.dir = a;
         }
     }
+    if (!c.scope.isEmpty()) {
+        // The id names its pool; a drill of it starts at once.
+        if (!c.pool.isNull() && c.pool != c.scope[0]) {
+            c.error =
+                QStringLiteral("%1 is not of the pool %2 named by --pool").arg(c.scope, c.pool);
+            return c;
+        }
+        if (startGiven && c.start == Start::Exam) {
+            c.error = QStringLiteral("a practice exam is of the whole pool: --exam cannot be given "
+                                     "with --group or --subelement");
+            return c;
+        }
+        c.pool = c.scope[0];
+        c.start = Start::Drill;
+    }
     return c;
 }
 
 QString helpText() {
     return QStringLiteral(
-        "Usage: velmora-practice [--pool LETTER] [--drill | --exam] [--count N] [--seed N] [DIR]\n"
+        "Usage: velmora-practice [--pool LETTER] [--drill | --exam] [--group ID | --subelement "
+        "ID]\n"
+        "                        [--count N] [--seed N] [DIR]\n"
         "Drill the questions that are due and those you missed, or sit a practice\n"
         "exam drawn like the real one, from the pools of a Velmora program folder.\n"
+        "The start page chooses the pool, a sub-element or group to drill, and\n"
+        "searches the questions by id or words.\n"
         "\n"
         "  DIR          the program folder (default: the folder of this command)\n"
         "  --pool L     the pool: N, T, G, A or E (default: the lowest pool in force\n"
         "               present, the sample Novice pool only when there is no other)\n"
         "  --drill      start a drill at once\n"
         "  --exam       start a practice exam at once\n"
+        "  --group ID   drill the group ID (T5C) at once; its pool is the one it names\n"
+        "  --subelement ID  drill the sub-element ID (T5) at once\n"
         "  --count N    the questions of a drill (default 20, at most 700)\n"
         "  --seed N     draw the practice exam from this seed, to repeat it\n"
         "  --help       show this help\n"
+        "Qt's own options (-geometry WxH+X+Y, -platform NAME, -style NAME, ...) are\n"
+        "left to Qt.\n"
         "\n"
         "The answers are written to the pool's practice journal (practice.Tec, ...)\n"
         "beside the program. Exit codes: 0 done, 1 no pool or a pool refused,\n"

@@ -5,7 +5,6 @@
 #include "files/FileNames.h"
 #include "files/UserFile.h"
 #include "format/Journal.h"
-#include "format/ReviewState.h"
 #include "study/ReviewEvidence.h"
 
 #include <algorithm>
@@ -61,45 +60,60 @@ void JournalStudy::readReview() {
     }
 }
 
-QList<QuestionMemory> JournalStudy::memories(QDate upTo) const {
-    return questionMemories(m_identities, m_entries, m_review, upTo);
+const LearnerState& JournalStudy::state(QDate day) const {
+    if (!m_state || m_state->day != day) {
+        m_state = learnerState(m_identities, m_entries, m_review, day, fitFileName(m_journalName));
+        // A fit file that cannot be used or written is said once.
+        if (!m_state->fit.problem.isEmpty() && !m_fitProblemTold) {
+            m_fitProblemTold = true;
+            const_cast<QStringList&>(m_problems) << m_state->fit.problem;
+        }
+    }
+    return *m_state;
 }
 
-QList<DrillInput> JournalStudy::memory() const {
-    const QList<QuestionMemory> all = memories();
-    // Missed: a wrong first answer in the review file, or a last answer in
-    // the journal that was wrong.
-    QHash<QuestionIdentity, bool> lastRight;
-    for (const JournalEntry& e : m_entries)
-        lastRight.insert(e.identity, e.right);
+QList<DrillInput> JournalStudy::memory(QDate day) const {
+    const LearnerState& s = state(day);
     QList<DrillInput> out;
-    for (qsizetype q = 0; q < all.size(); ++q) {
+    out.reserve(s.memories.size());
+    for (int q = 0; q < s.memories.size(); ++q) {
         DrillInput d;
-        if (all[q].reviewed())
-            d.due = all[q].due();
-        const auto status = q < m_review.statuses.size()
-                                ? static_cast<unsigned char>(m_review.statuses[q])
-                                : stUnanswered;
-        const auto last = lastRight.constFind(m_identities[q]);
-        d.missed = (status != stUnanswered && status != stRight) ||
-                   (last != lastRight.constEnd() && !*last);
+        if (s.memories[q].reviewed()) {
+            d.due = s.memories[q].due(s.model.parameters);
+            d.recall = s.memories[q].recallOn(day, s.model.parameters);
+        }
+        // Missed while the latest answer is wrong, whichever evidence gave it.
+        d.missed = s.isMissed(q);
         out.append(d);
     }
     return out;
 }
 
+QList<double> JournalStudy::groupChances(QDate day) const {
+    const LearnerState& s = state(day);
+    QList<double> out;
+    for (const QuestionSpan& group : m_groups)
+        out.append(s.groupChance(group));
+    return out;
+}
+
 double JournalStudy::chanceOfPassing(QDate day) const {
-    return readinessOn(memories(), m_groups, day).chance;
+    return state(day).readiness(m_groups).chance;
 }
 
 std::optional<Study::Earlier> JournalStudy::chanceBefore(QDate day) const {
-    std::optional<Earlier> out;
-    for (const DailyChance& c : dailyChances(m_identities, m_groups, m_entries, m_review)) {
-        if (c.day >= day)
-            break;
-        out = Earlier{c.day, c.chance};
-    }
-    return out;
+    // By the model of the day, so that the trend shows what the answers
+    // since changed and not what the model learnt from them.
+    const std::optional<DailyChance> before =
+        vel::chanceBefore(m_identities, m_groups, m_entries, m_review, day, state(day).model);
+    if (!before)
+        return std::nullopt;
+    return Earlier{before->day, before->chance};
+}
+
+QStringList JournalStudy::selfCheck(QDate day) const {
+    return selfCheckLines(
+        vel::selfCheck(m_identities, m_groups, m_entries, m_review, day, state(day).model));
 }
 
 QString JournalStudy::record(int question, int exam, int answer, bool right,
@@ -123,8 +137,9 @@ QString JournalStudy::record(int question, int exam, int answer, bool right,
         m_entries.begin(), m_entries.end(), e,
         [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; });
     m_entries.insert(at, e);
-    if (exam >= m_nextExam)
-        m_nextExam = exam + 1;
+    m_state.reset();
+    if (exam != 0 && exam >= m_nextExam)
+        m_nextExam = vel::nextExamNumber(m_entries);
     return {};
 }
 

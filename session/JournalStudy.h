@@ -3,11 +3,17 @@
 // The study of one pool as the files of a program folder give it: the
 // practice journal (format/Journal.h), read once and appended to, and the
 // review file, read as evidence only (never written). The memory of every
-// question and the chance of passing come from study/QuestionHistory.h.
+// question, what is due and missed, and the chance of passing come from the
+// learner's state (study/LearnerState.h), by the rule velmora-progress reads
+// them by, with the weights fitted to the journal kept in the fit file
+// beside it.
 
 #include "format/Journal.h"
 #include "session/Study.h"
+#include "study/LearnerState.h"
 #include "study/QuestionHistory.h"
+
+#include <optional>
 
 namespace vel::practice {
 
@@ -17,17 +23,20 @@ public:
     // and the journal ("Tec").
     JournalStudy(const QString& dir, const StudyPool& pool);
 
-    QList<DrillInput> memory() const override;
+    QList<DrillInput> memory(QDate day) const override;
+    QList<double> groupChances(QDate day) const override;
     double chanceOfPassing(QDate day) const override;
     std::optional<Earlier> chanceBefore(QDate day) const override;
+    QStringList selfCheck(QDate day) const override;
     int nextExamNumber() const override { return m_nextExam; }
     QString journalName() const override { return m_journalName; }
     QStringList problems() const override { return m_problems; }
     QString record(int question, int exam, int answer, bool right, const QDateTime& when) override;
 
-    // The memory of every question from what was answered up to the end of
-    // the day (all of it for a null day).
-    QList<QuestionMemory> memories(QDate upTo = QDate()) const;
+    // The learner's state at the end of the day (the journal's lines up to
+    // its end and none after it): worked out once a day and again after
+    // each answer written.
+    const LearnerState& state(QDate day) const;
 
     // The review file's statuses as read (empty when none was used).
     const QByteArray& reviewStatuses() const { return m_review.statuses; }
@@ -44,6 +53,8 @@ private:
     int m_nextExam = 1;
     QString m_journalName;
     QStringList m_problems;
+    mutable std::optional<LearnerState> m_state;
+    mutable bool m_fitProblemTold = false;
 };
 
 } // namespace vel::practice

@@ -26,7 +26,18 @@ QString chanceToday(double chance) {
     return QStringLiteral("Chance of passing today: %1").arg(percent(chance));
 }
 
+// The groups the start page names to study next.
+constexpr int studyNextCount = 5;
+
 } // namespace
+
+QString QuestionView::answerName(int n) const {
+    if (n < 1 || n > 4)
+        return {};
+    const QString& note = notes[static_cast<size_t>(n - 1)];
+    return QStringLiteral("Answer %1: %2").arg(letter(n), answers[static_cast<size_t>(n - 1)]) +
+           (note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(note));
+}
 
 PracticeSession::PracticeSession(const StudyPool& pool, Study& study)
     : m_pool(pool), m_study(study), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {}
@@ -69,25 +80,88 @@ StartView PracticeSession::startView() const {
     } else {
         v.trend = QStringLiteral("No practice recorded before today");
     }
-    const QList<DrillInput> memory = m_study.memory();
+    const QList<DrillInput> memory = m_study.memory(day);
     const auto due = std::count_if(memory.begin(), memory.end(),
                                    [&](const DrillInput& m) { return m.isDueOn(day); });
     v.due = QStringLiteral("Questions due today: %1 of %2").arg(due).arg(m_pool.questions.size());
-    const QStringList problems = m_study.problems();
+    // What a drill of the scope chosen would take.
+    const QList<DrillScope> scopes = allScopes(m_pool);
+    for (int row = 0; row < scopes.size(); ++row) {
+        v.scopes << scopeLine(m_pool, scopes[row]);
+        if (scopes[row] == m_scope)
+            v.scopeRow = row;
+    }
+    const QuestionSpan span = scopeSpan(m_pool, m_scope);
+    int dueIn = 0, missedIn = 0, freshIn = 0;
+    for (int q = span.first; q < span.end && q < memory.size(); ++q) {
+        if (!memory[q].due)
+            ++freshIn;
+        else if (memory[q].isDueOn(day))
+            ++dueIn;
+        else if (memory[q].missed)
+            ++missedIn;
+    }
+    const QString name = scopeName(m_pool, m_scope);
+    if (dueIn + missedIn + freshIn > 0)
+        v.drillText = QStringLiteral("Drill of %1: %2 due, %3 missed, %4 new.")
+                          .arg(name)
+                          .arg(dueIn)
+                          .arg(missedIn)
+                          .arg(freshIn);
+    else if (!span.isEmpty())
+        v.drillText = QStringLiteral("Nothing of %1 is due, missed or new: the drill studies "
+                                     "ahead, the most forgotten first.")
+                          .arg(name);
+    // The groups to study next, each a choice of the list.
+    const QList<double> chances = m_study.groupChances(day);
+    const QList<int> weakest = weakestGroups(chances, studyNextCount);
+    if (!weakest.isEmpty())
+        v.studyNextTitle = QStringLiteral("Study next (lowest chance of a right answer first):");
+    for (int g : weakest) {
+        const StudyGroup& group = m_pool.groups[g];
+        const QString title =
+            (group.plainTitle.isEmpty() ? group.title : group.plainTitle).simplified();
+        v.studyNext << QStringLiteral("%1  %2  %3")
+                           .arg(group.id, percent(chances[g]),
+                                title.size() > 60 ? title.left(57).trimmed() + QStringLiteral("...")
+                                                  : title);
+        v.studyNextRows << static_cast<int>(scopes.indexOf(DrillScope{DrillScope::Kind::Group, g}));
+    }
+    // The last search.
+    v.searchText = m_searchText;
+    if (!m_searchText.isEmpty()) {
+        const QString quoted = QStringLiteral("\u201C%1\u201D").arg(m_searchText);
+        v.searchSummary =
+            m_found.isEmpty() ? QStringLiteral("No question holds %1.").arg(quoted)
+            : m_found.size() == 1
+                ? QStringLiteral("1 question holds %1; Enter opens it.").arg(quoted)
+                : QStringLiteral("%1 questions hold %2%3; Enter opens the one chosen.")
+                      .arg(m_found.size())
+                      .arg(quoted)
+                      .arg(m_found.size() >= maxFound
+                               ? QStringLiteral(" (the first %1)").arg(maxFound)
+                               : QString());
+        for (int q : m_found)
+            v.found << foundLine(m_pool, q);
+    }
+    v.check = m_study.selfCheck(day).join(QLatin1Char('\n'));
+    const QStringList problems = m_study.problems() + m_notes.problems();
     QStringList shown = problems.mid(0, shownProblems);
     if (problems.size() > shownProblems)
         shown << QStringLiteral("... and %1 more").arg(problems.size() - shownProblems);
     v.problems = shown.join(QLatin1Char('\n'));
     const int groups = static_cast<int>(m_pool.groups.size());
-    v.choices =
-        QStringLiteral("Drill: %1 questions, those due first, then those you missed, then new "
-                       "ones; each graded at once, a missed one coming back.\n"
-                       "Practice exam: one question from each group, %2 in all, graded at Finish; "
-                       "%3 right to pass.\n"
-                       "Keys: A to D or 1 to 4 answer, Enter goes on, Esc ends.")
-            .arg(m_drillCount)
-            .arg(groups)
-            .arg(passMark(groups));
+    v.choices = QStringLiteral(
+                    "Drill: %1 questions, those due first, then those you missed, then new "
+                    "ones; each graded at once, a missed one coming back.\n"
+                    "Practice exam: one question from each group, %2 in all, graded at Finish; "
+                    "%3 right to pass.\n"
+                    "Keys: A to D or 1 to 4 answer, Enter goes on or presses the button with the "
+                    "focus, E shows or hides the explanation, Esc ends, Ctrl + and Ctrl - zoom, "
+                    "Ctrl 0 sets the zoom back.")
+                    .arg(m_drillCount)
+                    .arg(groups)
+                    .arg(passMark(groups));
     v.canDrill = !m_pool.questions.isEmpty();
     v.canExam = !m_pool.groups.isEmpty();
     return v;
@@ -104,13 +178,23 @@ QuestionView PracticeSession::questionView() const {
         if (graded) {
             v.rightMarked = m_pool.questions[p.question].key;
             v.wrongMarked = p.right ? 0 : p.answer;
+            v.verdict = p.right ? QStringLiteral("Right: the answer is %1.").arg(letter(p.answer))
+                                : QStringLiteral("Wrong: the answer is %1, not %2. It comes back "
+                                                 "later in this drill.")
+                                      .arg(letter(v.rightMarked), letter(p.answer));
         }
+        const QString scope = scopeName(m_pool, m_scope);
+        v.heading =
+            m_drillKind == DrillKind::Found ? QStringLiteral("Search: %1").arg(m_searchText)
+            : m_drillKind == DrillKind::Ahead
+                ? QStringLiteral("Studying ahead in %1: the most forgotten first").arg(scope)
+                : QStringLiteral("Drill of %1").arg(scope);
         v.answering = !graded;
         v.status =
             QStringLiteral("Right %1   Wrong %2").arg(m_drill->right()).arg(m_drill->wrong());
         v.next = {true, graded};
         v.end.shown = true;
-        v.focus = graded ? QuestionView::Focus::Next : QuestionView::Focus::FirstAnswer;
+        v.focus = graded ? QuestionView::Focus::Next : QuestionView::Focus::Question;
     } else if (m_mode == Mode::Exam) {
         const Exam::Item& item = m_exam->item(m_examShown);
         v.question = item.question;
@@ -122,11 +206,16 @@ QuestionView PracticeSession::questionView() const {
         v.chosen = m_exam->answer(m_examShown);
         v.status = v.chosen ? QStringLiteral("Your answer: %1").arg(letter(v.chosen))
                             : QStringLiteral("No answer yet");
+        v.heading = QStringLiteral("Practice exam");
         v.back = {true, m_examShown > 0};
         v.next = {true, m_examShown + 1 < m_exam->count()};
         v.blank = {true, v.chosen != 0};
         v.finish.shown = true;
         v.end.shown = true;
+        const bool last = m_examShown + 1 == m_exam->count();
+        v.focus = !v.chosen ? QuestionView::Focus::Question
+                  : last    ? QuestionView::Focus::Finish
+                            : QuestionView::Focus::Next;
     } else if (m_mode == Mode::Reviewing) {
         v.question = m_reviewQuestion;
         v.place = m_reviewPlace;
@@ -135,6 +224,14 @@ QuestionView PracticeSession::questionView() const {
         v.wrongMarked = m_reviewGiven != key ? m_reviewGiven : 0;
         v.status = m_reviewGiven ? QStringLiteral("Your answer: %1").arg(letter(m_reviewGiven))
                                  : (m_grade ? QStringLiteral("Left blank") : QString());
+        v.verdict = m_reviewGiven && m_reviewGiven != key
+                        ? QStringLiteral("The answer is %1; yours was %2.")
+                              .arg(letter(key), letter(m_reviewGiven))
+                    : m_grade
+                        ? QStringLiteral("The answer is %1; you left it blank.").arg(letter(key))
+                        : QStringLiteral("The answer is %1.").arg(letter(key));
+        v.heading = m_grade ? QStringLiteral("Missed in practice exam %1").arg(m_examNumber)
+                            : QStringLiteral("Missed in the drill");
         v.result.shown = true;
         v.focus = QuestionView::Focus::Result;
     } else {
@@ -145,6 +242,25 @@ QuestionView PracticeSession::questionView() const {
     v.group = m_pool.groups.value(q.group).title;
     v.text = q.text;
     v.answers = q.answers;
+    // The explanation once there is a grade: a drill's, or a missed one's.
+    const bool graded = (m_mode == Mode::Drill && m_drill->graded()) || m_mode == Mode::Reviewing;
+    if (graded) {
+        v.why = m_notes.notes(v.question);
+        if (!v.why.isEmpty()) {
+            v.whyShown = !m_notesHidden;
+            v.whyHint = m_notesHidden ? QStringLiteral("E shows the explanation")
+                                      : QStringLiteral("E hides the explanation");
+        }
+    }
+    for (int n = 1; n <= 4; ++n) {
+        QString& note = v.notes[static_cast<size_t>(n - 1)];
+        if (n == v.rightMarked)
+            note = QStringLiteral("right answer");
+        else if (n == v.wrongMarked)
+            note = QStringLiteral("your answer, wrong");
+        else if (v.choosing && n == v.chosen)
+            note = QStringLiteral("your answer");
+    }
     return v;
 }
 
@@ -186,6 +302,7 @@ ResultView PracticeSession::resultView() const {
                             .arg(m_pool.questions[q].id, letter(m_pool.questions[q].key));
         v.chanceAfter = chanceToday(m_study.chanceOfPassing(today()));
     }
+    v.check = m_study.selfCheck(today()).join(QLatin1Char('\n'));
     return v;
 }
 
@@ -198,30 +315,71 @@ PracticeSession::Reply PracticeSession::showStart() {
     return {true, {}};
 }
 
+PracticeSession::Reply PracticeSession::chooseScope(int row) {
+    const QList<DrillScope> scopes = allScopes(m_pool);
+    if (m_mode != Mode::Start || row < 0 || row >= scopes.size())
+        return {};
+    m_scope = scopes[row];
+    return {true, {}};
+}
+
 PracticeSession::Reply PracticeSession::startDrill() {
     if (m_mode != Mode::Start && m_mode != Mode::Result)
         return {};
     const QDate day = today();
-    const QList<DrillInput> memory = m_study.memory();
-    const QList<int> chosen = chooseDrill(memory, day, m_drillCount);
-    if (chosen.isEmpty()) {
-        // Every question was answered right and none is due yet.
-        std::optional<QDate> next;
-        for (const DrillInput& m : memory) {
-            if (m.due && (!next || *m.due < *next))
-                next = m.due;
-        }
-        return {false, next ? QStringLiteral("Nothing to drill today: no question is due, missed "
-                                             "or new. The next is due on %1.")
-                                  .arg(next->toString(Qt::ISODate))
-                            : QStringLiteral("Sorry--the pool holds no questions to drill.")};
-    }
+    const QuestionSpan span = scopeSpan(m_pool, m_scope);
+    const QList<DrillInput> memory = m_study.memory(day);
+    const QList<int> chosen = chooseDrill(memory, day, m_drillCount, span);
+    if (!chosen.isEmpty())
+        return beginDrill(chosen, DrillKind::Chosen);
+    // Nothing due, missed or new: ahead, the most forgotten first.
+    const QList<int> ahead = chooseAhead(memory, m_drillCount, span);
+    if (!ahead.isEmpty())
+        return beginDrill(ahead, DrillKind::Ahead);
+    return {false, QStringLiteral("Sorry--%1 holds no questions to drill.")
+                       .arg(m_scope.kind == DrillScope::Kind::Pool ? QStringLiteral("the pool")
+                                                                   : scopeName(m_pool, m_scope))};
+}
+
+PracticeSession::Reply PracticeSession::beginDrill(const QList<int>& questions, DrillKind kind) {
     m_exam.reset();
     m_grade.reset();
-    m_drill = std::make_unique<Drill>(chosen);
+    m_drill = std::make_unique<Drill>(questions);
+    m_drillKind = kind;
     m_mode = Mode::Drill;
     ++m_showing;
     return {true, {}};
+}
+
+PracticeSession::Reply PracticeSession::drillStudyNext(int k) {
+    if (m_mode != Mode::Start)
+        return {};
+    const QList<int> weakest = weakestGroups(m_study.groupChances(today()), studyNextCount);
+    if (k < 0 || k >= weakest.size())
+        return {};
+    m_scope = {DrillScope::Kind::Group, weakest[k]};
+    return startDrill();
+}
+
+PracticeSession::Reply PracticeSession::search(const QString& text) {
+    if (m_mode != Mode::Start)
+        return {};
+    m_searchText = text.simplified();
+    m_found = searchQuestions(m_pool, m_searchText, maxFound);
+    return {true, {}};
+}
+
+PracticeSession::Reply PracticeSession::toggleNotes() {
+    if (!questionShown())
+        return {};
+    m_notesHidden = !m_notesHidden;
+    return {true, {}};
+}
+
+PracticeSession::Reply PracticeSession::openFound(int row) {
+    if (m_mode != Mode::Start || row < 0 || row >= m_found.size())
+        return {};
+    return beginDrill({m_found[row]}, DrillKind::Found);
 }
 
 PracticeSession::Reply PracticeSession::startExam() {
@@ -321,10 +479,12 @@ PracticeSession::Reply PracticeSession::finishExam() {
     // failed write goes on with the same exam and writes only what is missing.
     if (m_examNumber == 0)
         m_examNumber = m_study.nextExamNumber();
-    const QList<int> answered = m_exam->answered();
+    // Every question, a blank one as a wrong answer, so that it comes back
+    // like one.
+    const int lines = m_exam->count();
     const QDateTime when = m_clock();
-    for (; m_examWritten < answered.size(); ++m_examWritten) {
-        const int k = answered[m_examWritten];
+    for (; m_examWritten < lines; ++m_examWritten) {
+        const int k = m_examWritten;
         const Exam::Item& item = m_exam->item(k);
         const int given = m_exam->answer(k);
         const QString error =
@@ -334,7 +494,7 @@ PracticeSession::Reply PracticeSession::finishExam() {
                                           "the journal. Finish again to write the rest.")
                                .arg(error)
                                .arg(m_examWritten)
-                               .arg(answered.size())};
+                               .arg(lines)};
     }
     m_grade = gradeExam(*m_exam);
     m_mode = Mode::Result;

@@ -8,8 +8,10 @@
 // this gives and forwards its buttons and keys to the commands; the tests
 // run the commands without a window.
 
+#include "session/QuestionNotes.h"
 #include "session/Session.h"
 #include "session/Study.h"
+#include "session/StudyChoice.h"
 #include "study/StudyPool.h"
 
 #include <array>
@@ -33,8 +35,23 @@ struct StartView {
     QString problems; // the first of the journal's and review file's problems, a line each; empty
                       // for none
     QString choices;  // the drill, the exam and the keys
+    QString check;    // how good the figures have been, a line each; empty when nothing is known
     bool canDrill = false;
     bool canExam = false;
+    // What a drill takes its questions from: every choice (scopeLine) and
+    // the row of the one chosen; what a drill of it would be.
+    QStringList scopes;
+    int scopeRow = 0;
+    QString drillText; // "Drill of group G5B: 2 due, 1 missed, 9 new", or studying ahead
+    // The groups to study next, lowest chance first ("G5B  31.2%  Title"),
+    // and the row of the scopes each of them chooses.
+    QString studyNextTitle;
+    QStringList studyNext;
+    QList<int> studyNextRows;
+    // The last search: its words, what it found, a line each.
+    QString searchText;
+    QString searchSummary; // "3 questions hold \"SWR\"", "No question holds ..."
+    QStringList found;
 };
 
 // A button of the question page: shown or hidden, and whether it can be
@@ -47,6 +64,7 @@ struct ButtonView {
 // The question page: the question shown and what its answers and buttons say.
 struct QuestionView {
     int question = -1; // its place in the pool
+    QString heading;   // "Drill of group G5B", "Practice exam", "Search: SWR", ...
     QString place;     // "T5B07 · 12 of 21", " (again)" after a missed one's second showing
     QString subelement;
     QString group; // their titles as the window shows them
@@ -61,9 +79,26 @@ struct QuestionView {
     bool choosing = false;  // an exam's: the chosen answer's button stays pressed in
     int chosen = 0;         // that answer, 0 for none
     QString status;         // "Right 2   Wrong 1", "Your answer: B", "No answer yet", ...
+    // What each answer is, in words, beside its colour: "right answer",
+    // "your answer, wrong", "your answer"; empty for none.
+    std::array<QString, 4> notes;
+    // The grade in words, once there is one: "Right: the answer is B.",
+    // "Wrong: the answer is D, not A."; what a screen reader announces.
+    QString verdict;
+    // An answer as its button is named: "Answer B: its text", and its note.
+    QString answerName(int n) const;
+    // Once a drill's answer is graded, and on a missed question looked at
+    // again: the question's explanation and the rule it cites, under the
+    // answers, unless the learner has hidden them (E shows or hides them).
+    QuestionNotes why;
+    bool whyShown = false;
+    QString whyHint; // "E hides the explanation", "E shows the explanation"
     ButtonView back, next, blank, finish, end, result;
-    // The control the keyboard is on when the page shows this.
-    enum class Focus { Unchanged, FirstAnswer, Next, Result };
+    // The control the keyboard is on when the page shows this: the question
+    // (where a screen reader reads it; the answers are a Tab away), Next
+    // once a drill's answer is graded or an exam's chosen, Finish after the
+    // exam's last, the way back to the result.
+    enum class Focus { Unchanged, Question, Next, Finish, Result };
     Focus focus = Focus::Unchanged;
 };
 
@@ -78,6 +113,7 @@ struct ResultView {
     QStringList missed;  // "T5B07: right answer C, yours A", one each
     int missedRow = -1;  // the row chosen when the page shows
     QString chanceAfter; // a drill's: "Chance of passing today: 12.3%"
+    QString check;       // how good the figures have been, as on the start page
 };
 
 class PracticeSession {
@@ -89,6 +125,8 @@ public:
 
     // The clock of the journal's times and of the day the memory is taken on.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // The explanations and citations beside the pool.
+    void setNotes(PoolNotes notes) { m_notes = std::move(notes); }
     void setDrillCount(int count) { m_drillCount = count; }
     // The exam's draw from this seed; none: from the system's randomness.
     void setSeed(std::optional<quint64> seed) { m_seed = seed; }
@@ -120,9 +158,24 @@ public:
     };
     // The start page, ending whatever was under way.
     Reply showStart();
-    // From the start page or a result.
+    // What a drill takes its questions from: a row of StartView::scopes.
+    Reply chooseScope(int row);
+    void setScope(const DrillScope& scope) { m_scope = scope; }
+    const DrillScope& scope() const { return m_scope; }
+    // From the start page or a result: a drill of the scope (of what is
+    // due, missed and new, or, when there is none, studying ahead), or a
+    // practice exam of the whole pool.
     Reply startDrill();
     Reply startExam();
+    // A group of the start page's list of the groups to study next: chosen,
+    // and its drill started.
+    Reply drillStudyNext(int k);
+    // A search of the questions by id or words, shown on the start page,
+    // and a drill of the one question found at a row.
+    Reply search(const QString& text);
+    Reply openFound(int row);
+    // Shows or hides the explanations under graded questions, from now on.
+    Reply toggleNotes();
     // An answer (1 to 4): in an exam chosen, in a drill graded once it is in
     // the journal; graded holds whether it was right.
     struct Answered : Reply {
@@ -152,7 +205,12 @@ public:
     // question.
     bool enterFinishes() const;
 
+    // The most questions a search lists.
+    static constexpr int maxFound = 50;
+
 private:
+    enum class DrillKind { Chosen, Ahead, Found };
+    Reply beginDrill(const QList<int>& questions, DrillKind kind);
     QDate today() const;
     QString placeText(int question, int k, int of) const;
 
@@ -164,6 +222,12 @@ private:
 
     Mode m_mode = Mode::Start;
     int m_showing = 0;
+    DrillScope m_scope;
+    PoolNotes m_notes;
+    bool m_notesHidden = false;
+    DrillKind m_drillKind = DrillKind::Chosen;
+    QString m_searchText;
+    QList<int> m_found;
     std::unique_ptr<Drill> m_drill;
     std::unique_ptr<Exam> m_exam;
     std::optional<ExamGrade> m_grade;

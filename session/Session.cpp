@@ -8,10 +8,16 @@
 namespace vel::practice {
 
 QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count) {
+    return chooseDrill(memory, today, count, {0, static_cast<int>(memory.size())});
+}
+
+QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count,
+                       const QuestionSpan& within) {
     QList<int> due;
     QList<int> missed;
     QList<int> fresh;
-    for (int q = 0; q < memory.size(); ++q) {
+    const int end = std::min(within.end, static_cast<int>(memory.size()));
+    for (int q = std::max(0, within.first); q < end; ++q) {
         const DrillInput& m = memory[q];
         if (!m.due)
             fresh.append(q);
@@ -33,18 +39,40 @@ QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count) 
     return out;
 }
 
+QList<int> chooseAhead(const QList<DrillInput>& memory, int count, const QuestionSpan& within) {
+    QList<int> out;
+    const int end = std::min(within.end, static_cast<int>(memory.size()));
+    for (int q = std::max(0, within.first); q < end; ++q) {
+        if (memory[q].due)
+            out.append(q);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [&](int a, int b) { return memory[a].recall < memory[b].recall; });
+    if (out.size() > count)
+        out.resize(std::max(0, count));
+    return out;
+}
+
+int returnDistanceAfter(int misses) {
+    // Far enough apart to be a recall rather than a repeat; no further than
+    // a drill can be long.
+    return returnDistance << std::clamp(misses - 1, 0, 8);
+}
+
 Drill::Drill(const QList<int>& questions) {
     for (int q : questions)
-        m_presentations.append({q, false, 0, false});
+        m_presentations.append({q, false, 0, false, 0});
 }
 
 bool Drill::grade(int answer, int key) {
     Presentation& p = m_presentations[m_current];
     p.answer = answer;
     p.right = answer == key;
-    if (!p.right && !p.again) {
-        const int at = std::min(m_current + returnDistance, count());
-        m_presentations.insert(at, {p.question, true, 0, false});
+    if (!p.right) {
+        // Back until it is answered right once in this drill.
+        const int misses = p.misses + 1;
+        const int at = std::min(m_current + returnDistanceAfter(misses), count());
+        m_presentations.insert(at, {p.question, true, 0, false, misses});
     }
     return m_presentations[m_current].right;
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two kinds of practice session, without a window: the drill (what is
-// due, then what was missed, then what is new, a missed question coming back
-// once more later in the same session) and the practice exam (one question
-// drawn from each group, graded at the end). Questions are named by their
+// due, then what was missed, then what is new, or studying ahead when none
+// is; a missed question coming back later in the same session until it is
+// answered right) and the practice exam (one question drawn from each
+// group, graded at the end). Questions are named by their
 // place in the pool, counted from 0 in pool order.
 
 #include "study/Memory.h"
@@ -24,6 +25,9 @@ struct DrillInput {
     std::optional<QDate> due;
     // The first answer in the review file was wrong, or the last review was.
     bool missed = false;
+    // The chance of recalling it on the day the memory was taken on; 0 for
+    // one never reviewed.
+    double recall = 0;
     bool isDueOn(QDate day) const { return due && vel::isDueOn(*due, day); }
 };
 
@@ -32,20 +36,28 @@ struct DrillInput {
 // then those missed and not yet due, in pool order; then those never
 // reviewed, in pool order.
 QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count);
+// The same among the questions of a span only (a sub-element or a group).
+QList<int> chooseDrill(const QList<DrillInput>& memory, QDate today, int count,
+                       const QuestionSpan& within);
+
+// Studying ahead, when nothing of the span is due, missed or new: its
+// questions answered before, the most forgotten first (the lowest chance of
+// recall on the day; pool order among equals), at most count of them.
+QList<int> chooseAhead(const QList<DrillInput>& memory, int count, const QuestionSpan& within);
 
 // The questions a drill presents, in order. A presentation's first answer is
-// graded; a wrong one brings the question back once more, four questions on
-// (or at the end, when fewer follow). The second presentation is graded too,
-// and never brings the question back again.
+// graded; a wrong one brings the question back later (returnDistanceAfter),
+// and so on until it is answered right once.
 class Drill {
 public:
     explicit Drill(const QList<int>& questions);
 
     struct Presentation {
         int question = 0;
-        bool again = false; // the second presentation of a missed question
+        bool again = false; // a missed question shown once more
         int answer = 0;     // 0 until graded, then 1 to 4
         bool right = false;
+        int misses = 0; // the wrong answers to the question before this showing
     };
 
     // Presentations are counted from 0; count() grows as missed questions
@@ -76,8 +88,10 @@ private:
 };
 
 // A missed question comes back as the fourth presentation after the one it
-// was missed in (three others between), or last when fewer follow.
+// was first missed in (three others between), or last when fewer follow;
+// missed again, twice as far each time (8, 16, ...), until it is right.
 constexpr int returnDistance = 4;
+int returnDistanceAfter(int misses);
 
 // A whole number from 0 to n - 1 (n > 0), each equally likely, from the
 // engine alone, so that a seed gives the same numbers on every system.
@@ -107,7 +121,7 @@ public:
     void setAnswer(int k, int answer); // 0 clears it
     int blanks() const;
 
-    // The answered items, in exam order: one journal line each.
+    // The answered items, in exam order.
     QList<int> answered() const;
 
 private:

@@ -21,10 +21,15 @@ class Study {
 public:
     virtual ~Study() = default;
 
-    // The memory of every question of the pool, in pool order, from all
-    // that was answered.
-    virtual QList<DrillInput> memory() const = 0;
-    // The chance of passing the exam on the day, 0 to 1.
+    // The memory of every question of the pool, in pool order, from what
+    // was answered up to the end of the day (study/QuestionHistory.h's rule
+    // of the day: nothing dated after it counts): when each is due, whether
+    // its latest answer was wrong, and its chance of recall on the day.
+    virtual QList<DrillInput> memory(QDate day) const = 0;
+    // Each group's chance of a right answer in an exam on the day, in pool
+    // order, by the same rule.
+    virtual QList<double> groupChances(QDate day) const = 0;
+    // The chance of passing the exam on the day, 0 to 1, by the same rule.
     virtual double chanceOfPassing(QDate day) const = 0;
     // The chance of passing as it stood at the end of the last day before
     // the given one on which the journal has answers, and that day; none
@@ -34,6 +39,9 @@ public:
         double chance = 0;
     };
     virtual std::optional<Earlier> chanceBefore(QDate day) const = 0;
+    // How good the figures have been for the learner, in plain words, a
+    // line each (study/LearnerState.h); none where nothing is known of it.
+    virtual QStringList selfCheck(QDate) const { return {}; }
     // The number the next practice exam takes in the journal (exam-N).
     virtual int nextExamNumber() const = 0;
     // The journal's file name, for the messages.
@@ -41,7 +49,8 @@ public:
     // What is wrong with the journal or the review file as read: a file
     // refused, lines not used. Empty when nothing is.
     virtual QStringList problems() const = 0;
-    // Appends one graded answer (1 to 4) of the question at the place in the
+    // Appends one graded answer (1 to 4, or 0 for an exam's question left
+    // blank, which is wrong) of the question at the place in the
     // pool, given at the time, in a drill (exam 0) or in practice exam N,
     // and makes it durable. Returns an empty text once it is written, otherwise what went
     // wrong, naming the file and the reason; then nothing was written.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "study/PracticeExams.h"
 
+#include "study/QuestionHistory.h"
 #include "study/Readiness.h"
 
 #include <algorithm>
@@ -8,9 +9,11 @@
 
 namespace vel {
 
-QList<PracticeExam> practiceExams(const JournalRead& read, int groups) {
+QList<PracticeExam> practiceExams(const JournalRead& read, int groups, QDate upTo) {
     QMap<int, PracticeExam> exams;
-    for (const JournalEntry& e : read.entries) {
+    const qsizetype counted = linesUpTo(read.entries, upTo);
+    for (qsizetype k = 0; k < counted; ++k) {
+        const JournalEntry& e = read.entries[k];
         if (e.exam == 0)
             continue;
         PracticeExam& x = exams[e.exam];
@@ -18,7 +21,8 @@ QList<PracticeExam> practiceExams(const JournalRead& read, int groups) {
             x.number = e.exam;
             x.day = e.day;
         }
-        ++x.answered;
+        if (e.answer != 0)
+            ++x.answered;
         if (e.right)
             ++x.right;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "study/Readiness.h"
 
+#include "study/LearnerModel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -53,6 +55,28 @@ ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<Question
     return examOdds(chances);
 }
 
+double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day,
+                     const LearnerModel& model) {
+    double sum = 0;
+    int count = 0;
+    for (int q = group.first; q < group.end; ++q) {
+        if (q < 0 || q >= memories.size())
+            continue;
+        sum += memories[q].rightChanceOn(day, model);
+        ++count;
+    }
+    return count > 0 ? sum / count : model.firstSight;
+}
+
+ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
+                     QDate day, const LearnerModel& model) {
+    QList<double> chances;
+    chances.reserve(groups.size());
+    for (const QuestionSpan& g : groups)
+        chances.append(groupChanceOn(memories, g, day, model));
+    return examOdds(chances);
+}
+
 QString oneDecimal(double value) {
     // The sums carry an error of some 1e-13 at most; the figures move in steps
     // far larger than 1e-6 of a tenth unless their exact value sits within
@@ -61,6 +85,17 @@ QString oneDecimal(double value) {
     const double tenths = std::floor(value * 10.0 + 0.5 + tolerance);
     const auto whole = static_cast<long long>(tenths);
     return QStringLiteral("%1.%2").arg(whole / 10).arg(whole % 10);
+}
+
+QList<int> weakestGroups(const QList<double>& groupChances, int count) {
+    QList<int> groups;
+    for (int g = 0; g < groupChances.size(); ++g)
+        groups.append(g);
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](int a, int b) { return groupChances[a] < groupChances[b]; });
+    if (groups.size() > count)
+        groups.resize(std::max(0, count));
+    return groups;
 }
 
 } // namespace vel

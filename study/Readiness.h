@@ -14,6 +14,8 @@
 
 namespace vel {
 
+struct LearnerModel;
+
 // The smallest whole number of at least 74 % of the groups: ceil(74 G / 100).
 int passMark(int groups);
 
@@ -30,9 +32,19 @@ ExamOdds examOdds(const QList<double>& groupChances);
 // The mean of the exam chances of the group's questions (places in the
 // memories, in pool order) on day; a quarter for an empty group.
 double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day);
+// The groups to study next: the count whose chance is lowest, lowest first
+// (pool order among equals), as places in the list of chances.
+QList<int> weakestGroups(const QList<double>& groupChances, int count);
 // The exam figures on day over the groups.
 ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
                      QDate day);
+// The same from each question's chance of a right answer by the learner's
+// model (QuestionMemory::rightChanceOn); an empty group has the first-sight
+// chance.
+double groupChanceOn(const QList<QuestionMemory>& memories, const QuestionSpan& group, QDate day,
+                     const LearnerModel& model);
+ExamOdds readinessOn(const QList<QuestionMemory>& memories, const QList<QuestionSpan>& groups,
+                     QDate day, const LearnerModel& model);
 
 // A value rounded half up to one decimal, as text ("22.4", "100.0"). The
 // value is a double worked out from fractions whose exact value may lie on a

@@ -73,7 +73,7 @@ StudyPool studyPool(const Pool& pool, const StringList& lines,
                                {first, out.questionCount()}});
         }
         out.subelements.append(
-            {sub.id, subElementTitle(lines.view(sub.line)), {subFirst, out.questionCount()}});
+            {sub.id, subelementTitle(lines.view(sub.line)), {subFirst, out.questionCount()}});
     }
     return out;
 }

@@ -32,6 +32,15 @@ namespace {
 
 const QString tag = QStringLiteral("tst-set");
 
+// The files the sets of these tests write, and their folder "sub".
+const fileio::RecordNames names{
+    [](const QString& relative) {
+        return QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "d.kept", "sub/a.txt"}.contains(
+            relative);
+    },
+    [](const QString& relative) { return relative == QLatin1String("sub"); },
+    {}};
+
 QMap<QString, QByteArray> snapshot(const QString& dir) {
     QMap<QString, QByteArray> files;
     QDir d(dir);
@@ -85,6 +94,8 @@ private slots:
     void everyOperationFailing();
     void killedBeforeEveryOperation_data();
     void killedBeforeEveryOperation();
+    void recordBeyondItsNames_data();
+    void recordBeyondItsNames();
     void lockHeldAndReleasedByAKill();
 };
 
@@ -136,7 +147,7 @@ void TestFileSet::everyOperationFailing() {
             // An intent record left is the one that says which second names to
             // remove: the next run's recovery does, and then all is new.
             if (now.contains(".journal")) {
-                QCOMPARE(fileio::recoverFileSet(f.intentRecord(), tag).kind,
+                QCOMPARE(fileio::recoverFileSet(f.intentRecord(), tag, names).kind,
                          fileio::Recovery::Kind::Completed);
                 now = snapshot(f.path);
             }
@@ -189,7 +200,7 @@ void TestFileSet::killedBeforeEveryOperation() {
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
-        const fileio::Recovery r = fileio::recoverFileSet(f.intentRecord(), tag);
+        const fileio::Recovery r = fileio::recoverFileSet(f.intentRecord(), tag, names);
         QVERIFY(r.problems.isEmpty());
         QVERIFY(fileio::removeTemporaries(f.path, tag).isEmpty());
         const QMap<QString, QByteArray> now = snapshot(f.path);
@@ -201,6 +212,71 @@ void TestFileSet::killedBeforeEveryOperation() {
         ++(now == before ? old : fresh);
     }
     QVERIFY(old > 0 && fresh > 0);
+}
+
+void TestFileSet::recordBeyondItsNames_data() {
+    QTest::addColumn<QByteArray>("record"); // %1 stands for the folder outside
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a full path outside")
+        << QByteArray("undo\nwrite %1/key.txt %1/.key.txt.tst-set-1-0 -\n")
+        << "none of the program's";
+    QTest::newRow("a path up and out")
+        << QByteArray("undo\nwrite ../outside/key.txt ../outside/.key.txt.tst-set-1-0 -\n")
+        << "none of the program's";
+    QTest::newRow("a second name outside")
+        << QByteArray("undo\nlink %1/key.txt %1/.key.txt.tst-set-1-0 -\n")
+        << "none of the program's";
+    QTest::newRow("a name the program never writes")
+        << QByteArray("undo\nwrite z.txt .z.txt.tst-set-1-0 -\n") << "none of the program's";
+    QTest::newRow("a folder outside")
+        << QByteArray("undo\nfolder %1/empty\nwrite a.txt .a.txt.tst-set-1-0 -\n")
+        << "none of the program's";
+    QTest::newRow("a link on the way")
+        << QByteArray("undo\nwrite sub/a.txt sub/.a.txt.tst-set-1-0 -\n") << "goes through";
+    QTest::newRow("a replacement through a link on the way")
+        << QByteArray("forward\nwrite sub/a.txt sub/.a.txt.tst-set-1-0 -\n") << "goes through";
+}
+
+// A record that names anything but the set's own names in its folder is
+// followed in nothing: neither the record nor any file, inside the folder
+// or outside it, changes, and the recovery says why.
+void TestFileSet::recordBeyondItsNames() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath("folder");
+    const QString outside = QDir(dir.path()).filePath("outside");
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(outside + "/empty"));
+    writeFile(QDir(folder).filePath("a.txt"), "the folder's own");
+    writeFile(QDir(outside).filePath("key.txt"), "a key of the learner's");
+    writeFile(QDir(outside).filePath(".key.txt.tst-set-1-0"), "a replacement");
+    writeFile(QDir(outside).filePath("a.txt"), "a file of the learner's");
+    writeFile(QDir(outside).filePath(".a.txt.tst-set-1-0"), "a replacement");
+    QVERIFY(QFile::link(outside, QDir(folder).filePath("sub")));
+    const QString path = QDir(folder).filePath(".journal");
+    writeFile(path, "velmora file set 1\n" +
+                        QString::fromLatin1(record).arg(outside).toLocal8Bit() + "end\n");
+    const QMap<QString, QByteArray> inside = snapshot(folder), there = snapshot(outside);
+    for (const fileio::RecoveryMode mode :
+         {fileio::RecoveryMode::LookOnly, fileio::RecoveryMode::CarryOut}) {
+        const fileio::Recovery r = fileio::recoverFileSet(path, tag, names, mode);
+        QCOMPARE(r.kind, fileio::Recovery::Kind::Refused);
+        QVERIFY2(r.why.contains(why), qPrintable(r.why));
+        QCOMPARE(snapshot(folder), inside);
+        QCOMPARE(snapshot(outside), there);
+        QVERIFY(QFileInfo::exists(outside + "/empty"));
+    }
+    // A set whose record would name such a file is refused before it writes.
+    FileSet set(tag, path + "2");
+    set.setRecordNames(names);
+    set.write(QDir(folder).filePath("a.txt"), "new");
+    set.write(QDir(outside).filePath("key.txt"), "new");
+    QVERIFY(!set.prepare());
+    QCOMPARE(set.failure().step, FileSet::Step::IntentRecord);
+    QVERIFY2(set.failure().what.contains(QStringLiteral("none of the program's")),
+             qPrintable(set.failure().what));
+    QCOMPARE(snapshot(folder), inside);
+    QCOMPARE(snapshot(outside), there);
 }
 
 // The lock names the process that holds it, and is free as soon as that
@@ -228,9 +304,20 @@ void TestFileSet::lockHeldAndReleasedByAKill() {
     QCOMPARE(lock.take(dir.path(), lockFile, 200, holder), EWOULDBLOCK);
     QCOMPARE(holder, qint64(child));
     QVERIFY(!lock.held());
+    // A reader waits for the writer too, and is told who holds it.
+    holder = 0;
+    QCOMPARE(lock.takeShared(dir.path(), lockFile, 200, holder), EWOULDBLOCK);
+    QCOMPARE(holder, qint64(child));
     ::kill(child, SIGKILL);
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
+    // Readers share the folder and keep a writer out, making no file.
+    fileio::FolderLock reader, second;
+    QCOMPARE(reader.takeShared(dir.path(), lockFile, 0, holder), 0);
+    QCOMPARE(second.takeShared(dir.path(), lockFile, 0, holder), 0);
+    QCOMPARE(lock.take(dir.path(), lockFile, 100, holder), EWOULDBLOCK);
+    QCOMPARE(reader.release(), 0);
+    QCOMPARE(second.release(), 0);
     QCOMPARE(lock.take(dir.path(), lockFile, 0, holder), 0);
     QVERIFY(lock.held());
     QCOMPARE(lock.release(), 0);

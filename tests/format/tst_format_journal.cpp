@@ -107,10 +107,48 @@ private slots:
             << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-01\tB\t"
                           "right\n")
             << 0 << QList<int>{1} << false << "mode";
+        QTest::newRow("exam past the highest number")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-10000000\tB\t"
+                          "right\n")
+            << 0 << QList<int>{1} << false << "exam-10000000 is past exam-9999999";
+        QTest::newRow("exam-999999999")
+            << good1 + "2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-999999999\tB\tright\n"
+            << 1 << QList<int>{2} << false << "exam-999999999 is past";
+        QTest::newRow("the highest exam number")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-9999999\tB\t"
+                          "right\n")
+            << 1 << QList<int>{} << false << QString();
         QTest::newRow("answer E") << QByteArray(
                                          "2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\tdrill\tE\t"
                                          "right\n")
                                   << 0 << QList<int>{1} << false << "answer";
+        // An exam's question left blank: "-", always wrong.
+        QTest::newRow("a blank answer")
+            << good1 + QByteArray("2026-03-01T10:00:05Z\tT1A01\t0123456789abcdef\texam-2\t-\t"
+                                  "wrong\n")
+            << 2 << QList<int>{} << false << QString();
+        QTest::newRow("a blank graded right")
+            << good1 + QByteArray("2026-03-01T10:00:05Z\tT1A01\t0123456789abcdef\texam-2\t-\t"
+                                  "right\n")
+            << 1 << QList<int>{2} << false << "blank is graded right";
+        // A blank is bounded by the exam numbers as any answer is, in the
+        // line read in place (on the day of the line before) as in the one
+        // read field by field.
+        QTest::newRow("a blank at the highest exam number")
+            << good1 + QByteArray("2026-03-01T10:00:05Z\tT1A01\t0123456789abcdef\texam-9999999\t"
+                                  "-\twrong\n")
+            << 2 << QList<int>{} << false << QString();
+        QTest::newRow("a blank past the highest exam number")
+            << good1 + QByteArray("2026-03-01T10:00:05Z\tT1A01\t0123456789abcdef\texam-10000000\t"
+                                  "-\twrong\n")
+            << 1 << QList<int>{2} << false << "exam-10000000 is past exam-9999999";
+        QTest::newRow("a blank past the highest, on a day of its own")
+            << QByteArray("2026-03-04T10:00:05Z\tT1A01\t0123456789abcdef\texam-10000000\t-\t"
+                          "wrong\n")
+            << 0 << QList<int>{1} << false << "exam-10000000 is past exam-9999999";
+        QTest::newRow("answer --")
+            << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\texam-2\t--\twrong\n") << 0
+            << QList<int>{1} << false << "answer";
         QTest::newRow("grade Right")
             << QByteArray("2026-03-01T10:00:00Z\tT1A01\t0123456789abcdef\tdrill\tB\tRight\n") << 0
             << QList<int>{1} << false << "grade";
@@ -167,6 +205,7 @@ private slots:
         QFETCH(quint32, seed);
         QRandomGenerator random(seed);
         const QByteArray noise = "\t 0123456789:-TZabcdefgABCDE drillexam-rightwrong\x7f\x80";
+        const QByteArray answers = "ABCD-";
         QList<QByteArray> text;
         qint64 time = *parseJournalTime("2026-02-27T20:00:00Z");
         for (int k = 0; k < lines; ++k) {
@@ -183,7 +222,7 @@ private slots:
                 mode = "exam-0" + QByteArray::number(random.bounded(10));
             QByteArray line = journalTime(time) + '\t' + id + '\t' +
                               identityText(random.generate64()).toLatin1() + '\t' + mode + '\t' +
-                              char('A' + random.bounded(4)) + '\t' +
+                              answers[random.bounded(int(answers.size()))] + '\t' +
                               (random.bounded(2) ? "right" : "wrong");
             if (int(random.bounded(100)) < mutatedPercent) {
                 const int at = random.bounded(int(line.size()));
@@ -343,6 +382,76 @@ private slots:
         QCOMPARE(exams[1].number, 7);
         QVERIFY(!exams[1].passed);
         QVERIFY(practiceExams(read, 1)[1].passed);
+
+        // A number that cannot be followed is refused on reading and named
+        // by its line; at the highest number, the next exam takes the lowest
+        // one free, which can always be written.
+        const QByteArray highest =
+            "2026-03-06T10:00:00Z\tT1B02\t0123456789abcd02\texam-9999999\tA\tright\n";
+        const QByteArray beyond =
+            "2026-03-06T10:00:01Z\tT1B03\t0123456789abcd03\texam-999999999\tA\tright\n";
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), good2 + exam7 + highest + beyond));
+        const JournalRead planted = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(planted.badLines.size(), 1);
+        QCOMPARE(planted.badLines[0].line, 4);
+        QVERIFY2(
+            journalBadLineText(planted, planted.badLines[0]).contains(QStringLiteral("line 4")),
+            qPrintable(journalBadLineText(planted, planted.badLines[0])));
+        QCOMPARE(nextExamNumber(planted), 2);
+        QVERIFY(
+            !journalLine(entry(march3, "T1A01", 1, nextExamNumber(planted), 1, true)).isEmpty());
+        QVERIFY(journalLine(entry(march3, "T1A01", 1, maxJournalExam + 1, 1, true)).isEmpty());
+        // A question left blank at the highest number is written and read;
+        // past it, it is no more written than an answer is.
+        QCOMPARE(journalLine(entry(march3, "T1A01", 1, maxJournalExam, 0, false)),
+                 QByteArray("2026-03-03T08:30:00Z\tT1A01\t0000000000000001\texam-9999999\t-\t"
+                            "wrong\n"));
+        QVERIFY(journalLine(entry(march3, "T1A01", 1, maxJournalExam + 1, 0, false)).isEmpty());
+
+        // An exam's blanks are not among its answers, and an exam dated
+        // after the day asked about is none of that day's.
+        const QByteArray blank7 =
+            "2026-03-05T10:00:01Z\tT1B02\t0123456789abcd02\texam-7\t-\twrong\n";
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), good1 + good2 + good3 + exam7 + blank7));
+        const JournalRead blanks = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(nextExamNumber(blanks), 8);
+        const QList<PracticeExam> withBlank = practiceExams(blanks, 1);
+        QCOMPARE(withBlank.size(), 2);
+        QCOMPARE(withBlank[1].answered, 1);
+        QCOMPARE(withBlank[1].right, 1);
+        const QList<PracticeExam> dayBefore = practiceExams(blanks, 1, QDate(2026, 3, 4));
+        QCOMPARE(dayBefore.size(), 1);
+        QCOMPARE(dayBefore[0].number, 1);
+    }
+
+    // The bound of a journal's bytes holds for every spelling of its name
+    // together: a spelling read after others may hold only what they leave,
+    // and is refused, named with them, where it holds more.
+    void oneBoundOverEverySpelling() {
+        QTemporaryDir dir;
+        const QByteArray first = dir.filePath("PRACTICE.TEC").toLocal8Bit();
+        const QByteArray second = dir.filePath("practice.Tec").toLocal8Bit();
+        QVERIFY(writeFile(dir.filePath("PRACTICE.TEC"), good1));
+        QVERIFY(writeFile(dir.filePath("practice.Tec"), good2));
+        // Sparse files: most of the bytes are a hole of no line breaks.
+        QCOMPARE(::truncate(first.constData(), maxJournalBytes / 2), 0);
+        QCOMPARE(::truncate(second.constData(), maxJournalBytes / 2), 0);
+        JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(read.files.size(), 2);
+        QVERIFY(read.files[0].used && read.files[1].used);
+        QCOMPARE(read.entries.size(), 2);
+        QCOMPARE(::truncate(second.constData(), maxJournalBytes / 2 + 1), 0);
+        read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QVERIFY(read.files[0].used);
+        QVERIFY(!read.files[1].used);
+        QCOMPARE(read.entries.size(), 1);
+        const QString problem = journalProblemText(read.files[1]);
+        QVERIFY2(problem.contains(QStringLiteral("with PRACTICE.TEC it holds more than")),
+                 qPrintable(problem));
+        // Alone, the same file is within the bound.
+        QVERIFY(QFile::remove(dir.filePath("PRACTICE.TEC")));
+        read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QVERIFY(read.files[0].used);
     }
 
     void appends() {
@@ -359,13 +468,25 @@ private slots:
         QVERIFY(a.ok());
         QCOMPARE(readFile(name),
                  first + "2026-03-03T08:31:01Z\tT1A02\tffffffffffffffff\texam-12\tA\twrong\n");
-        // An entry that cannot be written is refused and writes nothing.
-        JournalEntry bad = entry(march3, "T1A01", 1, 0, 5, true);
-        a = appendJournal(folder(dir), QStringLiteral("Tec"), bad);
-        QCOMPARE(a.error, EINVAL);
+        // An exam's question left blank: "-", wrong.
+        a = appendJournal(folder(dir), QStringLiteral("Tec"),
+                          entry(march3 + 62, "T1A03", 3, 12, 0, false));
+        QVERIFY(a.ok());
+        QVERIFY(readFile(name).endsWith(
+            "2026-03-03T08:31:02Z\tT1A03\t0000000000000003\texam-12\t-\twrong\n"));
+        // An entry that cannot be written is refused and writes nothing: an
+        // answer past D, a blank graded right.
+        for (const JournalEntry& bad :
+             {entry(march3, "T1A01", 1, 0, 5, true), entry(march3, "T1A01", 1, 3, 0, true)}) {
+            a = appendJournal(folder(dir), QStringLiteral("Tec"), bad);
+            QCOMPARE(a.error, EINVAL);
+        }
         QVERIFY(!JournalEntry().setId("T1A\t01"));
         QVERIFY(journalLine(entry(march3, "", 1, 0, 1, true)).isEmpty());
-        QCOMPARE(readJournal(folder(dir), QStringLiteral("Tec")).entries.size(), 2);
+        const JournalRead read = readJournal(folder(dir), QStringLiteral("Tec"));
+        QCOMPARE(read.entries.size(), 3);
+        QCOMPARE(read.entries[2].answer, 0);
+        QVERIFY(!read.entries[2].right);
     }
 
     // A line cut short by a crash is left out when reading and cut off

@@ -4,6 +4,7 @@
 // pools in the published text layout, files written into a temporary
 // folder, and a run of the importer on them.
 
+#include "files/FileIO.h"
 #include "importer/Import.h"
 #include "importer/Limits.h"
 #include "importer/PoolLayout.h"
@@ -12,6 +13,7 @@
 #include "reader/Docx.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <mutex>
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -23,6 +25,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vel::importertest {
 
@@ -248,6 +252,21 @@ inline ImportReport importInto(const QString& out, const QStringList& inputs,
     options.inputs = inputs;
     options.outputDir = out;
     return runImport(options);
+}
+
+// Runs the import in a child process that the file layer's fault injector
+// kills just before its nth operation; whether the child ended so.
+inline bool importKilledAt(int n, const ImportOptions& options) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        vel::fileio::FaultInjector::reset();
+        vel::fileio::FaultInjector::killAtNth(n);
+        runImport(options);
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
 }
 
 // Every message a run prints on standard error, one string.

@@ -237,7 +237,7 @@ void TestImporterCli::programExitCodes_data() {
         << "good" << int(ExitWritten)
         << "TECH.TST from %1: Technician (Element 2), 1 question, 1 sub-element, 1 group, 0 "
            "figures, 1 warning\n"
-           "Written: POOLS/TECH.TST in %2\n"
+           "Written: POOLS/TECH.TST, POOLS/TECH.FCC in %2\n"
         << "velmora-import: TECH.TST: warning: T6C01: \"figure T-1\" names figure T-1, for which "
            "there is no picture: the program will not find T-1.bmp\n";
     QTest::newRow("refused")
@@ -340,7 +340,8 @@ void TestImporterCli::existingNamesInAnotherCase() {
     const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));
     const ImportReport report = importInto(out, {input}, options);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(out), (QStringList{"bitmaps/t-1.BMP", "pools/review.keep", "pools/tech.tst"}));
+    QCOMPARE(entries(out), (QStringList{"bitmaps/t-1.BMP", "pools/TECH.FCC", "pools/review.keep",
+                                        "pools/tech.tst"}));
     QVERIFY(
         readFile(QDir(out).filePath(QStringLiteral("pools/tech.tst"))).startsWith("SUBELEMENT 6"));
     QVERIFY(readFile(QDir(out).filePath(QStringLiteral("bitmaps/t-1.BMP"))).startsWith("BM"));
@@ -403,7 +404,7 @@ void TestImporterCli::writesIntoItsOwnFolderByDefault() {
     QCOMPARE(process.exitCode(), int(ExitWritten));
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
     QVERIFY2(
-        out.contains(QStringLiteral("Written: POOLS/TECH.TST in %1\n")
+        out.contains(QStringLiteral("Written: POOLS/TECH.TST, POOLS/TECH.FCC in %1\n")
                          .arg(QDir::toNativeSeparators(QFileInfo(program).canonicalFilePath()))),
         qPrintable(out));
     QVERIFY(QFileInfo::exists(QDir(program).filePath(QStringLiteral("POOLS/TECH.TST"))));

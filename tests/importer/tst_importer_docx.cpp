@@ -205,7 +205,8 @@ void TestImporterDocx::picturesAfterTheTextAreTheFigures() {
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QVERIFY2(report.pools.first().warnings.isEmpty(), qPrintable(errors(report)));
     QCOMPARE(report.pools.first().note, QStringLiteral("Word document"));
-    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-2.bmp", "POOLS/TECH.TST"}));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-1.png", "Bitmaps/T-2.bmp",
+                                        "Bitmaps/T-2.png", "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.bmp"))), QRgb(0xFF0000));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
     // 800 x 400 fits as 512 x 256; 300 x 900 as 107 x 320.
@@ -213,6 +214,13 @@ void TestImporterDocx::picturesAfterTheTextAreTheFigures() {
              QSize(512, 256));
     QCOMPARE(vel::loadBitmap(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))).image.size(),
              QSize(107, 320));
+    // Beside each, the picture at the document's own resolution, as it is.
+    const QImage source1(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.png")), "png");
+    const QImage source2(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.png")), "png");
+    QCOMPARE(source1.size(), QSize(800, 400));
+    QCOMPARE(source2.size(), QSize(300, 900));
+    QCOMPARE(source1.pixel(400, 200), qRgb(255, 0, 0));
+    QCOMPARE(source2.pixel(150, 450), qRgb(0, 0, 255));
 }
 
 void TestImporterDocx::morePicturesThanFigureNames() {
@@ -232,7 +240,7 @@ void TestImporterDocx::morePicturesThanFigureNames() {
     QCOMPARE(report.exitCode, int(ExitWritten));
     // Which picture is which cannot be told: none is written, and each
     // reference is reported.
-    QCOMPARE(entries(out), QStringList{QStringLiteral("POOLS/TECH.TST")});
+    QCOMPARE(entries(out), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     const QList<Finding>& w = report.pools.first().warnings;
     QCOMPARE(w.size(), 3);
     QCOMPARE(w[0],
@@ -256,7 +264,8 @@ void TestImporterDocx::aPictureMissingFromTheArchive() {
     const ImportReport report = importInto(out, {docx});
     QCOMPARE(report.exitCode, int(ExitWritten));
     // The missing picture keeps its place: the next one is still T-2.
-    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-2.bmp", "POOLS/TECH.TST"}));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-2.bmp", "Bitmaps/T-2.png", "POOLS/TECH.FCC",
+                                        "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
     const QString all = errors(report);
     QVERIFY2(
@@ -278,13 +287,20 @@ void TestImporterDocx::aGivenPictureReplacesTheDocuments() {
                      relationships({"media/1.png", "media/2.png"})},
                     {QStringLiteral("word/media/1.png"), solidPicture(qRgb(255, 0, 0))},
                     {QStringLiteral("word/media/2.png"), solidPicture(qRgb(0, 0, 255))}});
+    // First the document's own, each with its picture at its resolution.
+    const QString out = dir.filePath(QStringLiteral("program"));
+    QCOMPARE(importInto(out, {docx}).exitCode, int(ExitWritten));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-1.png", "Bitmaps/T-2.bmp",
+                                        "Bitmaps/T-2.png", "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
+    // A picture given for T-1 replaces it: the BMP is the given one, and
+    // the document's PNG of it goes, in the same transaction.
     ImportOptions options;
     options.figures.append({QStringLiteral("t-1"), writeFile(dir.path(), QStringLiteral("mine.png"),
                                                              solidPicture(qRgb(0, 255, 0)))});
-    const QString out = dir.filePath(QStringLiteral("program"));
     const ImportReport report = importInto(out, {docx}, options);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-2.bmp", "POOLS/TECH.TST"}));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/T-1.bmp", "Bitmaps/T-2.bmp", "Bitmaps/T-2.png",
+                                        "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.bmp"))), QRgb(0x00FF00));
     QCOMPARE(centreOf(QDir(out).filePath(QStringLiteral("Bitmaps/T-2.bmp"))), QRgb(0x0000FF));
 }

@@ -108,8 +108,8 @@ void TestImporterHamexam::selectedPoolsAreWritten() {
     const ImportReport report = importInto(out, {root}, options);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(report.pools.size(), 2);
-    QCOMPARE(entries(out), (QStringList{"Bitmaps/G7-1.bmp", "Bitmaps/T1.bmp", "POOLS/GENERAL.TST",
-                                        "POOLS/TECH.TST"}));
+    QCOMPARE(entries(out), (QStringList{"Bitmaps/G7-1.bmp", "Bitmaps/T1.bmp", "POOLS/GENERAL.FCC",
+                                        "POOLS/GENERAL.TST", "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     QVERIFY2(report.pools[0].warnings.isEmpty(), qPrintable(errors(report)));
     QCOMPARE(
         summaryLine(report.pools[0]),
@@ -170,7 +170,7 @@ void TestImporterHamexam::oneQuestionFolder() {
     const QString out = dir.filePath(QStringLiteral("program"));
     const ImportReport report = importInto(out, {QDir(root).filePath(QStringLiteral("G"))});
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(out), QStringList{QStringLiteral("POOLS/GENERAL.TST")});
+    QCOMPARE(entries(out), (QStringList{"POOLS/GENERAL.FCC", "POOLS/GENERAL.TST"}));
     QCOMPARE(report.pools.first().pool.questionCount(), 2);
     // No picture was given for the figure G7A09 names.
     QCOMPARE(report.pools.first().warnings.size(), 1);
@@ -254,7 +254,8 @@ void TestImporterHamexam::installedPackage() {
     QCOMPARE(report.pools[0].pool.questionCount(), techFiles);
     QCOMPARE(report.pools[1].pool.questionCount(), generalFiles);
     QCOMPARE(entries(out), (QStringList{"Bitmaps/G7-1.bmp", "Bitmaps/T1.bmp", "Bitmaps/T2.bmp",
-                                        "Bitmaps/T3.bmp", "POOLS/GENERAL.TST", "POOLS/TECH.TST"}));
+                                        "Bitmaps/T3.bmp", "POOLS/GENERAL.FCC", "POOLS/GENERAL.TST",
+                                        "POOLS/TECH.FCC", "POOLS/TECH.TST"}));
     // Every figure a question names is there: the warnings are of other
     // kinds only (a phrase naming no figure, a line shortened).
     for (const PoolReport& pool : report.pools) {

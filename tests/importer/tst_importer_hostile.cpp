@@ -152,8 +152,14 @@ void TestImporterHostile::refusedAndNothingTouched_data() {
     noise[7] = '\0';
     QTest::newRow("noise named .pdf")
         << "noise.pdf" << noise << int(ExitFailed) << "is no PDF file";
+    // A document without a word is refused for that, not for no question.
     QTest::newRow("an empty file")
-        << "empty.txt" << QByteArray() << int(ExitRefused) << "no question found";
+        << "empty.txt" << QByteArray() << int(ExitRefused) << "the file holds no text";
+    QTest::newRow("blank lines only")
+        << "blank.txt" << QByteArray(" \r\n\t\r\n") << int(ExitRefused) << "the file holds no text";
+    QTest::newRow("an empty Word document")
+        << "empty.docx" << docx(dir, {{"word/document.xml", document("<w:p/><w:p></w:p>")}})
+        << int(ExitRefused) << "the Word document holds no text";
 }
 
 void TestImporterHostile::refusedAndNothingTouched() {
@@ -220,7 +226,7 @@ void TestImporterHostile::picturesTooLargeAreNotDecoded() {
     QVERIFY2(
         errors(report).contains(QStringLiteral("figure T-1: its picture word/media/image1.png")),
         qPrintable(errors(report)));
-    QCOMPARE(entries(program), QStringList{QStringLiteral("POOLS/TECH.TST")});
+    QCOMPARE(entries(program), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST"}));
 }
 
 QTEST_GUILESS_MAIN(TestImporterHostile)

@@ -586,8 +586,10 @@ void TestImporterPdf::figuresFromTheLastPages() {
         QVERIFY(errors(report).contains(QStringLiteral("T1A05")));
         return;
     }
+    // Each figure's BMP, and beside it its picture at the PDF's resolution.
     QCOMPARE(entries(out + QStringLiteral("/Bitmaps")),
-             (QStringList{QStringLiteral("T-1.bmp"), QStringLiteral("T-2.bmp")}));
+             (QStringList{QStringLiteral("T-1.bmp"), QStringLiteral("T-1.png"),
+                          QStringLiteral("T-2.bmp"), QStringLiteral("T-2.png")}));
     for (const QString& name : {QStringLiteral("T-1"), QStringLiteral("T-2")}) {
         const QImage image(out + QStringLiteral("/Bitmaps/") + name + QStringLiteral(".bmp"));
         QVERIFY(!image.isNull());

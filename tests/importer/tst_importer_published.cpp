@@ -11,6 +11,7 @@
 #include "format/PoolIndex.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewState.h"
+#include "format/RuleCitations.h"
 #include "importer/Charset.h"
 #include "importer/Figures.h"
 #include "ImporterFixtures.h"
@@ -131,12 +132,16 @@ private slots:
     void shippedDocuments_data();
     void shippedDocuments();
     void shippedImportIsTheSameEveryTime();
+    void shippedRuleCitations_data();
+    void shippedRuleCitations();
     void cleanupTestCase() {
         m_imported.clear();
         m_shipped.reset();
     }
 
 private:
+    // The documents in force imported once, as the install imports them.
+    const Imported& shipped();
     const Imported& imported(int index) {
         std::unique_ptr<Imported>& slot = m_imported[index];
         if (!slot) {
@@ -173,9 +178,11 @@ void TestImporterPublished::countsExactly() {
     QCOMPARE(pool.deleted, expected.deleted);
     QCOMPARE(figureNames(pool), expected.figures);
 
-    QStringList files{QStringLiteral("POOLS/") + expected.poolFile};
+    QStringList files{QStringLiteral("POOLS/") + expected.poolFile,
+                      QStringLiteral("POOLS/") + vel::citationFileName(expected.poolFile)};
     for (const QString& f : expected.figures)
-        files << QStringLiteral("Bitmaps/") + f + QStringLiteral(".bmp");
+        files << QStringLiteral("Bitmaps/") + f + QStringLiteral(".bmp")
+              << QStringLiteral("Bitmaps/") + f + QStringLiteral(".png");
     // The Extra pool's question lines carry no id: its published ids lie
     // beside it, one a line in pool order.
     if (pool.pool.letter == u'E') {
@@ -603,6 +610,14 @@ ImportReport importShipped(const QString& out) {
     return report;
 }
 
+const Imported& TestImporterPublished::shipped() {
+    if (!m_shipped) {
+        m_shipped = std::make_unique<Imported>();
+        m_shipped->report = importShipped(m_shipped->out.path());
+    }
+    return *m_shipped;
+}
+
 void TestImporterPublished::shippedDocuments_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("summary");
@@ -645,11 +660,7 @@ void TestImporterPublished::shippedDocuments() {
     QFETCH(QString, summary);
     QFETCH(QStringList, warnings);
     REQUIRE_DOCUMENTS(shippedDocumentPaths());
-    if (!m_shipped) {
-        m_shipped = std::make_unique<Imported>();
-        m_shipped->report = importShipped(m_shipped->out.path());
-    }
-    const ImportReport& report = m_shipped->report;
+    const ImportReport& report = shipped().report;
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(report.pools.size(), 3);
     const PoolReport& pool = report.pools[index];
@@ -670,7 +681,7 @@ void TestImporterPublished::shippedDocuments() {
     }
     // Velmora's own reader takes the file and finds the pool's first question.
     const QByteArray bytes =
-        readFile(m_shipped->out.filePath(QStringLiteral("POOLS/") + pool.fileName()));
+        readFile(shipped().out.filePath(QStringLiteral("POOLS/") + pool.fileName()));
     QVERIFY(!checkPool(readPoolLines(bytes)).has_value());
 }
 
@@ -685,8 +696,10 @@ void TestImporterPublished::shippedImportIsTheSameEveryTime() {
     QVERIFY2(a.exitCode == ExitWritten, qPrintable(errors(a)));
     QVERIFY2(b.exitCode == ExitWritten, qPrintable(errors(b)));
     const QStringList files = entries(first.path());
-    // Three pools, the Extra pool's published ids, fourteen figures.
-    QCOMPARE(files.size(), 3 + 1 + 14);
+    // Three pools with their rule citations, the Extra pool's published
+    // ids, fourteen figures, each as its BMP and its picture at the
+    // document's resolution.
+    QCOMPARE(files.size(), 3 + 3 + 1 + 14 * 2);
     QVERIFY(files.contains(QStringLiteral("POOLS/EXTRA.IDS")));
     QCOMPARE(entries(second.path()), files);
     for (const QString& f : files)
@@ -695,6 +708,54 @@ void TestImporterPublished::shippedImportIsTheSameEveryTime() {
     QCOMPARE(again.exitCode, int(ExitWritten));
     QCOMPARE(again.written, QStringList());
     QCOMPARE(again.unchanged.size(), files.size());
+}
+
+void TestImporterPublished::shippedRuleCitations_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("cited");            // questions whose header line cites a rule
+    QTest::addColumn<QStringList>("examples"); // id, then its citation ("" for none)
+    QTest::newRow("Technician 2026-2030") << 0 << 68 << QStringList{"T1A01", "97.1",
+                                                                    "T1A03", "97.119(b)(2)",
+                                                                    "T1B02", "97.301, 97.207(c)",
+                                                                    "T1C05", "",
+                                                                    "T2A01", ""};
+    QTest::newRow("General 2023-2027, 6th errata")
+        << 1 << 60 << QStringList{"G1A01", "97.301(d)",
+                                  "G1B06", "97.15(b), PRB-1, 101 FCC 2d 952 (1985)",
+                                  "G1E06", "97.301, ITU Radio Regulations",
+                                  "G2A01", ""};
+    QTest::newRow("Extra 2024-2028, 4th errata")
+        << 2 << 66
+        << QStringList{"E1A01", "97.305, 97.307(b)", "E1F09", "FCC Part 97.113(a)(4)", "E1C04", ""};
+}
+
+void TestImporterPublished::shippedRuleCitations() {
+    // The rule each question's header line cites ("T1A03 (B) [97.119(b)(2)]")
+    // lies beside its pool, one line a question in pool order, and reads
+    // back for the pool written.
+    QFETCH(int, index);
+    QFETCH(int, cited);
+    QFETCH(QStringList, examples);
+    REQUIRE_DOCUMENTS(shippedDocumentPaths());
+    const ImportReport& report = shipped().report;
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    const PoolReport& pool = report.pools[index];
+    QVERIFY(
+        report.written.contains(QStringLiteral("POOLS/") + vel::citationFileName(pool.fileName())));
+    const std::optional<QStringList> citations =
+        vel::readCitations(shipped().out.path() + u'/', pool.fileName(), pool.pool.questionCount());
+    QVERIFY(citations.has_value());
+    QCOMPARE(citations->size() - citations->count(QString()), cited);
+    QStringList ids;
+    for (const Subelement& s : pool.pool.subelements)
+        for (const Group& g : s.groups)
+            for (const Question& q : g.questions)
+                ids << q.id;
+    for (qsizetype k = 0; k + 1 < examples.size(); k += 2) {
+        const qsizetype at = ids.indexOf(examples[k]);
+        QVERIFY2(at >= 0, qPrintable(examples[k]));
+        QCOMPARE(citations->at(at), examples[k + 1]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImporterPublished)

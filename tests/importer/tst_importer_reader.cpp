@@ -428,6 +428,7 @@ void TestImporterReader::corporaReadAsInProcess() {
             QCOMPARE(a.parsed.questions[q].key, h.parsed.questions[q].key);
         }
         QCOMPARE(a.parsed.titles, h.parsed.titles);
+        QCOMPARE(a.parsed.citations, h.parsed.citations);
         QCOMPARE(a.parsed.refusals, h.parsed.refusals);
         QCOMPARE(a.parsed.warnings, h.parsed.warnings);
         QCOMPARE(a.parsed.endLine, h.parsed.endLine);

@@ -6,6 +6,7 @@
 
 #include "files/FileIO.h"
 #include "files/FileNames.h"
+#include "format/Explanations.h"
 #include "format/Journal.h"
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
@@ -174,6 +175,7 @@ private slots:
     void sharedDocuments_data();
     void sharedDocuments();
     void journalKeepsTheUnchangedQuestions();
+    void explanationsFollowTheirQuestions();
     void extraIdsBesideThePool();
 };
 
@@ -183,7 +185,8 @@ void TestImporterReview::carriesTheReviewOver() {
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(readFile(s.path(QStringLiteral("review.Tec"))), carriedReview);
     QCOMPARE(readFile(s.path(keptName())), firstReview);
-    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", "review.Tec", keptName()}));
+    QCOMPARE(entries(s.program),
+             (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST", "review.Tec", keptName()}));
     QCOMPARE(outputLines(report).value(1),
              QStringLiteral("review.Tec: 3 statuses carried over, 4 questions start unanswered; "
                             "the earlier review is kept as %1")
@@ -204,11 +207,11 @@ void TestImporterReview::sameEditionChangesNothing() {
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(snapshot(s.program), before);
     QVERIFY(report.written.isEmpty());
-    QCOMPARE(report.unchanged, QStringList{QStringLiteral("POOLS/TECH.TST")});
+    QCOMPARE(report.unchanged, (QStringList{"POOLS/TECH.TST", "POOLS/TECH.FCC"}));
     const QStringList lines = outputLines(report);
     QCOMPARE(lines.value(1), QStringLiteral("review.Tec: every status stays with its question; "
                                             "the review file is left as it is"));
-    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST in %1")
+    QCOMPARE(lines.value(2), QStringLiteral("Unchanged: POOLS/TECH.TST, POOLS/TECH.FCC in %1")
                                  .arg(QDir::toNativeSeparators(QDir(s.program).absolutePath())));
 }
 
@@ -242,7 +245,7 @@ void TestImporterReview::setsAsideAReviewThatFitsNoPool() {
         QVERIFY(QFile::remove(s.path(QStringLiteral("POOLS/TECH.TST"))));
     const ImportReport report = importInto(s.program, s.second);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", keptName()}));
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST", keptName()}));
     QCOMPARE(readFile(s.path(keptName())), review);
     QVERIFY(!vel::reviewFileExists(s.program + u'/', QStringLiteral("TEC")));
     QCOMPARE(outputLines(report).value(1),
@@ -257,8 +260,8 @@ void TestImporterReview::reviewNamedInAnotherCase() {
     Studied s(firstReview, QStringLiteral("REVIEW.TEC"));
     const ImportReport report = importInto(s.program, s.second);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(s.program),
-             (QStringList{"POOLS/TECH.TST", "REVIEW.TEC", keptName("REVIEW.TEC")}));
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST", "REVIEW.TEC",
+                                              keptName("REVIEW.TEC")}));
     QCOMPARE(readFile(s.path(QStringLiteral("REVIEW.TEC"))), carriedReview);
     QCOMPARE(readFile(s.path(keptName("REVIEW.TEC"))), firstReview);
 }
@@ -326,9 +329,11 @@ void TestImporterReview::noReviewNoKeptFile() {
     Studied s(firstReview, QStringLiteral("review.Gen"));
     const ImportReport report = importInto(s.program, s.second);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
-    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.TST", "review.Gen"}));
+    QCOMPARE(entries(s.program), (QStringList{"POOLS/TECH.FCC", "POOLS/TECH.TST", "review.Gen"}));
     QCOMPARE(readFile(s.path(QStringLiteral("review.Gen"))), firstReview);
-    QCOMPARE(outputLines(report).size(), 2);
+    // The summary, the pool written and the rule citations unchanged (every
+    // question of both editions cites 97.1): no line of a review.
+    QCOMPARE(outputLines(report).size(), 3);
 }
 
 void TestImporterReview::failureAnywhereLeavesEverythingAsItWas_data() {
@@ -536,6 +541,73 @@ void TestImporterReview::journalKeepsTheUnchangedQuestions() {
     Studied none(firstReview);
     const ImportReport plain = importInto(none.program, none.second);
     QVERIFY(!outputLines(plain).join('\n').contains(QStringLiteral("practice.")));
+}
+
+// The identity of an item as the pool written from it gives it.
+vel::QuestionIdentity identityOf(const Item& i) {
+    std::array<QString, 4> answers;
+    for (int k = 0; k < 4; ++k)
+        answers[size_t(k)] = i.answers[k].mid(3);
+    return vel::questionIdentity(i.text, answers, int(QStringLiteral("ABCD").indexOf(i.key)) + 1);
+}
+
+// The explanations need no step of their own either: the summary counts
+// the questions of the new edition that keep one by identity and the
+// records left without a question, and a check lists the first line of
+// each record still to write.
+void TestImporterReview::explanationsFollowTheirQuestions() {
+    Studied s(firstReview);
+    QByteArray why = "# The first edition's explanations.\n\n";
+    for (const Item& i : firstEdition())
+        why += (i.id + u'\t' + vel::identityText(identityOf(i)) + QStringLiteral("\nWhy ") +
+                i.text + QStringLiteral("\n\n"))
+                   .toUtf8();
+    why += "T9Z99\tnot an identity\nA record gone wrong.\n";
+    writeFile(s.program, QStringLiteral("POOLS/TECH.WHY"), why);
+
+    ImportOptions check;
+    check.checkOnly = true;
+    const ImportReport checked = importInto(s.program, s.second, check);
+    QVERIFY2(checked.exitCode == ExitWritten, qPrintable(errors(checked)));
+    // T1A01, T1A03, T1B02 and T2A02 are unchanged; the records of T1A02
+    // (withdrawn), of T1B01 as it was worded and of T2A01 as it was keyed
+    // match no question now.
+    const QList<Item> next = secondEdition();
+    const QStringList lines = outputLines(checked);
+    const qsizetype at = lines.indexOf(
+        QStringLiteral("TECH.WHY: 4 of 7 questions have an explanation; 3 records match no "
+                       "question"));
+    QVERIFY2(at >= 0, qPrintable(lines.join(u'\n')));
+    QCOMPARE(lines.mid(at + 1, 4),
+             (QStringList{QStringLiteral("TECH.WHY: the questions without one, each as the first "
+                                         "line of its record:"),
+                          QStringLiteral("T1B01\t") + vel::identityText(identityOf(next[2])),
+                          QStringLiteral("T2A01\t") + vel::identityText(identityOf(next[4])),
+                          QStringLiteral("T2A03\t") + vel::identityText(identityOf(next[6]))}));
+    QVERIFY2(errorLines(checked).contains(QStringLiteral(
+                 "velmora-import: warning: TECH.WHY, line 24: a record begins with the question's "
+                 "published id, a TAB and its identity (16 hexadecimal digits, lower case); the "
+                 "record is not used.")),
+             qPrintable(errorLines(checked).join(u'\n')));
+
+    // An import says as much and lists nothing; the file stays as it is.
+    const ImportReport imported = importInto(s.program, s.second);
+    QVERIFY2(imported.exitCode == ExitWritten, qPrintable(errors(imported)));
+    QVERIFY(outputLines(imported).contains(lines[at]));
+    QVERIFY(!outputLines(imported).contains(lines[at + 1]));
+    QCOMPARE(readFile(s.path(QStringLiteral("POOLS/TECH.WHY"))), why);
+
+    // A file that cannot be read is said to be unused; without one, nothing
+    // is said.
+    writeFile(s.program, QStringLiteral("POOLS/TECH.WHY"),
+              QByteArray(vel::maxExplanationBytes + 1, '\n'));
+    QVERIFY(outputLines(importInto(s.program, s.second, check))
+                .contains(QStringLiteral("TECH.WHY is not used: it holds more than 4194304 "
+                                         "bytes, more than any pool's explanations")));
+    QVERIFY(QFile::remove(s.path(QStringLiteral("POOLS/TECH.WHY"))));
+    QVERIFY(!outputLines(importInto(s.program, s.second, check))
+                 .join(u'\n')
+                 .contains(QStringLiteral("WHY")));
 }
 
 // The Extra pool's question lines carry no id: the ids are written beside

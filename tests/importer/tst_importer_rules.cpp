@@ -3,6 +3,7 @@
 // the output folder as it was; every warning names its question and the
 // pool is written.
 
+#include "format/RuleCitations.h"
 #include "importer/Figures.h"
 #include "importer/PoolCheck.h"
 #include "importer/PoolLayout.h"
@@ -375,7 +376,10 @@ void TestImporterRules::warnings() {
     QVERIFY(!bytes.isEmpty());
     for (const QByteArray& line : bytes.split('\n'))
         QVERIFY(line.size() <= vel::maxLineLength + 1);
-    QStringList expected{QStringLiteral("POOLS/") + report.pools.first().fileName()};
+    // Beside every pool the rules its questions cite.
+    QStringList expected{QStringLiteral("POOLS/") + report.pools.first().fileName(),
+                         QStringLiteral("POOLS/") +
+                             vel::citationFileName(report.pools.first().fileName())};
     // Beside the Extra pool, whose question lines carry no id, its ids.
     if (report.pools.first().pool.letter == u'E')
         expected << QStringLiteral("POOLS/EXTRA.IDS");

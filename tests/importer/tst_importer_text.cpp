@@ -5,6 +5,7 @@
 
 #include "format/Ansi.h"
 #include "format/FigureName.h"
+#include "format/RuleCitations.h"
 #include "importer/BareFigureNames.h"
 #include "importer/Charset.h"
 #include "importer/Figures.h"
@@ -34,6 +35,8 @@ private slots:
     void figureOrder_data();
     void figureOrder();
     void readsASmallPublishedText();
+    void ruleCitations_data();
+    void ruleCitations();
     void headersMissingFallBackToIds();
     void bodyIsFoundAfterErrataAndSyllabus_data();
     void bodyIsFoundAfterErrataAndSyllabus();
@@ -409,6 +412,55 @@ void TestImporterText::figureOrder() {
     QFETCH(QStringList, mentions);
     QFETCH(QStringList, order);
     QCOMPARE(vel::importer::figureOrder(mentions), order);
+}
+
+void TestImporterText::ruleCitations_data() {
+    QTest::addColumn<QString>("header");   // the question's header line
+    QTest::addColumn<QString>("citation"); // as kept, or empty
+    QTest::addColumn<QString>("text");     // the question's text as read
+    QTest::addColumn<QString>("warning");  // the start of a warning, or empty
+    const QString asked = QStringLiteral("What is asked?");
+    QTest::newRow("one section") << "T1A03 (B) [97.119(b)(2)]"
+                                 << "97.119(b)(2)" << asked << "";
+    QTest::newRow("several, blanks made one") << "T1A03 (B)  [ 97.301,   97.207(c) ]"
+                                              << "97.301, 97.207(c)" << asked << "";
+    QTest::newRow("no blank after the key") << "T1A03(B)[97.1]"
+                                            << "97.1" << asked << "";
+    QTest::newRow("none") << "T1A03 (B)"
+                          << "" << asked << "";
+    QTest::newRow("empty brackets") << "T1A03 (B) []"
+                                    << "" << asked << "";
+    QTest::newRow("the question's text after it")
+        << "T1A03 (B) [97.1] Which rule?"
+        << "97.1" << QStringLiteral("Which rule? What is asked?") << "";
+    QTest::newRow("too long to keep")
+        << QStringLiteral("T1A03 (B) [%1]").arg(QString(vel::maxCitationLength + 1, u'7')) << ""
+        << asked
+        << QStringLiteral(
+               "T1A03: the rule citation \"[7777777777777777777777777777777777777777...]\" "
+               "is longer than 200 characters; it is left out");
+}
+
+void TestImporterText::ruleCitations() {
+    QFETCH(QString, header);
+    QFETCH(QString, citation);
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+    QStringList question =
+        block(QStringLiteral("T1A03"), QStringLiteral("B"), QStringLiteral("What is asked?"));
+    question[0] = header;
+    const QStringList lines =
+        QStringList{QStringLiteral("SUBELEMENT T1 - RULES [1 Exam Question - 1 Group]"),
+                    QStringLiteral("T1A - Rules")} +
+        question + QStringList{QStringLiteral("~~~~End of question pool text~~~~")};
+    const ParsedText parsed = parsePublishedText(lines);
+    QCOMPARE(parsed.questions.size(), 1);
+    QCOMPARE(parsed.questions.first().text, text);
+    QCOMPARE(parsed.citations.value(QStringLiteral("T1A03")), citation);
+    QCOMPARE(parsed.citations.contains(QStringLiteral("T1A03")), !citation.isEmpty());
+    QCOMPARE(parsed.warnings.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QCOMPARE(parsed.warnings.first().message(), warning);
 }
 
 void TestImporterText::readsASmallPublishedText() {

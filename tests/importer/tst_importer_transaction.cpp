@@ -9,6 +9,7 @@
 
 #include "files/FileIO.h"
 #include "files/FolderLock.h"
+#include "format/FolderTransaction.h"
 #include "ImporterFixtures.h"
 
 #include <csignal>
@@ -98,25 +99,49 @@ States states(int pictures, bool carried) {
     return s;
 }
 
+// The folder without the names of the importer's own that nothing reads.
+QMap<QString, QByteArray> withoutImporterNames(QMap<QString, QByteArray> files) {
+    for (const QString& name : files.keys())
+        if (name.contains(QStringLiteral(".velmora-import")))
+            files.remove(name);
+    return files;
+}
+
 // What the next run finds and leaves: old or new as a whole, the
 // learner's statuses at review.Tec (or set aside under the kept name), and
 // nothing of the importer's own.
 void checkNextRun(Studied& study, const States& s, const QString& at, int& old, int& fresh) {
-    // A check of the new edition alone: it finishes what it finds first,
-    // and says so.
+    // A check of the new edition alone writes nothing, and says whether an
+    // import was cut short.
     const bool record =
         QFileInfo::exists(QDir(study.program).filePath(QStringLiteral(".velmora-import.journal")));
     ImportOptions check = study.options;
     check.figures.clear();
     check.checkOnly = true;
+    const QMap<QString, QByteArray> killed = snapshot(study.program);
     const ImportReport next = runImport(check);
     QVERIFY2(next.exitCode == ExitWritten, qPrintable(at + u' ' + errors(next)));
-    QCOMPARE(errors(next).contains(QStringLiteral("was cut short after it had begun to put its "
-                                                  "files in place; it is now completed")),
+    QCOMPARE(errors(next).contains(
+                 QStringLiteral("was cut short (%1 records it): the next import, "
+                                "or the first of the program and its tools to "
+                                "read the folder, completes it")
+                     .arg(QDir(study.program).filePath(QStringLiteral(".velmora-import.journal")))),
              record);
-    const QMap<QString, QByteArray> now = snapshot(study.program);
+    QCOMPARE(snapshot(study.program), killed);
+    // The first program to read the folder finishes the import, as the
+    // next import would.
+    {
+        vel::FolderReading reading;
+        QCOMPARE(reading.take(study.program + u'/'), vel::FolderReading::State::Whole);
+        QCOMPARE(reading.told().join(u' ').contains(QStringLiteral("it is now completed")), record);
+    }
+    const QMap<QString, QByteArray> now = withoutImporterNames(snapshot(study.program));
     QVERIFY2(now == s.before || now == s.after,
              qPrintable(at + QStringLiteral(": ") + entries(study.program).join(u' ')));
+    // The next import removes what the killed one left.
+    ImportOptions again = study.options;
+    const ImportReport tidy = runImport(again);
+    QVERIFY2(tidy.exitCode == ExitWritten, qPrintable(at + u' ' + errors(tidy)));
     QVERIFY2(importerNames(study.program).isEmpty(), qPrintable(at));
     const QString kept =
         QStringLiteral("review.Tec.kept-") + QDate::currentDate().toString(Qt::ISODate);
@@ -144,6 +169,10 @@ private slots:
     void twoImportsAtOnce();
     void intentRecordOfAnotherProgram_data();
     void intentRecordOfAnotherProgram();
+    void plantedRecord_data();
+    void plantedRecord();
+    void recordOfFilesBesidePoolsAndFigures_data();
+    void recordOfFilesBesidePoolsAndFigures();
     void leftoversOfKilledRuns_data();
     void leftoversOfKilledRuns();
 };
@@ -174,17 +203,7 @@ void TestImporterTransaction::killedAtEveryOperation() {
     int old = 0, fresh = 0;
     for (int n = 1; n <= operations; ++n) {
         Studied study(pictures, carried);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            FaultInjector::reset();
-            FaultInjector::killAtNth(n);
-            runImport(study.options);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+        QVERIFY2(importKilledAt(n, study.options),
                  qPrintable(QStringLiteral("operation %1").arg(n)));
         checkNextRun(study, s, QStringLiteral("killed at operation %1").arg(n), old, fresh);
         if (QTest::currentTestFailed())
@@ -358,6 +377,193 @@ void TestImporterTransaction::intentRecordOfAnotherProgram() {
     QCOMPARE(snapshot(study.program), before);
 }
 
+void TestImporterTransaction::plantedRecord_data() {
+    QTest::addColumn<QByteArray>("record"); // %1: the home folder beside the program folder
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("link"); // made in the program folder, to the home folder
+    QTest::newRow("undo: a key file outside, by its full path")
+        << QByteArray("undo\nwrite %1/.ssh/id_ed25519 %1/.ssh/.id_ed25519.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "";
+    QTest::newRow("undo: a thesis, up and out of the folder")
+        << QByteArray("undo\nlink ../home/thesis.tex ../home/.thesis.tex.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "";
+    QTest::newRow("undo: a folder outside")
+        << QByteArray("undo\nfolder ../home/empty\nwrite POOLS/TECH.TST "
+                      "POOLS/.TECH.TST.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "";
+    QTest::newRow("forward: a login script replaced by a planted file")
+        << QByteArray("forward\nwrite %1/.profile %1/..profile.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "";
+    QTest::newRow("forward: a login script by a name of the program's through a link")
+        << QByteArray("forward\nwrite POOLS/TECH.TST POOLS/.TECH.TST.velmora-import-1-0 -\n")
+        << "goes through"
+        << "POOLS";
+    QTest::newRow("undo: a figure's name through a link")
+        << QByteArray("undo\nwrite Bitmaps/thesis.bmp Bitmaps/.thesis.bmp.velmora-import-1-0 -\n")
+        << "goes through"
+        << "Bitmaps";
+    QTest::newRow("undo: the file a review link leads to, without its second name")
+        << QByteArray("undo\nwrite %1/thesis.tex %1/.thesis.tex.velmora-import-1-0 -\n")
+        << "none of the program's files"
+        << "review.Tec";
+}
+
+// A program folder someone hands over, holding an intent record of its
+// own making: a check, an import and every program that reads the folder
+// follow it in nothing; each says so, and nothing outside the folder (nor
+// in it) changes.
+void TestImporterTransaction::plantedRecord() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, why);
+    QFETCH(QString, link);
+    Studied study(0);
+    const QString home = QDir(study.dir.path()).filePath(QStringLiteral("home"));
+    writeFile(home, QStringLiteral(".ssh/id_ed25519"), "a key");
+    writeFile(home, QStringLiteral(".ssh/.id_ed25519.velmora-import-1-0"), "planted");
+    writeFile(home, QStringLiteral("thesis.tex"), "three years of work");
+    writeFile(home, QStringLiteral(".thesis.tex.velmora-import-1-0"), "planted");
+    writeFile(home, QStringLiteral("thesis.bmp"), "a picture of the learner's");
+    writeFile(home, QStringLiteral(".thesis.bmp.velmora-import-1-0"), "planted");
+    writeFile(home, QStringLiteral(".profile"), "the login script");
+    writeFile(home, QStringLiteral("..profile.velmora-import-1-0"), "planted");
+    writeFile(home, QStringLiteral("TECH.TST"), "the learner's own");
+    writeFile(home, QStringLiteral(".TECH.TST.velmora-import-1-0"), "planted");
+    QVERIFY(QDir().mkpath(QDir(home).filePath(QStringLiteral("empty"))));
+    if (!link.isEmpty()) {
+        const QString name = QDir(study.program).filePath(link);
+        QVERIFY(QFile::remove(name) || QDir(name).removeRecursively());
+        QVERIFY(QFile::link(link == QLatin1String("review.Tec")
+                                ? QDir(home).filePath(QStringLiteral("thesis.tex"))
+                                : home,
+                            name));
+    }
+    writeFile(study.program, QStringLiteral(".velmora-import.journal"),
+              "velmora file set 1\n" + QString::fromLatin1(record).arg(home).toLocal8Bit() +
+                  "end\n");
+    auto hidden = [](const QString& dir) {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                       QDir::Hidden | QDir::System))
+            files.insert(name, readFile(QDir(dir).filePath(name)));
+        return files;
+    };
+    const QMap<QString, QByteArray> homeBefore = hidden(home), sshBefore = hidden(home + "/.ssh"),
+                                    programBefore = hidden(study.program);
+    const QMap<QString, QByteArray> before = snapshot(study.program);
+    auto unchanged = [&] {
+        QCOMPARE(hidden(home), homeBefore);
+        QCOMPARE(hidden(home + "/.ssh"), sshBefore);
+        QVERIFY(QFileInfo(QDir(home).filePath(QStringLiteral("empty"))).isDir());
+        QCOMPARE(snapshot(study.program), before);
+    };
+    const QString journal = QDir(study.program).filePath(".velmora-import.journal");
+
+    // The check says so and writes nothing at all, no lock file either.
+    ImportOptions check = study.options;
+    check.checkOnly = true;
+    const ImportReport checked = runImport(check);
+    QVERIFY2(errors(checked).contains(journal + QStringLiteral(" cannot be followed")) &&
+                 errors(checked).contains(why),
+             qPrintable(errors(checked)));
+    unchanged();
+    QCOMPARE(hidden(study.program), programBefore);
+    // The import refuses, and every program reading the folder reads none of it.
+    const ImportReport imported = runImport(study.options);
+    QCOMPARE(imported.exitCode, int(ExitFailed));
+    QVERIFY2(errors(imported).contains(why), qPrintable(errors(imported)));
+    unchanged();
+    vel::FolderReading reading;
+    QCOMPARE(reading.take(study.program + u'/'), vel::FolderReading::State::CutShort);
+    QVERIFY2(reading.told().join(u' ').contains(why), qPrintable(reading.told().join(u' ')));
+    unchanged();
+}
+
+void TestImporterTransaction::recordOfFilesBesidePoolsAndFigures_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("after"); // at the target once followed; empty: none there
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("forward: the rule citations beside a pool")
+        << QByteArray("forward\nwrite POOLS/TECH.FCC POOLS/.TECH.FCC.velmora-import-1-0 -\n")
+        << "POOLS/TECH.FCC" << QByteArray("citations") << true;
+    QTest::newRow("forward: a figure's picture of its source")
+        << QByteArray("forward\nwrite Bitmaps/T-1.png Bitmaps/.T-1.png.velmora-import-1-0 -\n")
+        << "Bitmaps/T-1.png" << QByteArray("picture") << true;
+    QTest::newRow("forward: an earlier picture of its source removed")
+        << QByteArray("forward\nremove Bitmaps/T-2.png - Bitmaps/.T-2.png.velmora-import-1-1-old\n")
+        << "Bitmaps/T-2.png" << QByteArray() << true;
+    QTest::newRow("undo: an earlier picture of its source put back")
+        << QByteArray("undo\nremove Bitmaps/T-2.png - Bitmaps/.T-2.png.velmora-import-1-1-old\n")
+        << "Bitmaps/T-2.png" << QByteArray("earlier picture") << true;
+    QTest::newRow("the explanations beside a pool, which only the install writes")
+        << QByteArray("forward\nwrite POOLS/TECH.WHY POOLS/.TECH.WHY.velmora-import-1-0 -\n")
+        << "POOLS/TECH.WHY" << QByteArray() << false;
+    QTest::newRow("a figure's picture of another kind")
+        << QByteArray("forward\nwrite Bitmaps/T-1.jpg Bitmaps/.T-1.jpg.velmora-import-1-0 -\n")
+        << "Bitmaps/T-1.jpg" << QByteArray() << false;
+    QTest::newRow("citations beside no pool of the catalogue")
+        << QByteArray("forward\nwrite POOLS/NOTES.FCC POOLS/.NOTES.FCC.velmora-import-1-0 -\n")
+        << "POOLS/NOTES.FCC" << QByteArray() << false;
+}
+
+// The files an import writes beside the pools and the figures (the rule
+// citations, the pictures of the figures' sources, and the removal of one
+// an earlier import left) are among the names its recovery follows, and
+// the same kinds of name for files it never writes are not.
+void TestImporterTransaction::recordOfFilesBesidePoolsAndFigures() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, followed);
+    Studied study(0);
+    for (const char* name :
+         {"POOLS/.TECH.WHY.velmora-import-1-0", "Bitmaps/.T-1.jpg.velmora-import-1-0",
+          "POOLS/.NOTES.FCC.velmora-import-1-0"})
+        writeFile(study.program, QString::fromLatin1(name), "planted");
+    writeFile(study.program, QStringLiteral("POOLS/.TECH.FCC.velmora-import-1-0"), "citations");
+    writeFile(study.program, QStringLiteral("Bitmaps/.T-1.png.velmora-import-1-0"), "picture");
+    // For a removal, the earlier picture and its second name as the commit
+    // leaves them: both names before the removal, the second alone after it.
+    const QString second =
+        QDir(study.program).filePath(QStringLiteral("Bitmaps/.T-2.png.velmora-import-1-1-old"));
+    if (record.contains("remove")) {
+        const QString earlier =
+            writeFile(study.program, QStringLiteral("Bitmaps/T-2.png"), "earlier picture");
+        if (record.startsWith("undo"))
+            QVERIFY(QFile::rename(earlier, second));
+        else
+            QVERIFY(::link(QFile::encodeName(earlier).constData(),
+                           QFile::encodeName(second).constData()) == 0);
+    }
+    writeFile(study.program, QStringLiteral(".velmora-import.journal"),
+              "velmora file set 1\n" + record + "end\n");
+    const QMap<QString, QByteArray> before = snapshot(study.program);
+    vel::FolderReading reading;
+    const vel::FolderReading::State state = reading.take(study.program + u'/');
+    const QString told = reading.told().join(u' ');
+    const QString path = QDir(study.program).filePath(target);
+    if (!followed) {
+        QCOMPARE(state, vel::FolderReading::State::CutShort);
+        QVERIFY2(told.contains(QStringLiteral("none of the program's files")), qPrintable(told));
+        QCOMPARE(snapshot(study.program), before);
+        QVERIFY(vel::importCutShort(study.program + u'/'));
+        return;
+    }
+    QCOMPARE(state, vel::FolderReading::State::Whole);
+    QVERIFY2(told.contains(record.startsWith("undo") ? QStringLiteral("it is now undone")
+                                                     : QStringLiteral("it is now completed")),
+             qPrintable(told));
+    QVERIFY(!vel::importCutShort(study.program + u'/'));
+    QCOMPARE(QFileInfo::exists(path), !after.isEmpty());
+    if (!after.isEmpty())
+        QCOMPARE(readFile(path), after);
+    QVERIFY(!QFileInfo::exists(second));
+}
+
 void TestImporterTransaction::leftoversOfKilledRuns_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("live"); // the process that made it still runs
@@ -398,9 +604,14 @@ void TestImporterTransaction::leftoversOfKilledRuns() {
                        QFile::encodeName(path).constData()) == 0);
     else
         writeFile(path, "left behind");
+    // A check leaves it; the next import removes it, where it is one of a
+    // run that is gone.
     ImportOptions check = study.options;
     check.checkOnly = true;
-    const ImportReport report = runImport(check);
+    ImportReport report = runImport(check);
+    QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
+    QVERIFY(QFileInfo::exists(path));
+    report = runImport(study.options);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(!QFileInfo::exists(path), removed);
 }

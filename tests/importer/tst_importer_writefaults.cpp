@@ -69,7 +69,8 @@ struct Fixture {
     }
 };
 
-const QStringList runFiles{QStringLiteral("POOLS/GENERAL.TST"), QStringLiteral("POOLS/TECH.TST"),
+const QStringList runFiles{QStringLiteral("POOLS/GENERAL.TST"), QStringLiteral("POOLS/GENERAL.FCC"),
+                           QStringLiteral("POOLS/TECH.TST"), QStringLiteral("POOLS/TECH.FCC"),
                            QStringLiteral("Bitmaps/T-1.bmp")};
 // The names a run works on besides the files it writes: the folders, the
 // lock file, the intent record of its renames and the review files it looks at.

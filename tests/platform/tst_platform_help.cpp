@@ -453,9 +453,12 @@ void TestHelp::shippedHelpHasTheTopicsTheLearnerNeeds() {
           "importing"})
         QVERIFY2(anchors.contains(QLatin1String(anchor)), anchor);
     QCOMPARE(QSet<QString>(anchors.begin(), anchors.end()).size(), anchors.size());
-    for (const char* name : {"NOVICE.TST", "TECH.TST", "GENERAL.TST", "ADVANCED.TST", "EXTRA.TST",
-                             "POOLS", "Bitmaps", "review.Nov", ".bmp"})
+    for (const char* name :
+         {"NOVICE.TST", "TECH.TST", "GENERAL.TST", "ADVANCED.TST", "EXTRA.TST", "POOLS", "Bitmaps",
+          "review.Nov", ".bmp", "velmora-practice", "practice.Tec", "practice journals"})
         QVERIFY2(html.contains(QLatin1String(name)), name);
+    // The review files are not the only files written beside the program.
+    QVERIFY(!html.contains(QLatin1String("only files Velmora writes")));
 }
 
 void TestHelp::shippedHelpLinksAllLead() {

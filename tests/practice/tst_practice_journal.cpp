@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <QScreen>
+#include <QScrollArea>
 #include <QtTest>
 #include <sys/stat.h>
 #include <utime.h>
@@ -106,6 +107,7 @@ private slots:
     void drillJournalFault();
     void examWritesJournalAtFinish();
     void examFinishFault();
+    void examAfterANumberThatCannotBeFollowed();
     void examClosedWritesNothing();
     void journalThatCannotBeWritten();
     void reviewFileIsEvidenceOnly();
@@ -237,7 +239,7 @@ void TestPracticeJournal::drillWritesJournal() {
     // A new study of the folder reads them back: N1A01 and N1A02 are no
     // longer new, and N1A01, last answered right, is not missed.
     JournalStudy again(f.dir, d);
-    const QList<DrillInput> memory = again.memory();
+    const QList<DrillInput> memory = again.memory(noon.date());
     QVERIFY(memory[0].due);
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].due);
@@ -334,12 +336,13 @@ void TestPracticeJournal::examWritesJournalAtFinish() {
 
     QStringList expected{"N1B03 =N1B03 exam-1 " + keyLetter(d, 5) + " right"};
     for (int k = 0; k < exam.count(); ++k) {
-        if (k == 2)
-            continue;
         const int q = exam.item(k).question;
         const QString id = d.questions[q].id;
+        // The blank one as a wrong answer, "-", so that it comes back.
         expected << id + " =" + id + " exam-2 " +
-                        (k == 1 ? wrongLetter(d, q) + " wrong" : keyLetter(d, q) + " right");
+                        (k == 1   ? wrongLetter(d, q) + " wrong"
+                         : k == 2 ? QStringLiteral("- wrong")
+                                  : keyLetter(d, q) + " right");
     }
     const QStringList lines = journalLines(f.dir, d);
     // The earlier line, with the time of its own day, then this exam's.
@@ -391,7 +394,42 @@ void TestPracticeJournal::examFinishFault() {
         QCOMPARE(lines[k], id + " =" + id + " exam-1 " +
                                keyLetter(d, form.session().exam()->item(k).question) + " right");
     }
-    QCOMPARE(form.VerdictText->caption(), QStringLiteral("Passed"));
+    QCOMPARE(form.VerdictLine->caption(), QStringLiteral("Passed"));
+}
+
+// A planted line of an exam number past the highest is refused on reading,
+// named by its line, and the next exam is recorded at Finish all the same.
+void TestPracticeJournal::examAfterANumberThatCannotBeFollowed() {
+    Folder f;
+    QVERIFY(f.open());
+    const StudyPool& d = f.load.pool;
+    const QByteArray planted = "2026-12-20T10:00:00Z\tN1B03\t" +
+                               identityText(d.questions[5].identity).toLatin1() +
+                               "\texam-999999999\tA\tright\n";
+    f.folder.write(QStringLiteral("practice.Nov"), planted);
+    JournalStudy study(f.dir, d);
+    QCOMPARE(study.problems().size(), 1);
+    QVERIFY2(study.problems()[0].contains(QStringLiteral("practice.Nov, line 1:")),
+             qPrintable(study.problems()[0]));
+    QCOMPARE(study.nextExamNumber(), 1);
+    PracticeForm form(d, study, f.dir);
+    form.setClock([] { return noon; });
+    form.startExam();
+    const Exam& exam = *form.session().exam();
+    for (int k = 0; k < exam.count(); ++k) {
+        if (k > 0)
+            form.goOn();
+        form.answer(exam.item(k).key);
+    }
+    MessageBox::clear();
+    form.finishExam();
+    QCOMPARE(form.session().mode(), PracticeSession::Mode::Result);
+    QVERIFY(MessageBox::records().isEmpty()); // no failure to record it
+    // The planted line (of another time), then this exam's.
+    const QStringList lines = journalLines(f.dir, d);
+    QCOMPARE(lines.size(), 2 + exam.count());
+    for (const QString& line : lines.mid(2))
+        QVERIFY2(line.contains(QStringLiteral(" exam-1 ")), qPrintable(line));
 }
 
 void TestPracticeJournal::examClosedWritesNothing() {
@@ -456,29 +494,35 @@ void TestPracticeJournal::reviewFileIsEvidenceOnly() {
     JournalStudy study(f.dir, d);
     QVERIFY(study.problems().isEmpty());
     QCOMPARE(study.reviewStatuses(), statuses);
-    const QList<QuestionMemory> m = study.memories();
+    const QList<QuestionMemory> m = study.state(noon.date()).memories;
     QCOMPARE(m[0].reviews(), 1);
     QCOMPARE(m[0].lastReview(), weekAgo.date());
     QCOMPARE(m[1].reviews(), 1);
     QVERIFY(m[1].state().stability < m[0].state().stability);
     QCOMPARE(m[2].reviews(), 0);
-    const QList<DrillInput> memory = study.memory();
+    const QList<DrillInput> memory = study.memory(noon.date());
     QVERIFY(!memory[0].missed);
     QVERIFY(memory[1].missed);
-    // Question 2, wrong a week ago, is due; it comes first.
-    QCOMPARE(chooseDrill(memory, noon.date(), 1), QList<int>{1});
+    // Both are due: question 2, wrong a week ago, and question 1, whose
+    // right first try may have been a guess (one right of two first
+    // answers says little of what the learner knew). Due the same day,
+    // they come in pool order, before the new ones.
+    QVERIFY(memory[0].isDueOn(noon.date()) && memory[1].isDueOn(noon.date()));
+    QCOMPARE(chooseDrill(memory, noon.date(), 3), (QList<int>{0, 1, 2}));
 
     // A drill writes the journal and leaves the review file as it was.
     PracticeForm form(d, study, f.dir);
     form.setClock([] { return noon; });
-    form.setDrillCount(1);
+    form.setDrillCount(2);
     form.startDrill();
+    form.answer(d.questions[0].key);
+    form.goOn();
     form.answer(d.questions[1].key);
     QCOMPARE(vel::test::readFile(review), statuses);
     QCOMPARE(QFileInfo(review).lastModified().toSecsSinceEpoch(), weekAgo.toSecsSinceEpoch());
-    // Answered right in the journal, the first answer of the review still
-    // marks it missed.
-    QVERIFY(study.memory()[1].missed);
+    // Answered right in the journal, it is no longer missed: missed while
+    // the latest answer is wrong, whichever evidence gave it.
+    QVERIFY(!study.memory(noon.date())[1].missed);
 
     // A review file that does not fit the pool is not used, and says so.
     QFile::setPermissions(review, QFile::ReadOwner | QFile::WriteOwner);
@@ -519,11 +563,12 @@ void TestPracticeJournal::windowAndPracticeSideBySide() {
     const QByteArray journal = f.folder.read(QStringLiteral("practice.Nov"));
     program->Save1Click();
     QCOMPARE(f.folder.read(QStringLiteral("practice.Nov")), journal);
-    // A new study takes the saved review as evidence: question 1, wrong at
-    // the window's first try, counts as missed.
+    // A new study takes the saved review as evidence; question 1, wrong at
+    // the window's first try, was answered right in the drill since: its
+    // latest answer is right, and it is not missed.
     JournalStudy after(f.dir, d);
     QCOMPARE(after.reviewStatuses(), review);
-    QVERIFY(after.memory()[0].missed);
+    QVERIFY(!after.memory(noon.date())[0].missed);
 }
 
 void TestPracticeJournal::everySizeWithFigures() {
@@ -606,14 +651,17 @@ void TestPracticeJournal::everySizeWithFigures() {
             }
             const QImage& picture = form.SideFigure->picture();
             if (form.Pages->currentWidget() == form.QuestionPage && !picture.isNull()) {
-                // Hidden at the smallest size; beside the question at 1280
-                // for any picture the figure window holds (512 wide at most).
-                QCOMPARE(form.SideFigure->isVisible(),
-                         PracticeForm::figureFitsBeside(form.width(), picture.width()));
-                if (form.width() == PracticeForm::minimumWidth)
-                    QVERIFY(!form.SideFigure->isVisible());
-                if (form.width() >= 1280 && picture.width() <= 512)
-                    QVERIFY(form.SideFigure->isVisible());
+                // On the page at every size: below the answers at the
+                // smallest, beside the question at the larger ones (800 x
+                // 600 and up), and never wider than the page's view.
+                QVERIFY(form.SideFigure->isVisible());
+                QVERIFY2(form.figureBeside() == (form.width() > PracticeForm::minimumWidth),
+                         qPrintable(QStringLiteral("%1 at %2x%3, scroll %4")
+                                        .arg(page)
+                                        .arg(form.width())
+                                        .arg(form.height())
+                                        .arg(form.QuestionScroll->width())));
+                QVERIFY(form.SideFigure->width() <= form.QuestionScroll->viewport()->width());
             }
         }
     };

@@ -8,8 +8,12 @@
 #include "platform/Sound.h"
 #include "practice/PracticeForm.h"
 #include "SessionFixtures.h"
+#include "study/MarkColours.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,16 +58,28 @@ struct Window {
     }
 };
 
+// The answers' colours: the window's colours of right and wrong for its
+// palette, or its text colour.
 QStringList colours(PracticeForm& f) {
     QStringList out;
     for (int n = 1; n <= 4; ++n) {
         const QColor c = f.answerLabel(n)->fontColor();
-        out << (c == colors::red     ? QStringLiteral("red")
-                : c == colors::gray  ? QStringLiteral("gray")
-                : c == colors::black ? QStringLiteral("black")
-                                     : c.name());
+        out << (c == f.rightColour()                     ? QStringLiteral("right")
+                : c == f.wrongColour()                   ? QStringLiteral("wrong")
+                : c == f.palette().color(QPalette::Text) ? QStringLiteral("text")
+                                                         : c.name());
     }
     return out;
+}
+
+// A drill of one question: N1B02, which names Figure N-1, the only one due.
+void drillTheFigureQuestion(Window& w) {
+    w.study.memories = {{QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 30), false},
+                        {QDate(2026, 12, 1), false}};
+    w->setDrillCount(1);
 }
 
 QString wrongOf(int key) {
@@ -86,6 +102,11 @@ private slots:
     void figureWindowAndSidePicture();
     void controlsNamedAndDescribed();
     void everySizeGrabbed();
+    void followsTheDesktopsPalette_data();
+    void followsTheDesktopsPalette();
+    void enterPressesTheButtonWithTheFocus();
+    void searchesAndOpensByKeyboard();
+    void zoomsTextAndFigure();
 };
 
 void TestPracticeWindow::startPage() {
@@ -101,12 +122,16 @@ void TestPracticeWindow::startPage() {
     QCOMPARE(w->TrendText->caption(), QStringLiteral("Up 2.2 points since 2026-12-20 (10.1%)"));
     QCOMPARE(w->DueText->caption(), QStringLiteral("Questions due today: 2 of 8"));
     w->setDrillCount(5);
-    QCOMPARE(w->ChoicesText->caption(),
-             QStringLiteral("Drill: 5 questions, those due first, then those you missed, then new "
-                            "ones; each graded at once, a missed one coming back.\n"
-                            "Practice exam: one question from each group, 3 in all, graded at "
-                            "Finish; 3 right to pass.\n"
-                            "Keys: A to D or 1 to 4 answer, Enter goes on, Esc ends."));
+    QCOMPARE(
+        w->ChoicesText->caption(),
+        QStringLiteral("Drill: 5 questions, those due first, then those you missed, then new "
+                       "ones; each graded at once, a missed one coming back.\n"
+                       "Practice exam: one question from each group, 3 in all, graded at "
+                       "Finish; 3 right to pass.\n"
+                       "Keys: A to D or 1 to 4 answer, Enter goes on or presses the button "
+                       "with the focus, E shows or hides the explanation, Esc ends, Ctrl + and "
+                       "Ctrl - zoom, Ctrl 0 sets the zoom "
+                       "back."));
     w.study.earlier = Study::Earlier{QDate(2026, 12, 20), 0.2};
     w->showStart();
     QCOMPARE(w->TrendText->caption(), QStringLiteral("Down 7.7 points since 2026-12-20 (20.0%)"));
@@ -128,15 +153,15 @@ void TestPracticeWindow::startPage() {
                             "practice.Nov line 3: not used\n... and 2 more"));
     w.study.problemTexts.clear();
 
-    // Every question known and none due: no drill, and the day of the next.
+    // Every question known and none due: studying ahead, the most forgotten
+    // first.
     w.study.memories.clear();
     for (int q = 0; q < w.pool.questions.size(); ++q)
-        w.study.memories.append({QDate(2027, 1, 30 - q), false});
+        w.study.memories.append({QDate(2027, 1, 30 - q), false, 0.9 + 0.01 * q});
     w->startDrill();
-    QCOMPARE(w->session().mode(), PracticeSession::Mode::Start);
-    QCOMPARE(MessageBox::takeRecords().constFirst().text,
-             QStringLiteral("Nothing to drill today: no question is due, missed or new. The next "
-                            "is due on 2027-01-23."));
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Drill);
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01 \u00B7 1 of 5"));
+    QVERIFY(MessageBox::records().isEmpty());
 }
 
 void TestPracticeWindow::drillRightAndWrong() {
@@ -162,8 +187,8 @@ void TestPracticeWindow::drillRightAndWrong() {
 
     // N1B01 (key D) answered A: wrong. A gray, D red; it comes back.
     w->answer(1);
-    QCOMPARE(coloursAtRecord, (QStringList{"black", "black", "black", "black"}));
-    QCOMPARE(colours(*w.form), (QStringList{"gray", "black", "black", "red"}));
+    QCOMPARE(coloursAtRecord, (QStringList{"text", "text", "text", "text"}));
+    QCOMPARE(colours(*w.form), (QStringList{"wrong", "text", "text", "right"}));
     QCOMPARE(w.study.lines, QStringList{"N1B01 drill A wrong"});
     QCOMPARE(Sound::played(), QList<unsigned>{0x30});
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B01 \u00B7 1 of 4"));
@@ -175,9 +200,9 @@ void TestPracticeWindow::drillRightAndWrong() {
 
     // N2A01 (key B), right.
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N2A01 \u00B7 2 of 4"));
-    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "text", "text", "text"}));
     w->answer(2);
-    QCOMPARE(colours(*w.form), (QStringList{"black", "red", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "right", "text", "text"}));
     w->goOn();
     // N1A01 (key A), right.
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1A01 \u00B7 3 of 4"));
@@ -216,7 +241,7 @@ void TestPracticeWindow::drillJournalFault() {
             "Sorry--Disk full\rpractice.Nov\rThe answer is not graded; answer again to retry."));
     QCOMPARE(boxes[0].kind, MsgKind::Information);
     // Not shown as graded: no colour, no sound, no way on; the line before stays.
-    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "text", "text", "text"}));
     QVERIFY(!w->NextButton->isEnabled());
     QVERIFY(!w->session().drill()->graded());
     QCOMPARE(w.study.lines, QStringList{"N1A01 drill A right"});
@@ -224,7 +249,7 @@ void TestPracticeWindow::drillJournalFault() {
     // The next try is written and graded.
     w->answer(3);
     QCOMPARE(w.study.lines, (QStringList{"N1A01 drill A right", "N1A02 drill C wrong"}));
-    QCOMPARE(colours(*w.form), (QStringList{"black", "red", "gray", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "right", "wrong", "text"}));
 }
 
 void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
@@ -248,7 +273,7 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     // Question 1 answered wrong, then changed to right; no colour, no sound.
     w->answer(key(0) % 4 + 1);
     w->answer(key(0));
-    QCOMPARE(colours(*w.form), (QStringList{"black", "black", "black", "black"}));
+    QCOMPARE(colours(*w.form), (QStringList{"text", "text", "text", "text"}));
     QVERIFY(w->answerButton(key(0))->isChecked());
     QVERIFY(!w->answerButton(key(0) % 4 + 1)->isChecked());
     QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + QChar(u'A' + key(0) - 1));
@@ -279,15 +304,16 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     w->finishExam();
     QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
 
-    // One line per answered question, none for the blank.
+    // One line per question, the blank one as a wrong answer.
     QCOMPARE(w.study.lines, (QStringList{id(0) + QStringLiteral(" exam-4 ") +
                                              QChar(u'A' + key(0) - 1) + QStringLiteral(" right"),
+                                         id(1) + QStringLiteral(" exam-4 - wrong"),
                                          id(2) + QStringLiteral(" exam-4 ") + wrongOf(key(2)) +
                                              QStringLiteral(" wrong")}));
     QCOMPARE(w->ResultTitle->caption(), QStringLiteral("Practice exam 4"));
     QCOMPARE(w->ScoreText->caption(), QStringLiteral("Score: 1 of 3"));
     QCOMPARE(w->PassMarkText->caption(), QStringLiteral("Pass mark: 3 of 3"));
-    QCOMPARE(w->VerdictText->caption(), QStringLiteral("Not passed"));
+    QCOMPARE(w->VerdictLine->caption(), QStringLiteral("Not passed"));
     QCOMPARE(w->SubelementText->caption(),
              QStringLiteral("Operating practice: signals and safety: 1 of 2\n"
                             "Radio waves: antennas and feed lines: 0 of 1"));
@@ -302,14 +328,14 @@ void TestPracticeWindow::examAnsweredChangedBlankAndFinished() {
     w->openMissed(1);
     QCOMPARE(w->session().mode(), PracticeSession::Mode::Reviewing);
     QCOMPARE(w->QText->caption(), w.pool.questions[exam.item(2).question].text);
-    QCOMPARE(w->answerLabel(key(2))->fontColor(), colors::red);
-    QCOMPARE(w->answerLabel(key(2) % 4 + 1)->fontColor(), colors::gray);
+    QCOMPARE(w->answerLabel(key(2))->fontColor(), w->rightColour());
+    QCOMPARE(w->answerLabel(key(2) % 4 + 1)->fontColor(), w->wrongColour());
     QCOMPARE(w->StatusText->caption(), QStringLiteral("Your answer: ") + wrongOf(key(2)));
     w->returnToResult();
     QCOMPARE(w->Pages->currentWidget(), w->ResultPage);
     w->openMissed(0);
     QCOMPARE(w->StatusText->caption(), QStringLiteral("Left blank"));
-    QCOMPARE(w->answerLabel(key(1))->fontColor(), colors::red);
+    QCOMPARE(w->answerLabel(key(1))->fontColor(), w->rightColour());
 }
 
 void TestPracticeWindow::examFinishJournalFault() {
@@ -406,7 +432,7 @@ void TestPracticeWindow::keyboardDoesEverything() {
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
-    QCOMPARE(w.study.lines.size(), 5);
+    QCOMPARE(w.study.lines.size(), 6);
     // Enter on a missed question of the list opens it; Esc goes back.
     w->MissedList->setFocus();
     w->MissedList->setCurrentRow(0);
@@ -435,20 +461,16 @@ void TestPracticeWindow::keyboardDoesEverything() {
 
 void TestPracticeWindow::figureWindowAndSidePicture() {
     Window w;
-    // N1B02 names Figure N-1; it is the only question due.
-    w.study.memories = {{QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 30), false},
-                        {QDate(2026, 12, 1), false}};
-    w->setDrillCount(1);
+    drillTheFigureQuestion(w);
     QVERIFY(w.showActive());
     w->startDrill();
     QCOMPARE(w->PlaceText->caption(), QStringLiteral("N1B02 \u00B7 1 of 1"));
     QVERIFY(MessageBox::records().isEmpty());
     QVERIFY(w->FigButton->isVisible());
-    // At the smallest size the picture is behind the Figure button only.
-    QVERIFY(!w->SideFigure->isVisible());
+    // At the smallest size the picture stands below the answers, as wide as
+    // the page lets it be; the Figure button shows the figure window too.
+    QVERIFY(w->SideFigure->isVisible());
+    QVERIFY(!w->figureBeside());
     QTest::keyClick(w.form.get(), Qt::Key_F);
     QVERIFY(w.pic.isVisible());
     QVERIFY(!w->isVisible());
@@ -456,10 +478,12 @@ void TestPracticeWindow::figureWindowAndSidePicture() {
     w.pic.TextButtonClick();
     QVERIFY(w->isVisible());
     QVERIFY(!w.pic.isVisible());
-    // Wide enough, the picture stands beside the question too.
-    w->resize(PracticeForm::sideTextWidth + w.pic.picture().width() + 60, 600);
-    QTRY_VERIFY(w->SideFigure->isVisible());
-    QCOMPARE(w->SideFigure->picture().size(), w.pic.picture().size());
+    // Wide enough, the picture stands beside the question, drawn from the
+    // same bitmap where the folder has no picture of its source.
+    w->resize(800, 600);
+    QTRY_VERIFY(w->figureBeside());
+    QVERIFY(w->SideFigure->isVisible());
+    QCOMPARE(w->SideFigure->picture(), w.pic.picture());
 }
 
 void TestPracticeWindow::controlsNamedAndDescribed() {
@@ -467,10 +491,14 @@ void TestPracticeWindow::controlsNamedAndDescribed() {
     const QList<QWidget*> widgets = w->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         // Qt's own parts of a scroll area and a list are not ours to name.
-        if (widget->objectName().startsWith(QLatin1String("qt_")) ||
-            qobject_cast<QScrollBar*>(widget) || widget->parent() == w->QuestionScroll ||
-            widget->parent() == w->ResultScroll || widget->parentWidget() == w->MissedList ||
-            widget == w->QuestionScroll->viewport() || widget == w->ResultScroll->viewport())
+        bool qtsOwn = widget->objectName().startsWith(QLatin1String("qt_")) ||
+                      qobject_cast<QScrollBar*>(widget);
+        for (QScrollArea* scroll : {w->QuestionScroll, w->ResultScroll, w->StartScroll})
+            qtsOwn = qtsOwn || widget->parent() == scroll || widget == scroll->viewport();
+        for (QWidget* up = widget->parentWidget(); up && !qtsOwn; up = up->parentWidget())
+            qtsOwn = qobject_cast<QComboBox*>(up) || qobject_cast<QListWidget*>(up) ||
+                     qobject_cast<QLineEdit*>(up);
+        if (qtsOwn)
             continue;
         QVERIFY2(!widget->objectName().isEmpty(),
                  qPrintable(
@@ -478,6 +506,13 @@ void TestPracticeWindow::controlsNamedAndDescribed() {
         if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
             QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
             QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+            QVERIFY2(!b->accessibleDescription().isEmpty(), qPrintable(b->objectName()));
+        }
+        // Every control that takes a choice names it and says what it does.
+        if (qobject_cast<QComboBox*>(widget) || qobject_cast<QListWidget*>(widget) ||
+            qobject_cast<QLineEdit*>(widget)) {
+            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+            QVERIFY2(!widget->accessibleDescription().isEmpty(), qPrintable(widget->objectName()));
         }
     }
     // No answer stands out by its weight or face.
@@ -529,12 +564,13 @@ void TestPracticeWindow::everySizeGrabbed() {
                                         .arg(label->heightForWidth(label->width()))));
                 const QRect inWindow(label->mapTo(w.form.get(), QPoint(0, 0)), label->size());
                 if (!w->QuestionScroll->isAncestorOf(label) &&
-                    !w->ResultScroll->isAncestorOf(label))
+                    !w->ResultScroll->isAncestorOf(label) && !w->StartScroll->isAncestorOf(label))
                     QVERIFY2(w->rect().contains(inWindow),
                              qPrintable(page + QLatin1Char(' ') + label->objectName()));
             }
             for (QPushButton* b : w->findChildren<QPushButton*>()) {
-                if (!b->isVisibleTo(w.form.get()) || w->QuestionScroll->isAncestorOf(b))
+                if (!b->isVisibleTo(w.form.get()) || w->QuestionScroll->isAncestorOf(b) ||
+                    w->StartScroll->isAncestorOf(b))
                     continue;
                 const QRect inWindow(b->mapTo(w.form.get(), QPoint(0, 0)), b->size());
                 QVERIFY2(w->rect().contains(inWindow),
@@ -542,7 +578,7 @@ void TestPracticeWindow::everySizeGrabbed() {
                 QVERIFY2(b->width() >= b->sizeHint().width(),
                          qPrintable(page + QLatin1Char(' ') + b->objectName()));
             }
-            for (QScrollArea* scroll : {w->QuestionScroll, w->ResultScroll}) {
+            for (QScrollArea* scroll : {w->QuestionScroll, w->ResultScroll, w->StartScroll}) {
                 if (scroll->isVisibleTo(w.form.get()))
                     QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
             }
@@ -572,6 +608,191 @@ void TestPracticeWindow::everySizeGrabbed() {
     MessageBox::setNextAnswer(mrYes);
     w->finishExam();
     check(QStringLiteral("exam-result"));
+}
+
+namespace {
+
+vel::Rgb rgb(const QColor& c) {
+    return {c.red(), c.green(), c.blue()};
+}
+
+QPalette darkPalette() {
+    // The colours of a dark desktop (Breeze Dark's).
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3b));
+    p.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+    p.setColor(QPalette::Base, QColor(0x1b, 0x1e, 0x20));
+    p.setColor(QPalette::AlternateBase, QColor(0x23, 0x26, 0x29));
+    p.setColor(QPalette::Text, QColor(0xfc, 0xfc, 0xfc));
+    p.setColor(QPalette::Button, QColor(0x31, 0x36, 0x3b));
+    p.setColor(QPalette::ButtonText, QColor(0xfc, 0xfc, 0xfc));
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    p.setColor(QPalette::HighlightedText, QColor(0xfc, 0xfc, 0xfc));
+    return p;
+}
+
+} // namespace
+
+void TestPracticeWindow::followsTheDesktopsPalette_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestPracticeWindow::followsTheDesktopsPalette() {
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+    {
+        Window w;
+        w->setDrillCount(2);
+        w->show();
+        w->startDrill();
+        w->answer(2); // N1A01 (key A): B, wrong
+        const QPalette& p = w->palette();
+        const QColor base = p.color(QPalette::Base);
+        QCOMPARE(w->QText->palette().color(QPalette::Window), base);
+        QCOMPARE(w->QText->fontColor(), p.color(QPalette::Text));
+        // Right and wrong in the set for the background, each readable on
+        // it as text: WCAG's 4.5 to 1.
+        const vel::MarkColours& marks = vel::marksOn(rgb(base));
+        QCOMPARE(&marks, dark ? &vel::marksOnDark : &vel::marksOnLight);
+        for (Label* label : {w->AText, w->BText, w->VerdictText}) {
+            const double contrast = vel::contrastRatio(
+                rgb(label->fontColor()), rgb(label->palette().color(QPalette::Window)));
+            QVERIFY2(contrast >= 4.5, qPrintable(label->objectName() + QLatin1Char(' ') +
+                                                 QString::number(contrast)));
+        }
+        QCOMPARE(rgb(w->AText->fontColor()), marks.right);
+        QCOMPARE(rgb(w->BText->fontColor()), marks.wrong);
+        // And said in words, not by colour alone.
+        QCOMPARE(w->VerdictText->caption(),
+                 QStringLiteral("Wrong: the answer is A, not B. It comes back later in this "
+                                "drill."));
+        QCOMPARE(w->ABitBtn->accessibleName(),
+                 QStringLiteral("Answer A: Answer A of N1A01 (right answer)"));
+        QCOMPARE(w->BBitBtn->accessibleName(),
+                 QStringLiteral("Answer B: Answer B of N1A01 (your answer, wrong)"));
+        // The bands and the text of the status row in the palette's window colours.
+        QCOMPARE(w->StatusText->palette().color(QPalette::Window), p.color(QPalette::Window));
+        const QString out = QDir::tempPath() + QStringLiteral("/velmora-practice");
+        QDir().mkpath(out);
+        QCoreApplication::processEvents();
+        QVERIFY(
+            w->grab().save(QStringLiteral("%1/palette-%2.png").arg(out, dark ? "dark" : "light")));
+    }
+    QApplication::setPalette(before);
+}
+
+void TestPracticeWindow::enterPressesTheButtonWithTheFocus() {
+    Window w;
+    w->setDrillCount(1);
+    w->setSeed(3);
+    QVERIFY(w.showActive());
+    QWidget* f = w.form.get();
+    // On the start page: the button with the focus, not the drill.
+    w->ExamButton->setFocus();
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Exam);
+    // On a question, the focus on the question itself: Enter goes on; on
+    // an answer button it chooses that answer, and the focus goes to Next.
+    QCOMPARE(QApplication::focusWidget(), w->QText);
+    w->CBitBtn->setFocus();
+    QTest::keyClick(f, Qt::Key_Enter);
+    QCOMPARE(w->session().exam()->answer(0), 3);
+    QCOMPARE(QApplication::focusWidget(), w->NextButton);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().examShown(), 1);
+    QTest::keyClick(f, Qt::Key_Return); // on the question: on to the last
+    QCOMPARE(w->session().examShown(), 2);
+    QTest::keyClick(f, Qt::Key_A);
+    QCOMPARE(QApplication::focusWidget(), w->FinishButton);
+    MessageBox::setNextAnswer(mrYes);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
+    // The result: the focus on the list of what was missed, Enter opens it;
+    // on the way back, Enter presses it; on Done, Enter is Done.
+    QCOMPARE(QApplication::focusWidget(), w->MissedList);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Reviewing);
+    QCOMPARE(QApplication::focusWidget(), w->ReturnButton);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
+    w->DoneButton->setFocus();
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Start);
+    // The first Tab stop shows its focus: the dotted rectangle of the button.
+    QCOMPARE(QApplication::focusWidget(), w->DrillButton);
+    QCOMPARE(vel::test::focusRectAmiss(w->DrillButton->grab().toImage(),
+                                       w->DrillButton->focusRect(),
+                                       w->DrillButton->palette().color(QPalette::ButtonText)),
+             QString());
+}
+
+void TestPracticeWindow::searchesAndOpensByKeyboard() {
+    Window w;
+    QVERIFY(w.showActive());
+    QWidget* f = w.form.get();
+    // Letters typed into the search field are letters, not answers.
+    w->SearchEdit->setFocus();
+    QTest::keyClicks(w->SearchEdit, QStringLiteral("velocity"));
+    QCOMPARE(w->SearchEdit->text(), QStringLiteral("velocity"));
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->SearchSummary->caption(),
+             QStringLiteral("1 question holds \u201Cvelocity\u201D; Enter opens it."));
+    QCOMPARE(w->FoundList->count(), 1);
+    QCOMPARE(QApplication::focusWidget(), w->FoundList);
+    // At the smallest size the page scrolls to what has the focus.
+    QTRY_VERIFY(!w->FoundList->visibleRegion().isEmpty());
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Drill);
+    QCOMPARE(w->HeadingText->caption(), QStringLiteral("Search: velocity"));
+    QCOMPARE(w->PlaceText->caption(), QStringLiteral("N2A02 \u00B7 1 of 1"));
+    QTest::keyClick(f, Qt::Key_C); // right
+    QCOMPARE(w.study.lines, QStringList{"N2A02 drill C right"});
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Result);
+    // A scope chosen from its list and drilled with Enter; a group of the
+    // list of what to study next, likewise.
+    QTest::keyClick(f, Qt::Key_Escape);
+    w->ScopeBox->setFocus();
+    w->ScopeBox->setCurrentIndex(4);
+    emit w->ScopeBox->activated(4);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->HeadingText->caption(), QStringLiteral("Drill of sub-element N2"));
+    QTest::keyClick(f, Qt::Key_Escape);
+    QCOMPARE(w->session().mode(), PracticeSession::Mode::Start);
+    w->StudyNextList->setFocus();
+    w->StudyNextList->setCurrentRow(1);
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(w->HeadingText->caption(), QStringLiteral("Drill of group N1B"));
+}
+
+void TestPracticeWindow::zoomsTextAndFigure() {
+    Window w;
+    drillTheFigureQuestion(w);
+    QVERIFY(w.showActive());
+    w->resize(900, 600);
+    QTRY_COMPARE(w->width(), 900);
+    w->startDrill(); // N1B02, with Figure N-1
+    QTRY_VERIFY(w->SideFigure->isVisible());
+    const int text = QFontInfo(w->QText->font()).pixelSize();
+    const QSize figure = w->SideFigure->size();
+    QWidget* f = w.form.get();
+    QTest::keyClick(f, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 125);
+    QCOMPARE(QFontInfo(w->QText->font()).pixelSize(), qRound(text * 1.25));
+    QCOMPARE(QFontInfo(w->AText->font()).pixelSize(), qRound(text * 1.25));
+    QTRY_VERIFY(w->SideFigure->width() > figure.width());
+    QTest::keyClick(f, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(f, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 90);
+    QTest::keyClick(f, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 100);
+    QCOMPARE(QFontInfo(w->QText->font()).pixelSize(), text);
+    QTRY_COMPARE(w->SideFigure->size(), figure);
+    // The answer keys are no zoom keys: nothing was answered.
+    QVERIFY(w.study.lines.isEmpty());
 }
 
 QTEST_MAIN(TestPracticeWindow)

@@ -142,8 +142,14 @@ private slots:
         QTest::newRow("nothing answered")
             << 0 << 0 << 7 << QStringLiteral("[....................]");
         QTest::newRow("all right") << 9 << 0 << 0 << QStringLiteral("[####################]");
-        // Thirds of 20: the cumulative ends 6.67 and 13.33 round to 7 and 13.
-        QTest::newRow("thirds") << 1 << 1 << 1 << QStringLiteral("[#######xxxxxx.......]");
+        // Thirds of 20: 6 cells each and two left over, to right and wrong.
+        QTest::newRow("thirds") << 1 << 1 << 1 << QStringLiteral("[#######xxxxxxx......]");
+        // Two right and one wrong of 100: the one cell their 0.6 makes is a
+        // right one, never a wrong one.
+        QTest::newRow("more right than wrong in a cell")
+            << 2 << 1 << 97 << QStringLiteral("[#...................]");
+        QTest::newRow("right a majority")
+            << 3 << 2 << 35 << QStringLiteral("[##x.................]");
         // Halves: 10 cells each.
         QTest::newRow("half wrong") << 0 << 4 << 4 << QStringLiteral("[xxxxxxxxxx..........]");
         // 1 of 80 is a quarter cell: none.
@@ -160,6 +166,36 @@ private slots:
         const Tally t{right + wrong + unanswered, right, wrong, unanswered};
         QCOMPARE(textBar(t), bar);
         QCOMPARE(textBar(t).size(), textBarWidth + 2);
+    }
+
+    // Every tally of up to 12 questions on bars of 1 to 25 cells: the three
+    // fill the bar, a share of zero takes no cell, and a larger share never
+    // takes fewer cells than a smaller one.
+    void barCutsKeepTheOrderOfShares() {
+        for (int width = 1; width <= 25; ++width) {
+            for (int r = 0; r <= 12; ++r) {
+                for (int w = 0; r + w <= 12; ++w) {
+                    for (int u = 0; r + w + u <= 12; ++u) {
+                        if (r + w + u == 0)
+                            continue;
+                        const BarCuts c = barCuts({r + w + u, r, w, u}, width);
+                        const int cells[3] = {c.rightEnd, c.wrongEnd - c.rightEnd,
+                                              width - c.wrongEnd};
+                        const int shares[3] = {r, w, u};
+                        const QByteArray where =
+                            QByteArray::number(r) + "/" + QByteArray::number(w) + "/" +
+                            QByteArray::number(u) + " on " + QByteArray::number(width);
+                        for (int a = 0; a < 3; ++a) {
+                            QVERIFY2(cells[a] >= 0, where.constData());
+                            QVERIFY2(shares[a] > 0 || cells[a] == 0, where.constData());
+                            for (int b = 0; b < 3; ++b)
+                                QVERIFY2(shares[a] <= shares[b] || cells[a] >= cells[b],
+                                         where.constData());
+                        }
+                    }
+                }
+            }
+        }
     }
 
     void commandLine_data() {

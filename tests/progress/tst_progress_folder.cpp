@@ -9,6 +9,8 @@
 #include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
 #include "ProgressFixtures.h"
+#include "session/JournalStudy.h"
+#include "study/LearnerState.h"
 
 #include <QImage>
 #include <QTimeZone>
@@ -156,28 +158,58 @@ private slots:
 
     void exactReport_data() {
         QTest::addColumn<QDate>("day");
+        QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("figures");
-        // The review file was saved on 2026-03-01. On that day every question
-        // it answered is recalled for sure: p = (1 + 1 + 1 + 1/4) / 4 = 13/16,
-        // 1 and (1 + 3/4) / 4 = 7/16; expected 2.25, which rounds half up to
-        // 2.3. Pass mark ceil(2.22) = 3: all three must be right,
-        // 13/16 x 7/16 = 35.546875 %. Question 1 (right) was reviewed once,
-        // Good: S 2.3065 days, due in 2 days; question 2 (wrong) once, Again:
-        // S 0.212, due the next day.
+        // The review file was saved on 2026-03-01: six first answers, four
+        // right, so a question never answered has (4 + 10/4) / (6 + 10) =
+        // 40.625 %, of which 15.625 points above a guess: it was known before
+        // with (0.40625 - 1/4) / (3/4) = 5/24. On the day itself a question
+        // right at the first try is a recall with 5/24 / 0.40625 = 0.5128 and
+        // has 1/4 + 3/4 x 0.5128 = 0.6346; one wrong has a guess, 1/4. Group
+        // 1 (right, wrong, right, unanswered): 0.4814; group 2 (right,
+        // right): 0.6346; group 3 (wrong and three unanswered): 0.3672.
+        // Expected 1.483; all three needed for the pass mark of 3: 11.2 %.
+        // The right ones are known (due the next day), the wrong ones
+        // missed: shaky; two days later every answered one is due.
         QTest::newRow("the day of the review")
             << QDate(2026, 3, 1)
-            << QStringList{"On 2026-03-01 (UTC):", "Expected score: 2.3 of 3",
-                           "Chance of passing: 35.5%", "Pass mark: 3 of 3", "Questions due: 0"};
+            << QStringList{"        6      4      1      1  [#############xxxx...]  Topic 1:  part "
+                           "1",
+                           "        4      0      1      3  [xxxxx...............]  Topic 2:  part "
+                           "2",
+                           "       10      4      2      4  [########xxxx........]  Total"}
+            << QStringList{"On 2026-03-01 (UTC):",
+                           "Expected score: 1.5 of 3",
+                           "Chance of passing: 11.2%",
+                           "Pass mark: 3 of 3",
+                           "Questions due: 0",
+                           "A question never answered: 40.6% (from your 6 first answers)"};
         QTest::newRow("two days later")
-            << QDate(2026, 3, 3) << QStringList{"On 2026-03-03 (UTC):", "Questions due: 6"};
+            << QDate(2026, 3, 3)
+            << QStringList{"        6      0      5      1  [xxxxxxxxxxxxxxxxx...]  Topic 1:  part "
+                           "1",
+                           "        4      0      1      3  [xxxxx...............]  Topic 2:  part "
+                           "2",
+                           "       10      0      6      4  [xxxxxxxxxxxx........]  Total"}
+            << QStringList{"On 2026-03-03 (UTC):", "Questions due: 6"};
         // Before the review nothing counts yet: a quarter each, (1/4)^3.
         QTest::newRow("the day before")
             << QDate(2026, 2, 28)
-            << QStringList{"On 2026-02-28 (UTC):", "Expected score: 0.8 of 3",
-                           "Chance of passing: 1.6%", "Pass mark: 3 of 3", "Questions due: 0"};
+            << QStringList{"        6      0      0      6  [....................]  Topic 1:  part "
+                           "1",
+                           "        4      0      0      4  [....................]  Topic 2:  part "
+                           "2",
+                           "       10      0      0     10  [....................]  Total"}
+            << QStringList{"On 2026-02-28 (UTC):",
+                           "Expected score: 0.8 of 3",
+                           "Chance of passing: 1.6%",
+                           "Pass mark: 3 of 3",
+                           "Questions due: 0",
+                           "A question never answered: 25.0% (from your 0 first answers)"};
     }
     void exactReport() {
         QFETCH(QDate, day);
+        QFETCH(QStringList, rows);
         QFETCH(QStringList, figures);
         QTemporaryDir dir;
         // Sub-element 1: groups of 4 and 2; sub-element 2: one group of 4.
@@ -191,21 +223,14 @@ private slots:
         options.day = day;
         const FolderProgress f = readFolder(folder(dir), options);
         const Report r = report(folder(dir), f);
-        const QStringList expected{
-            QStringLiteral("Technician (Element 2)"),
-            QStringLiteral("Review file: %1review.Tec").arg(folder(dir)),
-            QStringLiteral("Practice journal: none yet."),
-            QStringLiteral("Questions  Right  Wrong  To Go  Progress"),
-            // 6 questions, 4 right, 1 wrong: the cumulative ends 13.3 and 16.7
-            // of 20 cells round to 13 and 17.
-            QStringLiteral("        6      4      1      1  [#############xxxx...]  Topic 1:  "
-                           "part 1"),
-            // 1 wrong of 4: five cells.
-            QStringLiteral("        4      0      1      3  [xxxxx...............]  Topic 2:  "
-                           "part 2"),
-            QStringLiteral("       10      4      2      4  [########xxxx........]  Total"),
-            QStringLiteral("(# right at the first try, x wrong at the first try, . unanswered)"),
-        };
+        const QStringList expected =
+            QStringList{QStringLiteral("Technician (Element 2)"),
+                        QStringLiteral("Review file: %1review.Tec").arg(folder(dir)),
+                        QStringLiteral("Practice journal: none yet."),
+                        QStringLiteral("Questions  Known  Shaky Unseen  Progress")} +
+            rows +
+            QStringList{QStringLiteral("(# known, x shaky: missed or due, . never answered; from "
+                                       "the journal and the review file's first tries)")};
         QCOMPARE(r.out.mid(0, expected.size()), expected);
         for (const QString& line : figures)
             QVERIFY2(r.out.contains(line), qPrintable(line + " in\n" + r.out.join('\n')));
@@ -253,11 +278,17 @@ private slots:
         QCOMPARE(pool.journal.entries.size(), 7);
         QCOMPARE(pool.memories.size(), 6);
 
-        // The model's own replay of each question's reviews.
-        auto replay = [](QList<std::pair<QDate, bool>> reviews) {
+        // The model's own replay of each question's reviews, by the
+        // learner's model: the default weights (too few answers to fit),
+        // and the first-sight chance of seven first answers, four right
+        // (the journal's six, one of a question of another edition, and
+        // the review file's first try of question 5, which has no line).
+        vel::LearnerModel model;
+        model.firstSight = vel::firstSightChance(4, 7);
+        auto replay = [&](QList<std::pair<QDate, bool>> reviews) {
             vel::QuestionMemory m;
             for (const auto& [day, right] : reviews)
-                m.answer(day, right);
+                m.answer(day, right, model);
             return m;
         };
         const QList<vel::QuestionMemory> expected{
@@ -281,7 +312,7 @@ private slots:
                         .arg(m.state().stability, 0, 'f', 4)
                         .arg(m.state().difficulty, 0, 'f', 4)
                         .arg(m.due().toString(Qt::ISODate))
-                        .arg(100 * m.examChanceOn(QDate(2026, 3, 5)), 0, 'f', 2);
+                        .arg(100 * m.rightChanceOn(QDate(2026, 3, 5), model), 0, 'f', 2);
         }
         QCOMPARE(questionTable(f), rows);
         // Two reviews a day apart and more: the stability of question 1
@@ -311,10 +342,110 @@ private slots:
         // The bad line is named with its number.
         QCOMPARE(r.err.size(), 1);
         QVERIFY2(r.err[0].contains(QStringLiteral("practice.Tec, line 5:")), qPrintable(r.err[0]));
-        // The chance at the end of each of the three days with journal lines.
-        QCOMPARE(pool.history.size(), 3);
+        // The chance at the end of each of the three days with journal lines,
+        // and on the day asked.
+        QCOMPARE(pool.history.size(), 4);
         QCOMPARE(pool.history[0].day, QDate(2026, 3, 1));
         QCOMPARE(pool.history[2].day, QDate(2026, 3, 3));
+        QCOMPARE(pool.history[3].day, QDate(2026, 3, 5));
+        QCOMPARE(pool.history[3].chance, pool.exam.chance);
+    }
+
+    // velmora-practice and velmora-progress count the same lines for the
+    // figures of a day: those up to its end. Lines dated after it (written
+    // while the clock was set ahead) change none of them, in either tool:
+    // the figures are those of the journal without them, the learner's
+    // state, the self-check and the chance of past days too.
+    void bothToolsCountTheSameLines() {
+        const QDate today(2026, 3, 5);
+        QByteArray lines;
+        QByteArray ahead;
+        const QByteArray texts[] = {"Which one is question 0?", "Which one is question 1?",
+                                    "Which one is question 2?", "Which one is question 3?"};
+        for (int q = 0; q < 4; ++q) {
+            const QByteArray id =
+                vel::identityText(vel::questionIdentity(texts[q], {"one", "two", "three", "four"},
+                                                        QByteArray::number(1 + q % 4)))
+                    .toLatin1();
+            const QByteArray mode = q % 2 ? "exam-1" : "drill";
+            lines += "2026-03-0" + QByteArray::number(2 + q % 3) + "T08:00:0" +
+                     QByteArray::number(q) + "Z\tT1A0" + QByteArray::number(q + 1) + '\t' + id +
+                     '\t' + mode + "\tA\t" + (q == 2 ? "wrong" : "right") + '\n';
+            // Days ahead, each question answered wrong again and again, in
+            // a practice exam of its own.
+            for (int k = 0; k < 3; ++k)
+                ahead += "2026-03-" + QByteArray::number(10 + 3 * k) + "T09:00:0" +
+                         QByteArray::number(q) + "Z\tT1A0" + QByteArray::number(q + 1) + '\t' + id +
+                         "\texam-2\tB\twrong\n";
+        }
+        struct Figures {
+            double practiceChance = 0, progressChance = 0;
+            int practiceDue = 0, progressDue = 0;
+            qsizetype exams = 0;
+            // The self-check of each, the chart's days and chances, and the
+            // practice window's trend: the chance on the last day before.
+            QStringList practiceCheck, progressCheck;
+            QList<QDate> chartDays;
+            QList<double> chartChances;
+            QDate trendDay;
+            double trendChance = -1;
+        };
+        auto figures = [&](const QByteArray& journal) {
+            QTemporaryDir dir;
+            Figures f;
+            if (!writeFile(dir.filePath("POOLS/TECH.TST"), makePool({{2, 2}})) ||
+                !writeFile(dir.filePath("practice.Tec"), journal))
+                return f;
+            ReadOptions options;
+            options.day = today;
+            options.history = true;
+            const PoolProgress p = readPoolProgress(folder(dir), 1, options);
+            f.progressChance = p.exam.chance;
+            f.progressDue = p.dueCount;
+            f.exams = p.practiceExams.size();
+            f.progressCheck = vel::selfCheckLines(p.check);
+            for (const vel::DailyChance& c : p.history) {
+                f.chartDays.append(c.day);
+                f.chartChances.append(c.chance);
+            }
+            const vel::StudyPoolLoad load = vel::loadStudyPool(folder(dir), 1);
+            const vel::practice::JournalStudy study(folder(dir), load.pool);
+            f.practiceChance = study.chanceOfPassing(today);
+            for (const vel::practice::DrillInput& d : study.memory(today))
+                f.practiceDue += d.isDueOn(today) ? 1 : 0;
+            f.practiceCheck = study.selfCheck(today);
+            if (const auto before = study.chanceBefore(today)) {
+                f.trendDay = before->day;
+                f.trendChance = before->chance;
+            }
+            return f;
+        };
+        const Figures plain = figures(lines);
+        const Figures withAhead = figures(lines + ahead);
+        QVERIFY(plain.progressChance > 0);
+        QCOMPARE(plain.practiceChance, plain.progressChance);
+        QCOMPARE(plain.practiceDue, plain.progressDue);
+        QCOMPARE(withAhead.practiceChance, plain.practiceChance);
+        QCOMPARE(withAhead.progressChance, plain.progressChance);
+        QCOMPARE(withAhead.practiceDue, plain.practiceDue);
+        QCOMPARE(withAhead.progressDue, plain.progressDue);
+        QCOMPARE(withAhead.exams, plain.exams);
+        // One self-check in both, of the exam before today only; the chart
+        // runs to today, and its last day of practice before it is the
+        // trend's, with the same chance.
+        QCOMPARE(plain.practiceCheck, plain.progressCheck);
+        QVERIFY2(plain.progressCheck.join(u' ').contains(QStringLiteral("1 taken")),
+                 qPrintable(plain.progressCheck.join(u'|')));
+        QCOMPARE(withAhead.practiceCheck, plain.practiceCheck);
+        QCOMPARE(withAhead.progressCheck, plain.progressCheck);
+        QCOMPARE(plain.chartDays,
+                 (QList<QDate>{QDate(2026, 3, 2), QDate(2026, 3, 3), QDate(2026, 3, 4), today}));
+        QCOMPARE(withAhead.chartDays, plain.chartDays);
+        QCOMPARE(withAhead.chartChances, plain.chartChances);
+        QCOMPARE(plain.trendDay, QDate(2026, 3, 4));
+        QCOMPARE(plain.trendChance, plain.chartChances[2]);
+        QCOMPARE(withAhead.trendDay, plain.trendDay);
+        QCOMPARE(withAhead.trendChance, plain.trendChance);
     }
 
     // The chance of passing at the end of each day with journal lines, as a
@@ -329,34 +460,49 @@ private slots:
                 .toLatin1();
         for (int day = 1; day <= 9; day += 4)
             journal += "2026-05-0" + QByteArray::number(day) + "T10:00:00Z\tG1A01\t" + id1 +
-                       "\tdrill\tA\tright\n";
+                       "\tdrill\tA\twrong\n";
         QVERIFY(writeFile(dir.filePath("practice.Gen"), journal));
         ReadOptions options;
         options.day = QDate(2026, 5, 10);
         options.history = true;
         const FolderProgress f = readFolder(folder(dir), options);
         const PoolProgress& pool = f.pools[0];
-        QCOMPARE(pool.history.size(), 3);
-        // Group 1 is recalled for sure on each day, group 2 a guess: 1/4 to
-        // reach the pass mark of 2.
-        for (const vel::DailyChance& c : pool.history)
-            QVERIFY(std::abs(c.chance - 0.25) < 1e-12);
+        // The three days of practice and the day asked, where the line ends.
+        QCOMPARE(pool.history.size(), 4);
+        QCOMPARE(pool.history[3].day, QDate(2026, 5, 10));
+        QCOMPARE(pool.history[3].chance, pool.exam.chance);
+        // Group 1, answered wrong on each day, stands on that day at the
+        // chance of a learner whose one first answer was wrong, below a
+        // quarter; group 2, never answered, at the same: both to reach the
+        // pass mark of 2.
+        const double each = vel::firstSightChance(0, 1);
+        for (qsizetype k = 0; k < 3; ++k)
+            QVERIFY2(std::abs(pool.history[k].chance - each * each) < 1e-12,
+                     QByteArray::number(pool.history[k].chance));
         const PictureLayout layout = layoutPicture(f.pools);
         QCOMPARE(layout.charts.size(), 1);
         const QImage image = progressImage(f.pools);
         const QRect chart = layout.charts[0].rect;
         QVERIFY(QRect(QPoint(0, 0), image.size()).contains(chart));
         QVERIFY(chart.top() > layout.bars.constLast().rect.bottom());
-        // The line runs at a quarter from the first day to the last.
+        // The line runs level from the first day to the last of practice,
+        // and on to the day asked at the right edge.
+        const QDate first(2026, 5, 1), asked(2026, 5, 10);
         for (const vel::DailyChance& c : pool.history) {
-            const QPoint at = chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), c.day, 0.25);
+            const QPoint at = chartPoint(chart, first, asked, c.day, c.chance);
             QCOMPARE(image.pixelColor(at), chanceLineColour);
         }
-        const QPoint middle =
-            chartPoint(chart, QDate(2026, 5, 1), QDate(2026, 5, 9), QDate(2026, 5, 3), 0.25);
+        QCOMPARE(chartPoint(chart, first, asked, asked, 0).x(), chart.right());
+        const QPoint middle = chartPoint(chart, first, asked, QDate(2026, 5, 3), each * each);
         QCOMPARE(image.pixelColor(middle), chanceLineColour);
         QVERIFY(image.pixelColor(middle + QPoint(0, -20)) != chanceLineColour);
         QCOMPARE(image.save(dir.filePath("chart.png")), true);
+        // A day asked before the last practice: the line stops on it.
+        options.day = QDate(2026, 5, 6);
+        const QList<vel::DailyChance> earlier = readFolder(folder(dir), options).pools[0].history;
+        QCOMPARE(earlier.size(), 3);
+        QCOMPARE(earlier[1].day, QDate(2026, 5, 5));
+        QCOMPARE(earlier[2].day, QDate(2026, 5, 6));
         // No journal: no chart.
         QVERIFY(QFile::remove(dir.filePath("practice.Gen")));
         QVERIFY(layoutPicture(readFolder(folder(dir), options).pools).charts.isEmpty());

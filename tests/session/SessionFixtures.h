@@ -80,10 +80,17 @@ public:
     const StudyPool* pool = nullptr;
     int calls = 0;
 
-    QList<DrillInput> memory() const override {
+    QList<double> chances; // of each group; a quarter where none is given
+    QList<DrillInput> memory(QDate) const override {
         QList<DrillInput> out = memories;
         while (pool && out.size() < pool->questions.size())
             out.append(DrillInput());
+        return out;
+    }
+    QList<double> groupChances(QDate) const override {
+        QList<double> out = chances;
+        while (pool && out.size() < pool->groups.size())
+            out.append(0.25);
         return out;
     }
     double chanceOfPassing(QDate) const override { return chance; }
@@ -100,7 +107,8 @@ public:
         if (calls == failAt)
             return failure;
         lines << QStringLiteral("%1 %2 %3 %4")
-                     .arg(pool->questions[question].id, mode, QString(QChar(u'A' + answer - 1)),
+                     .arg(pool->questions[question].id, mode,
+                          answer ? QString(QChar(u'A' + answer - 1)) : QStringLiteral("-"),
                           right ? QStringLiteral("right") : QStringLiteral("wrong"));
         return {};
     }

@@ -148,6 +148,8 @@ private slots:
     void startPage_data();
     void startPage();
     void enterFinishesOnTheLastQuestion();
+    void choosesWhatToStudy();
+    void saysTheGradeInWords();
 };
 
 void TestSessionFlow::flows_data() {
@@ -219,17 +221,20 @@ void TestSessionFlow::flows_data() {
         << QStringList{"N1A01 drill B wrong"};
 
     // Every question known and none due: the day the next is due.
-    QTest::newRow("drill: nothing to drill")
-        << "f f f f f f f f" << 20 << "drill exam drill"
-        << QStringList{"drill: ! Nothing to drill today: no question is due, missed or new. The "
-                       "next is due on 2026-12-25. (unchanged)",
-                       "exam: exam: N1A01 \u00B7 1 of 3 | No answer yet | chosen - | back- next+ "
-                       "blank- finish+ end+",
-                       "drill: (unchanged)"}
-        << QStringList{};
+    // Nothing due, missed or new: studying ahead, the most forgotten first
+    // (here the last question, whose recall is lowest).
+    QTest::newRow("drill: studying ahead")
+        << "f f f f f f f f" << 3 << "drill R next exam drill"
+        << QStringList{"drill: drill: N2A03 \u00B7 1 of 3 | Right 0   Wrong 0 | next- end+",
+                       "R: drill: N2A03 \u00B7 1 of 3 | Right 1   Wrong 0 | right D | next+ end+ | "
+                       "answered",
+                       "next: drill: N2A02 \u00B7 2 of 3 | Right 1   Wrong 0 | next- end+",
+                       "exam: (unchanged)", "drill: (unchanged)"}
+        << QStringList{"N2A03 drill D right"};
 
     // Changed, left blank, back and on, asked about the blank and graded at
-    // Finish, one line per answered question under the exam's number; its
+    // Finish, one line per question under the exam's number, "-" for the
+    // blank; its
     // missed questions open with the answer given, or blank. The seed draws
     // N1A01 (key A), N1B01 (D) and N2A01 (B).
     QTest::newRow("exam: finished")
@@ -285,7 +290,7 @@ void TestSessionFlow::flows_data() {
                        "open1: missed: N2A01 \u00B7 3 of 3 | Your answer: C | right B wrong C | "
                        "result+ | "
                        "answered"}
-        << QStringList{"N1A01 exam-4 A right", "N2A01 exam-4 C wrong"};
+        << QStringList{"N1A01 exam-4 A right", "N1B01 exam-4 - wrong", "N2A01 exam-4 C wrong"};
 
     // A write that fails leaves the exam open and ungraded and says how many
     // of its lines are written; the next Finish writes the rest under the
@@ -346,7 +351,7 @@ void TestSessionFlow::flows() {
         if (m == QLatin1String("d"))
             d.due = noon.date().addDays(-q - 1);
         else if (m == QLatin1String("f"))
-            d.due = noon.date().addDays(q + 1);
+            d = {noon.date().addDays(q + 1), false, 0.95 - 0.05 * q};
         else if (m == QLatin1String("m"))
             d = {noon.date().addDays(4), true};
         study.memories.append(d);
@@ -445,6 +450,106 @@ void TestSessionFlow::enterFinishesOnTheLastQuestion() {
     QCOMPARE(finishes, (QList<bool>{false, false, true}));
     session.startDrill(); // not from an exam under way
     QCOMPARE(session.mode(), PracticeSession::Mode::Exam);
+}
+
+void TestSessionFlow::choosesWhatToStudy() {
+    const StudyPool pool = test::smallPool();
+    FakeStudy study;
+    study.pool = &pool;
+    study.chances = {0.6, 0.2, 0.4};
+    PracticeSession s(pool, study);
+    s.setClock([] { return noon; });
+    StartView v = s.startView();
+    QCOMPARE(v.scopes.size(), 6);
+    QCOMPARE(v.scopeRow, 0);
+    QCOMPARE(v.drillText, QStringLiteral("Drill of the whole pool: 0 due, 0 missed, 8 new."));
+    QCOMPARE(v.studyNext.size(), 3);
+    QVERIFY2(v.studyNext[0].startsWith(QStringLiteral("N1B  20.0%  Safety:")),
+             qPrintable(v.studyNext[0]));
+    QCOMPARE(v.studyNextRows, (QList<int>{3, 5, 2}));
+
+    // A sub-element chosen from the list: its drill.
+    QVERIFY(s.chooseScope(4).changed);
+    QCOMPARE(s.startView().drillText,
+             QStringLiteral("Drill of sub-element N2: 0 due, 0 missed, 3 new."));
+    QVERIFY(s.startDrill().changed);
+    QCOMPARE(s.questionView().heading, QStringLiteral("Drill of sub-element N2"));
+    QCOMPARE(s.questionView().place, QStringLiteral("N2A01 \u00B7 1 of 3"));
+    s.showStart();
+
+    // The weakest group, from the list of what to study next.
+    QVERIFY(s.drillStudyNext(0).changed);
+    QCOMPARE(s.scope(), (DrillScope{DrillScope::Kind::Group, 1}));
+    QCOMPARE(s.questionView().heading, QStringLiteral("Drill of group N1B"));
+    QCOMPARE(s.questionView().place, QStringLiteral("N1B01 \u00B7 1 of 2"));
+    s.showStart();
+    QCOMPARE(s.startView().scopeRow, 3);
+
+    // A search by words opens the question found to answer; missed, it
+    // comes back until it is right.
+    QVERIFY(s.search(QStringLiteral("  velocity   FACTOR ")).changed);
+    v = s.startView();
+    QCOMPARE(v.searchText, QStringLiteral("velocity FACTOR"));
+    QCOMPARE(v.searchSummary,
+             QStringLiteral("1 question holds \u201Cvelocity FACTOR\u201D; Enter opens it."));
+    QCOMPARE(v.found.size(), 1);
+    QVERIFY(v.found[0].startsWith(QStringLiteral("N2A02: A long question")));
+    QVERIFY(v.found[0].endsWith(QStringLiteral(" ...")));
+    QVERIFY(!s.openFound(1).changed);
+    QVERIFY(s.openFound(0).changed);
+    QCOMPARE(s.questionView().heading, QStringLiteral("Search: velocity FACTOR"));
+    QVERIFY(s.answer(1).changed); // key C: wrong
+    QVERIFY(s.goOn().changed);
+    QCOMPARE(s.questionView().place, QStringLiteral("N2A02 \u00B7 2 of 2 (again)"));
+    QVERIFY(s.answer(3).changed);
+    QVERIFY(s.goOn().changed);
+    QCOMPARE(s.mode(), PracticeSession::Mode::Result);
+    QCOMPARE(study.lines, (QStringList{"N2A02 drill A wrong", "N2A02 drill C right"}));
+    s.showStart();
+    QVERIFY(s.search(QStringLiteral("ladder")).changed);
+    QCOMPARE(s.startView().searchSummary, QStringLiteral("No question holds \u201Cladder\u201D."));
+    QVERIFY(s.startView().found.isEmpty());
+}
+
+void TestSessionFlow::saysTheGradeInWords() {
+    const StudyPool pool = test::smallPool();
+    FakeStudy study;
+    study.pool = &pool;
+    PracticeSession s(pool, study);
+    s.setClock([] { return noon; });
+    s.setDrillCount(1);
+    s.startDrill(); // N1A01, key A
+    QuestionView v = s.questionView();
+    QCOMPARE(v.verdict, QString());
+    QCOMPARE(v.answerName(2), QStringLiteral("Answer B: Answer B of N1A01"));
+    s.answer(2);
+    v = s.questionView();
+    QCOMPARE(v.verdict,
+             QStringLiteral("Wrong: the answer is A, not B. It comes back later in this drill."));
+    QCOMPARE(v.notes, (std::array<QString, 4>{"right answer", "your answer, wrong", "", ""}));
+    QCOMPARE(v.answerName(1), QStringLiteral("Answer A: Answer A of N1A01 (right answer)"));
+    s.goOn();
+    s.answer(1);
+    QCOMPARE(s.questionView().verdict, QStringLiteral("Right: the answer is A."));
+    s.showStart();
+    // An exam says the answer chosen, and nothing of right or wrong.
+    s.setSeed(7);
+    s.startExam();
+    s.answer(3);
+    v = s.questionView();
+    QCOMPARE(v.verdict, QString());
+    QCOMPARE(v.notes, (std::array<QString, 4>{"", "", "your answer", ""}));
+    QCOMPARE(v.heading, QStringLiteral("Practice exam"));
+    s.goOn();
+    s.goOn();
+    s.finishExam();
+    s.openMissed(1);
+    v = s.questionView();
+    QCOMPARE(v.heading, QStringLiteral("Missed in practice exam 1"));
+    QCOMPARE(v.verdict, QStringLiteral("The answer is D; you left it blank."));
+    s.returnToResult();
+    s.openMissed(0);
+    QCOMPARE(s.questionView().verdict, QStringLiteral("The answer is A; yours was C."));
 }
 
 QTEST_GUILESS_MAIN(TestSessionFlow)

@@ -4,7 +4,12 @@
 // command line.
 
 #include "session/CommandLine.h"
+#include "session/PageLayout.h"
+#include "session/PoolChoice.h"
 #include "session/Session.h"
+#include "session/StudyChoice.h"
+#include "SessionFixtures.h"
+#include "study/Readiness.h"
 
 #include <QtTest>
 
@@ -54,6 +59,22 @@ private slots:
     void examAnswersChangeAndClear();
     void parsesCommandLine_data();
     void parsesCommandLine();
+    void parsesScopes_data();
+    void parsesScopes();
+    void choosesWithinAScope_data();
+    void choosesWithinAScope();
+    void studiesAhead_data();
+    void studiesAhead();
+    void findsScopes_data();
+    void findsScopes();
+    void searchesQuestions_data();
+    void searchesQuestions();
+    void namesGroupsToStudyNext();
+    void namesAMissingPoolsFile();
+    void stepsTheZoom_data();
+    void stepsTheZoom();
+    void placesTheFigure_data();
+    void placesTheFigure();
 };
 
 void TestSessionRules::choosesDrill_data() {
@@ -98,8 +119,12 @@ void TestSessionRules::missedQuestionsComeBack_data() {
     QTest::newRow("missed near the end: back at the end")
         << 4 << "RRWRR" << L{10, 11, 12, 13, 12} << 4 << 1 << L{12};
     QTest::newRow("missed last: back at once") << 2 << "RWR" << L{10, 11, 11} << 2 << 1 << L{11};
-    QTest::newRow("missed again: not a third time")
-        << 2 << "WRW" << L{10, 11, 10} << 1 << 2 << L{10};
+    QTest::newRow("missed again: back until right")
+        << 2 << "WRWR" << L{10, 11, 10, 10} << 2 << 2 << L{10};
+    QTest::newRow("missed again: twice as far")
+        << 12 << "WRRRWRRRRRRRRR" << L{10, 11, 12, 13, 10, 14, 15, 16, 17, 18, 19, 20, 10, 21} << 12
+        << 2 << L{10};
+    QTest::newRow("missed three times") << 1 << "WWWR" << L{10, 10, 10, 10} << 1 << 3 << L{10};
     QTest::newRow("two missed in a row")
         << 6 << "WWRRRRRR" << L{10, 11, 12, 13, 10, 11, 14, 15} << 6 << 2 << L{10, 11};
     QTest::newRow("one question, missed") << 1 << "WR" << L{10, 10} << 1 << 1 << L{10};
@@ -355,6 +380,13 @@ void TestSessionRules::parsesCommandLine_data() {
     QTest::newRow("unknown option") << QStringList{"--fast"} << ""
                                     << "" << page << 20 << ""
                                     << "unknown option '--fast'";
+    QTest::newRow("Qt's own options")
+        << QStringList{"-geometry", "1366x768+0+0", "--exam", "-reverse", "d"} << "d"
+        << "" << exam << 20 << ""
+        << "";
+    QTest::newRow("Qt's option without its value") << QStringList{"-platform"} << ""
+                                                   << "" << page << 20 << ""
+                                                   << "option -platform needs a value";
     QTest::newRow("two folders") << QStringList{"a", "b"} << "a"
                                  << "" << page << 20 << ""
                                  << "only one folder may be given, not also 'b'";
@@ -379,6 +411,253 @@ void TestSessionRules::parsesCommandLine() {
     QCOMPARE(int(c.start), start);
     QCOMPARE(c.count, count);
     QCOMPARE(c.seed ? QString::number(*c.seed) : QString(), seed);
+    QCOMPARE(c.placed, arguments.contains(QStringLiteral("-geometry")));
+}
+
+void TestSessionRules::parsesScopes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("pool");
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QString>("error"); // a part of the error, or empty
+    QTest::newRow("a group names its pool") << QStringList{"--group", "g5b"} << "G"
+                                            << "G5B"
+                                            << "";
+    QTest::newRow("a sub-element") << QStringList{"--subelement", "T5", "--drill"} << "T"
+                                   << "T5"
+                                   << "";
+    QTest::newRow("its own pool named") << QStringList{"--pool", "E", "--group", "E7C"} << "E"
+                                        << "E7C"
+                                        << "";
+    QTest::newRow("another pool named") << QStringList{"--pool", "T", "--group", "G5B"} << ""
+                                        << ""
+                                        << "G5B is not of the pool T";
+    QTest::newRow("not a group's form") << QStringList{"--group", "G5"} << ""
+                                        << ""
+                                        << "--group takes a group's id such as T5C, not 'G5'";
+    QTest::newRow("no such title letter") << QStringList{"--group", "X5B"} << ""
+                                          << ""
+                                          << "not 'X5B'";
+    QTest::newRow("not a sub-element's form") << QStringList{"--subelement", "T5C"} << ""
+                                              << ""
+                                              << "such as T5, not 'T5C'";
+    QTest::newRow("both") << QStringList{"--group", "T5C", "--subelement", "T5"} << ""
+                          << ""
+                          << "only one of --group and --subelement";
+    QTest::newRow("with an exam") << QStringList{"--exam", "--group", "T5C"} << ""
+                                  << ""
+                                  << "--exam cannot be given with --group";
+    QTest::newRow("without its id") << QStringList{"--group"} << ""
+                                    << ""
+                                    << "option --group needs a value";
+}
+
+void TestSessionRules::parsesScopes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, pool);
+    QFETCH(QString, scope);
+    QFETCH(QString, error);
+    const CommandLine c = parseCommandLine(arguments);
+    if (!error.isEmpty()) {
+        QVERIFY2(c.error.contains(error), qPrintable(c.error));
+        return;
+    }
+    QCOMPARE(c.error, QString());
+    QCOMPARE(QString(c.pool), pool);
+    QCOMPARE(c.scope, scope);
+    QCOMPARE(c.start, Start::Drill);
+}
+
+void TestSessionRules::choosesWithinAScope_data() {
+    QTest::addColumn<QString>("memory");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QList<int>>("chosen");
+    using L = QList<int>;
+    QTest::newRow("only the span") << "d1 n d2 n m2 d3" << 1 << 5 << L{2, 4, 1, 3};
+    QTest::newRow("a span of known questions") << "n f1 f2 n" << 1 << 3 << L{};
+    QTest::newRow("a span past the memory") << "n n" << 1 << 9 << L{1};
+    QTest::newRow("an empty span") << "n n" << 1 << 1 << L{};
+}
+
+void TestSessionRules::choosesWithinAScope() {
+    QFETCH(QString, memory);
+    QFETCH(int, first);
+    QFETCH(int, end);
+    QFETCH(QList<int>, chosen);
+    QCOMPARE(chooseDrill(memoryOf(memory), today, 20, vel::QuestionSpan{first, end}), chosen);
+}
+
+void TestSessionRules::studiesAhead_data() {
+    // Recall of each question on the day, in percent; "n" never reviewed.
+    QTest::addColumn<QString>("recalls");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("chosen");
+    using L = QList<int>;
+    QTest::newRow("the most forgotten first") << "95 90 97 91" << 20 << L{1, 3, 0, 2};
+    QTest::newRow("equals keep pool order") << "93 92 93 92" << 20 << L{1, 3, 0, 2};
+    QTest::newRow("never reviewed is left out") << "n 95 n 93" << 20 << L{3, 1};
+    QTest::newRow("cut at the count") << "99 98 97 96" << 2 << L{3, 2};
+    QTest::newRow("nothing reviewed") << "n n" << 20 << L{};
+}
+
+void TestSessionRules::studiesAhead() {
+    QFETCH(QString, recalls);
+    QFETCH(int, count);
+    QFETCH(QList<int>, chosen);
+    QList<DrillInput> memory;
+    for (const QString& r : recalls.split(QLatin1Char(' '))) {
+        DrillInput d;
+        if (r != QLatin1String("n"))
+            d = {today.addDays(3), false, r.toInt() / 100.0};
+        memory.append(d);
+    }
+    const vel::QuestionSpan all{0, int(memory.size())};
+    // Ahead only where nothing is due, missed or new.
+    QCOMPARE(chooseDrill(memory, today, count, all).isEmpty(), !recalls.contains(u'n'));
+    QCOMPARE(chooseAhead(memory, count, all), chosen);
+}
+
+void TestSessionRules::findsScopes_data() {
+    // The small pool: N1 (N1A, N1B) and N2 (N2A).
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("kind"); // -1 for none
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("questions");
+    const int sub = int(DrillScope::Kind::Subelement), group = int(DrillScope::Kind::Group);
+    QTest::newRow("a sub-element") << "N2" << sub << 1 << "sub-element N2" << 3;
+    QTest::newRow("a group, lower case") << "n1b" << group << 1 << "group N1B" << 2;
+    QTest::newRow("blanks around") << " N1A " << group << 0 << "group N1A" << 3;
+    QTest::newRow("no such group") << "N1C" << -1 << 0 << "" << 0;
+    QTest::newRow("another pool's") << "T1A" << -1 << 0 << "" << 0;
+    QTest::newRow("nothing") << "" << -1 << 0 << "" << 0;
+}
+
+void TestSessionRules::findsScopes() {
+    QFETCH(QString, id);
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(int, questions);
+    const vel::StudyPool pool = test::smallPool();
+    const std::optional<DrillScope> scope = findScope(pool, id);
+    QCOMPARE(scope.has_value(), kind >= 0);
+    if (!scope)
+        return;
+    QCOMPARE(int(scope->kind), kind);
+    QCOMPARE(scope->index, index);
+    QCOMPARE(scopeName(pool, *scope), name);
+    QCOMPARE(scopeSpan(pool, *scope).size(), questions);
+    // Every scope is one of the start page's choices, the whole pool first.
+    const QList<DrillScope> all = allScopes(pool);
+    QCOMPARE(all.size(), 1 + 2 + 3);
+    QCOMPARE(all.constFirst(), DrillScope{});
+    QVERIFY(all.contains(*scope));
+}
+
+void TestSessionRules::searchesQuestions_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QList<int>>("found");
+    using L = QList<int>;
+    QTest::newRow("a group's id") << "N1A" << 50 << L{0, 1, 2};
+    QTest::newRow("an id, lower case") << "n2a02" << 50 << L{6};
+    QTest::newRow("a sub-element's id") << "N2" << 50 << L{5, 6, 7};
+    QTest::newRow("words in any case") << "VELOCITY factor" << 50 << L{6};
+    QTest::newRow("every word, anywhere") << "question N1B" << 50 << L{3};
+    QTest::newRow("words of an answer") << "Answer B of N2A03" << 50 << L{7};
+    QTest::newRow("cut at the limit") << "question" << 2 << L{0, 1};
+    QTest::newRow("nothing found") << "ladder line" << 50 << L{};
+    QTest::newRow("no words") << "   " << 50 << L{};
+    QTest::newRow("an id that is not there: its words") << "N9Z" << 50 << L{};
+}
+
+void TestSessionRules::searchesQuestions() {
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(QList<int>, found);
+    const vel::StudyPool pool = test::smallPool();
+    QCOMPARE(searchQuestions(pool, text, limit), found);
+    if (!found.isEmpty())
+        QVERIFY(foundLine(pool, found[0]).startsWith(pool.questions[found[0]].id + u':'));
+}
+
+void TestSessionRules::namesGroupsToStudyNext() {
+    using L = QList<int>;
+    QCOMPARE(vel::weakestGroups({0.5, 0.2, 0.9, 0.2}, 3), (L{1, 3, 0}));
+    QCOMPARE(vel::weakestGroups({0.5, 0.2}, 5), (L{1, 0}));
+    QCOMPARE(vel::weakestGroups({}, 5), L{});
+}
+
+void TestSessionRules::stepsTheZoom_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("next");
+    QTest::newRow("up from 100") << 100 << true << 125;
+    QTest::newRow("down from 100") << 100 << false << 90;
+    QTest::newRow("at the top") << 250 << true << 250;
+    QTest::newRow("at the bottom") << 67 << false << 67;
+    QTest::newRow("between steps, up") << 110 << true << 125;
+    QTest::newRow("between steps, down") << 110 << false << 100;
+}
+
+void TestSessionRules::stepsTheZoom() {
+    QFETCH(int, zoom);
+    QFETCH(bool, up);
+    QFETCH(int, next);
+    QCOMPARE(nextZoom(zoom, up), next);
+}
+
+void TestSessionRules::placesTheFigure_data() {
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<QSize>("size");
+    // E5-1 of the Extra pool in force, 817 x 805 at its PDF's resolution,
+    // on the question page of a window of 1366 x 768 (room 1290 x 710): as
+    // high as the page, so that its axis numbers, 11 pixels high in the
+    // source, stay above 9.
+    QTest::newRow("E5-1, 1366 x 768")
+        << QSize(1290, 710) << QSize(817, 805) << 100 << true << QSize(721, 710);
+    // The smallest window: below the answers, as wide as the page.
+    QTest::newRow("E5-1, 631 x 434")
+        << QSize(555, 380) << QSize(817, 805) << 100 << false << QSize(386, 380);
+    // 800 x 600: beside, the text keeping its 420 pixels.
+    QTest::newRow("800 x 600") << QSize(724, 550) << QSize(817, 805) << 100 << true
+                               << QSize(304, 300);
+    // A wide, low figure beside a narrow text.
+    QTest::newRow("wide and low") << QSize(1290, 710) << QSize(512, 203) << 100 << true
+                                  << QSize(774, 307);
+    // A small picture is not blown up past twice its size.
+    QTest::newRow("small") << QSize(1290, 710) << QSize(100, 50) << 100 << true << QSize(200, 100);
+    // The zoom on what is laid out at 100 %.
+    QTest::newRow("zoomed") << QSize(724, 550) << QSize(817, 805) << 150 << true << QSize(456, 450);
+    QTest::newRow("no picture") << QSize(724, 550) << QSize() << 100 << false << QSize();
+    QTest::newRow("no room") << QSize(0, 0) << QSize(817, 805) << 100 << false << QSize();
+}
+
+void TestSessionRules::placesTheFigure() {
+    QFETCH(QSize, room);
+    QFETCH(QSize, picture);
+    QFETCH(int, zoom);
+    QFETCH(bool, beside);
+    QFETCH(QSize, size);
+    const FigurePlace place = placeFigure(room, picture, zoom);
+    QCOMPARE(place.beside, beside);
+    QCOMPARE(place.size, size);
+    if (!size.isEmpty() && zoom == defaultZoom) {
+        QVERIFY(place.size.width() <= room.width());
+        QVERIFY(place.size.height() <= room.height());
+    }
+}
+
+void TestSessionRules::namesAMissingPoolsFile() {
+    QCOMPARE(missingPoolText(QStringLiteral("/opt/velmora/"), QChar(u'g')),
+             QStringLiteral("Sorry--can't find the General pool's file GENERAL.TST in "
+                            "/opt/velmora/POOLS"));
+    QCOMPARE(missingPoolText(QStringLiteral("/opt/velmora/"), QChar()),
+             QStringLiteral("Sorry--can't find a question pool in /opt/velmora/POOLS"));
 }
 
 QTEST_APPLESS_MAIN(TestSessionRules)

@@ -5,6 +5,7 @@
 // parameters, without fuzz, and kept here; and the exam figures worked out by
 // hand.
 
+#include "study/LearnerModel.h"
 #include "study/Memory.h"
 #include "study/QuestionHistory.h"
 #include "study/Readiness.h"
@@ -187,13 +188,23 @@ private slots:
             {9, 3, 26.5920597600, 6.71744685000, 27},
         };
     }
+    // At the default weights, and at the same weights passed as a value, as
+    // a learner's own fit is.
     void matchesTheReference() {
         QFETCH(QList<Step>, steps);
-        fsrs::State state;
+        fsrs::State state, passedState;
+        fsrs::Weights weights{};
+        std::copy(fsrs::defaultWeights.begin(), fsrs::defaultWeights.end(), weights.begin());
+        const fsrs::Parameters passed(weights);
         for (qsizetype k = 0; k < steps.size(); ++k) {
             const Step& step = steps[k];
             const auto grade = static_cast<fsrs::Grade>(step.grade);
             state = k == 0 ? fsrs::firstReview(grade) : fsrs::nextReview(state, step.days, grade);
+            passedState = k == 0 ? passed.firstReview(grade)
+                                 : passed.nextReview(passedState, step.days, grade);
+            QVERIFY(near(passedState.stability, step.stability));
+            QVERIFY(near(passedState.difficulty, step.difficulty));
+            QCOMPARE(passed.intervalDays(passedState.stability), step.interval);
             const QByteArray where = QByteArray("review ") + QByteArray::number(k + 1) + ": S " +
                                      QByteArray::number(state.stability, 'g', 12) + " D " +
                                      QByteArray::number(state.difficulty, 'g', 12);
@@ -223,6 +234,28 @@ private slots:
         QFETCH(double, recall);
         QVERIFY2(near(fsrs::recall(stability, days), recall),
                  QByteArray::number(fsrs::recall(stability, days), 'g', 12).constData());
+    }
+
+    // Other weights give other memories: the formulas read the weights
+    // they are given.
+    void otherWeights() {
+        fsrs::Weights w = fsrs::defaultWeights;
+        w[0] = 0.5;
+        w[2] = 5.0;
+        w[20] = 0.5;
+        const fsrs::Parameters p(w);
+        QVERIFY(!p.isDefault());
+        QVERIFY(fsrs::Parameters::defaults().isDefault());
+        QVERIFY(near(p.firstReview(fsrs::Grade::Good).stability, 5.0));
+        QVERIFY(near(p.firstReview(fsrs::Grade::Again).stability, 0.5));
+        // R = (1 + (0.9^-2 - 1) t / S)^(-1/2): 0.9 at t = S.
+        QVERIFY(near(p.recall(5.0, 5.0), 0.9));
+        QVERIFY(near(p.recall(5.0, 20.0), std::pow(1 + (1 / 0.81 - 1) * 4, -0.5)));
+        QCOMPARE(p.intervalDays(5.0), 5);
+        QuestionMemory q;
+        q.answer(QDate(2026, 3, 1), true, LearnerModel{p, AnswerReading::RightIsRecall, 0.25, 0});
+        QCOMPARE(q.due(p), QDate(2026, 3, 6));
+        QCOMPARE(q.due(), QDate(2026, 3, 6)); // S 5 lasts 5 days at the defaults' curve too
     }
 
     void interval_data() {
@@ -424,6 +457,115 @@ private slots:
             reviewed += expected[q].reviewed();
         }
         QVERIFY(reviewed > questions / 2);
+    }
+
+    // The chance of passing at the end of past days, as the progress chart
+    // and the practice window's trend take it: on each day the chance the
+    // memories of the lines up to its end give, and no line after the day
+    // asked about counted. Where there are more days than a chart holds, a
+    // part of them, the first and the last among them, each with that same
+    // chance; the chance before a day is the one of the last day before it.
+    // The same by a learner's model (its own weights and first-sight
+    // chance), as both tools take them from the learner's state.
+    void chancesOfPastDays_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("maxDays");
+        QTest::addColumn<bool>("stopEarly");
+        QTest::addColumn<bool>("byModel");
+        QTest::newRow("every day") << 300 << 40 << maxDailyChances << false << false;
+        QTest::newRow("more days than a chart holds") << 2000 << 900 << 16 << false << false;
+        QTest::newRow("lines after the day left out") << 2000 << 900 << 16 << true << false;
+        QTest::newRow("years between the days") << 400 << 20000 << 10 << false << false;
+        QTest::newRow("by a model, every day") << 300 << 40 << maxDailyChances << false << true;
+        QTest::newRow("by a model, lines after the day left out")
+            << 2000 << 900 << 16 << true << true;
+    }
+    void chancesOfPastDays() {
+        QFETCH(int, lines);
+        QFETCH(int, days);
+        QFETCH(int, maxDays);
+        QFETCH(bool, stopEarly);
+        QFETCH(bool, byModel);
+        QRandomGenerator random(quint32(lines + days));
+        QList<QuestionIdentity> identities;
+        for (int q = 0; q < 24; ++q)
+            identities.append(random.generate64());
+        const QList<QuestionSpan> groups{{0, 8}, {8, 16}, {16, 24}};
+        QList<JournalEntry> entries;
+        qint64 time = (QDate(2026, 1, 1).toJulianDay() - 2440588) * 86400;
+        for (int k = 0; k < lines; ++k) {
+            time += random.bounded(qint64(days) * 86400 * 2 / lines + 1);
+            JournalEntry e;
+            e.time = time;
+            e.day = QDate::fromJulianDay(time / 86400 + 2440588);
+            e.identity = identities[random.bounded(20)];
+            e.right = random.bounded(4) != 0;
+            entries.append(e);
+        }
+        ReviewEvidence review;
+        review.day = entries[lines / 3].day;
+        review.statuses = QByteArray(24, char(0));
+        const QDate upTo = stopEarly ? entries[lines / 2].day : QDate();
+
+        // A learner slow to forget who knew a little before.
+        fsrs::Weights own = fsrs::defaultWeights;
+        own[0] *= 4;
+        own[2] *= 4;
+        const LearnerModel model{fsrs::Parameters(own), AnswerReading::Posterior, 0.4, 30};
+        // The chance at the end of a day, from all that was answered up to it.
+        auto chanceOn = [&](QDate day) {
+            if (byModel)
+                return readinessOn(questionMemories(identities, entries, review, day, model),
+                                   groups, day, model)
+                    .chance;
+            return readinessOn(questionMemories(identities, entries, review, day), groups, day)
+                .chance;
+        };
+        auto chancesOf = [&]() {
+            return byModel ? dailyChances(identities, groups, entries, review, model, upTo, maxDays)
+                           : dailyChances(identities, groups, entries, review, upTo, maxDays);
+        };
+        auto before = [&](QDate day) {
+            return byModel ? chanceBefore(identities, groups, entries, review, day, model)
+                           : chanceBefore(identities, groups, entries, review, day);
+        };
+        QList<QDate> practised;
+        for (const JournalEntry& e : entries)
+            if ((!upTo.isValid() || e.day <= upTo) &&
+                (practised.isEmpty() || practised.last() != e.day))
+                practised.append(e.day);
+
+        const QList<DailyChance> got = chancesOf();
+        QVERIFY(!got.isEmpty());
+        QCOMPARE(got.first().day, practised.first());
+        QCOMPARE(got.last().day, practised.last());
+        if (practised.size() <= maxDays)
+            QCOMPARE(got.size(), practised.size());
+        else
+            QVERIFY2(got.size() >= maxDays / 2 && got.size() <= maxDays + 1,
+                     qPrintable(QString::number(got.size())));
+        for (qsizetype k = 0; k < got.size(); ++k) {
+            QVERIFY(practised.contains(got[k].day));
+            QVERIFY(k == 0 || got[k - 1].day < got[k].day);
+            QVERIFY2(got[k].chance == chanceOn(got[k].day),
+                     qPrintable(got[k].day.toString(Qt::ISODate)));
+        }
+        // Before a day: the last day of practice before it.
+        for (int n = 0; n < 6; ++n) {
+            const QDate day = practised[random.bounded(int(practised.size()))].addDays(n % 2);
+            const std::optional<DailyChance> earlier = before(day);
+            QDate last;
+            for (const QDate& d : practised)
+                if (d < day)
+                    last = d;
+            QCOMPARE(earlier.has_value(), last.isValid());
+            if (earlier) {
+                QCOMPARE(earlier->day, last);
+                QCOMPARE(earlier->chance, chanceOn(last));
+            }
+        }
+        QVERIFY(!before(practised.first()));
     }
 };
 
