@@ -274,6 +274,28 @@ inline QString errors(const ImportReport& report) {
     return errorLines(report).join(u'\n');
 }
 
+// For the tests that import a second edition over a studied first one,
+// many times over: the first edition of a Technician pool (12 questions)
+// imported into program, read once, with the learner's review of it
+// beside it (right, wrong, unanswered in turn, statuses of them); and the
+// second edition's input (16 questions). Both are written once for the
+// whole test: what those tests try is the writing.
+inline void importStudiedFirstEdition(const QString& program, int statuses, QByteArray& review) {
+    const QString first = inputWrittenOnce(QStringLiteral("studied-first.txt"),
+                                           utf8Text(generatedText(u'T', 2, 2, 3)));
+    ImportOptions once;
+    once.readInProcess = &readOnce();
+    const ImportReport made = importInto(program, {first}, once);
+    QVERIFY2(made.exitCode == ExitWritten, qPrintable(errors(made)));
+    for (int q = 0; q < statuses; ++q)
+        review += char(q % 3 == 0 ? 0 : q % 3 == 1 ? 2 : 255);
+    writeFile(program, QStringLiteral("review.Tec"), review);
+}
+inline QString secondEditionInput() {
+    return inputWrittenOnce(QStringLiteral("studied-second.txt"),
+                            utf8Text(generatedText(u'T', 2, 2, 4)));
+}
+
 // The question of a pool by its id.
 inline const Question* findQuestion(const Pool& pool, const QString& id) {
     for (const Subelement& s : pool.subelements) {

@@ -55,19 +55,10 @@ struct Studied {
         // The editions' texts and the pictures are the same for every run,
         // and read once: what is tried here is the writing. The program
         // itself, run by some of the tests, reads in its reader processes.
-        const QString first =
-            inputWrittenOnce(QStringLiteral("first.txt"), utf8Text(generatedText(u'T', 2, 2, 3)));
-        ImportOptions once;
-        once.readInProcess = &readOnce();
-        const ImportReport made = importInto(program, {first}, once);
-        QVERIFY2(made.exitCode == ExitWritten, qPrintable(errors(made)));
-        // Twelve questions: right, wrong, unanswered in turn (one byte short
-        // where the review cannot be carried and is set aside).
-        for (int q = 0; q < (carried ? 12 : 11); ++q)
-            review += char(q % 3 == 0 ? 0 : q % 3 == 1 ? 2 : 255);
-        writeFile(program, QStringLiteral("review.Tec"), review);
-        options.inputs = {
-            inputWrittenOnce(QStringLiteral("second.txt"), utf8Text(generatedText(u'T', 2, 2, 4)))};
+        // Twelve questions studied (one byte short where the review cannot
+        // be carried and is set aside).
+        importStudiedFirstEdition(program, carried ? 12 : 11, review);
+        options.inputs = {secondEditionInput()};
         for (int i = 1; i <= pictures; ++i)
             options.figures.append({QStringLiteral("T-%1").arg(i), pictureFile(i)});
         options.outputDir = program;
