@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader process: each of its limits refuses the input with its own
 // message and writes nothing; a reading it gives back is taken only within
-// the bounds of its input; pictures are decoded by their own format only;
+// the bounds of its input; pictures are decoded by their own format only,
+// and their sources kept as PNG files of the same bytes from any program;
 // the fuzz corpora read through it as they read in process. Its filter of
 // system calls is tried in tst_importer_sandbox.
 
@@ -68,6 +69,8 @@ private slots:
     void largeReadingTakenWhole();
     void picturesByTheirOwnFormatOnly_data();
     void picturesByTheirOwnFormatOnly();
+    void sourcePictureAsKept_data();
+    void sourcePictureAsKept();
     void documentBounds_data();
     void documentBounds();
     void imageDrawnManyTimesDecodedOnce();
@@ -290,6 +293,53 @@ void TestImporterReader::picturesByTheirOwnFormatOnly() {
     QVERIFY(!QFileInfo::exists(QDir(out).filePath(QStringLiteral("Bitmaps/T-1.bmp"))));
     // Nothing waited on the FIFO, nothing drew the circles.
     QVERIFY(timer.elapsed() < 4000);
+}
+
+void TestImporterReader::sourcePictureAsKept_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dotsPerMetre"); // 0: the one Qt gives a new picture
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<uint>("pixel"); // as the PNG holds it
+    QTest::newRow("opaque") << QSize(40, 30) << 0 << 255 << true << 0xffff0000u;
+    QTest::newRow("96 dpi") << QSize(40, 30) << 3780 << 255 << true << 0xffff0000u;
+    QTest::newRow("300 dpi") << QSize(40, 30) << 11811 << 255 << true << 0xffff0000u;
+    QTest::newRow("transparent, laid on white") << QSize(40, 30) << 0 << 0 << true << 0xffffffffu;
+    QTest::newRow("4096 pixels wide") << QSize(4096, 1) << 0 << 255 << true << 0xffff0000u;
+    QTest::newRow("4097 pixels wide") << QSize(4097, 1) << 0 << 255 << false << 0u;
+    QTest::newRow("4097 pixels high") << QSize(1, 4097) << 0 << 255 << false << 0u;
+}
+
+// A figure's picture at its source's resolution, as the reader gives it
+// for the PNG file beside the BMP: the source's pixels on white, at 100
+// dots per inch whatever the source says, so that its bytes are the same
+// from any program; none for a picture past 4096 pixels a side.
+void TestImporterReader::sourcePictureAsKept() {
+    QFETCH(QSize, size);
+    QFETCH(int, dotsPerMetre);
+    QFETCH(int, alpha);
+    QFETCH(bool, kept);
+    QFETCH(uint, pixel);
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(qRgba(255, 0, 0, alpha));
+    const QImage unsaid = picture;
+    if (dotsPerMetre > 0) {
+        picture.setDotsPerMeterX(dotsPerMetre);
+        picture.setDotsPerMeterY(dotsPerMetre);
+    }
+    const QByteArray png = sourcePicturePng(picture);
+    if (!kept) {
+        QVERIFY(png.isEmpty());
+        return;
+    }
+    QVERIFY(png.startsWith("\x89PNG"));
+    const QImage back = QImage::fromData(png, "PNG");
+    QCOMPARE(back.size(), size);
+    QVERIFY(!back.hasAlphaChannel());
+    QCOMPARE(back.dotsPerMeterX(), 3937);
+    QCOMPARE(back.dotsPerMeterY(), 3937);
+    QCOMPARE(back.pixel(size.width() / 2, size.height() / 2), QRgb(pixel));
+    QVERIFY(png == sourcePicturePng(unsaid));
 }
 
 void TestImporterReader::documentBounds_data() {
