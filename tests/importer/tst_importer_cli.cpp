@@ -390,10 +390,10 @@ void TestImporterCli::writesIntoItsOwnFolderByDefault() {
     const QString importer = QDir(program).filePath(QStringLiteral("velmora-import"));
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_IMPORT_EXE), importer));
     // Its reader goes with it, as the install puts it.
-    QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VELMORA_IMPORT_EXE))
-                            .dir()
-                            .filePath(QStringLiteral("velmora-import-reader")),
-                        QDir(program).filePath(QStringLiteral("velmora-import-reader"))));
+    for (const QString& file :
+         {QStringLiteral("velmora-import-reader"), QStringLiteral("libvelmora-import-reader.so")})
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VELMORA_IMPORT_EXE)).dir().filePath(file),
+                            QDir(program).filePath(file)));
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
     const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmora-import-reader: the process in which velmora-import reads one
-// outside document. It is started by the importer only, with its resource
-// limits already set, and gives back its reading on the standard output
+// The work of velmora-import-reader, the process in which velmora-import
+// reads one outside document (ReaderStart.cpp is the process's entry, which
+// loads this module, and with it the decoders, only for a command it
+// knows). It is started by the importer only, with its resource limits
+// already set, and gives back its reading on the standard output
 // (ReaderProtocol.h): the input's files are read first, then the process
 // shuts itself off from the file system and the network (Sandbox.h), and
 // only then is anything parsed or decoded. Where the filter cannot be put
@@ -153,19 +155,12 @@ int run(int argc, char** argv) {
     return 2;
 }
 
-// Whether the command line is one of the two the importer gives; any other
-// ends the process before Qt is started.
-bool knownCommand(int argc, char** argv) {
-    const int mode = argc > 1 && std::strcmp(argv[1], "--no-sandbox") == 0 ? 2 : 1;
-    return argc >= mode + 2 &&
-           (std::strcmp(argv[mode], "--input") == 0 || std::strcmp(argv[mode], "--picture") == 0);
-}
-
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!knownCommand(argc, argv))
-        return 2;
+// The reader's work on a command line ReaderStart.cpp has checked; it
+// never returns.
+extern "C" [[noreturn]] __attribute__((visibility("default"))) void velmoraReaderWork(int argc,
+                                                                                      char** argv) {
     // Nothing is left to destructors, nor to the checks a sanitizer makes at
     // exit (which would open files the filter refuses): the process ends
     // once its reading is written.
