@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <png.h>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
@@ -31,6 +32,66 @@ QImage onWhite(QImage image) {
         }
     }
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The PNG writer's output, held to maxSourcePngBytes.
+struct PngOutput {
+    QByteArray* bytes;
+};
+
+void appendPng(png_structp png, png_bytep data, png_size_t length) {
+    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (qsizetype(length) > maxSourcePngBytes - output->bytes->size())
+        png_error(png, "too large");
+    output->bytes->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+void flushPng(png_structp) {}
+
+[[noreturn]] void pngFailed(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+// A picture of 32-bit RGB words as an 8-bit RGB PNG, at 100 dots per inch
+// (the resolution in the header the same whatever the picture says, as
+// the figure's BMP has it; nothing reads it). Each row is kept as it is,
+// unfiltered: the figures are line drawings on white, whose long runs the
+// compression takes best that way, in less than half the time libpng's
+// choice of a filter for each row takes (and smaller). Only the C types
+// live between setjmp and its longjmp.
+bool writePng(const QImage& image, QByteArray& out) {
+    PngOutput output{&out};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        out.clear();
+        return false;
+    }
+    png_set_write_fn(png, &output, appendPng, flushPng);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    constexpr png_uint_32 dotsPerMetre = 3937;
+    png_set_pHYs(png, info, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    // The words' unused byte left out, and red, green, blue in turn.
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    } else {
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    }
+    for (int y = 0; y < image.height(); ++y)
+        png_write_row(png, const_cast<png_bytep>(image.constScanLine(y)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 QImage fittedImage(QImage image) {
@@ -111,18 +172,9 @@ QByteArray sourcePicturePng(const QImage& picture) {
     if (picture.isNull() || picture.width() > maxSourcePictureSide ||
         picture.height() > maxSourcePictureSide)
         return {};
-    QImage image = onWhite(picture);
-    // The resolution in the file's header, the same whatever program
-    // writes it (a picture read apart carries none, and Qt's default
-    // depends on the kind of application): 100 dots per inch, as the
-    // figure's BMP has it. Nothing reads it; the bytes stay the same.
-    constexpr int dotsPerMetre = 3937;
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
+    const QImage image = onWhite(picture);
     QByteArray out;
-    QBuffer png(&out);
-    png.open(QIODevice::WriteOnly);
-    if (!image.save(&png, "PNG") || out.size() > maxSourcePngBytes)
+    if (!writePng(image, out) || out.size() > maxSourcePngBytes)
         return {};
     return out;
 }

@@ -300,11 +300,12 @@ void TestImporterReader::sourcePictureAsKept_data() {
     QTest::addColumn<int>("dotsPerMetre"); // 0: the one Qt gives a new picture
     QTest::addColumn<int>("alpha");
     QTest::addColumn<bool>("kept");
-    QTest::addColumn<uint>("pixel"); // as the PNG holds it
+    QTest::addColumn<uint>("pixel"); // as the PNG holds it; 0: each its own
     QTest::newRow("opaque") << QSize(40, 30) << 0 << 255 << true << 0xffff0000u;
     QTest::newRow("96 dpi") << QSize(40, 30) << 3780 << 255 << true << 0xffff0000u;
     QTest::newRow("300 dpi") << QSize(40, 30) << 11811 << 255 << true << 0xffff0000u;
     QTest::newRow("transparent, laid on white") << QSize(40, 30) << 0 << 0 << true << 0xffffffffu;
+    QTest::newRow("each pixel its own, odd width") << QSize(37, 23) << 0 << 255 << true << 0u;
     QTest::newRow("4096 pixels wide") << QSize(4096, 1) << 0 << 255 << true << 0xffff0000u;
     QTest::newRow("4097 pixels wide") << QSize(4097, 1) << 0 << 255 << false << 0u;
     QTest::newRow("4097 pixels high") << QSize(1, 4097) << 0 << 255 << false << 0u;
@@ -322,6 +323,15 @@ void TestImporterReader::sourcePictureAsKept() {
     QFETCH(uint, pixel);
     QImage picture(size, QImage::Format_ARGB32);
     picture.fill(qRgba(255, 0, 0, alpha));
+    QImage expected(size, QImage::Format_RGB32);
+    expected.fill(pixel);
+    if (pixel == 0) {
+        // Every colour channel and every row told apart.
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, qRgba(x * 7, y * 11, (x + y) * 3, alpha));
+        expected = picture.convertToFormat(QImage::Format_RGB32);
+    }
     const QImage unsaid = picture;
     if (dotsPerMetre > 0) {
         picture.setDotsPerMeterX(dotsPerMetre);
@@ -338,7 +348,7 @@ void TestImporterReader::sourcePictureAsKept() {
     QVERIFY(!back.hasAlphaChannel());
     QCOMPARE(back.dotsPerMeterX(), 3937);
     QCOMPARE(back.dotsPerMeterY(), 3937);
-    QCOMPARE(back.pixel(size.width() / 2, size.height() / 2), QRgb(pixel));
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32), expected);
     QVERIFY(png == sourcePicturePng(unsaid));
 }
 
