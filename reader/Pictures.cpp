@@ -59,8 +59,11 @@ void pngWarned(png_structp, png_const_charp) {}
 // the figure's BMP has it; nothing reads it). Each row is kept as it is,
 // unfiltered: the figures are line drawings on white, whose long runs the
 // compression takes best that way, in less than half the time libpng's
-// choice of a filter for each row takes (and smaller). Only the C types
-// live between setjmp and its longjmp.
+// choice of a filter for each row takes. And compressed at zlib's level 3,
+// the last of its quick ones: half the time of its default level again,
+// for files a third larger (the figures of the three pools in force, 4 %
+// more bytes than Qt's writer made). Only the C types live between setjmp
+// and its longjmp.
 bool writePng(const QImage& image, QByteArray& out) {
     PngOutput output{&out};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
@@ -79,6 +82,7 @@ bool writePng(const QImage& image, QByteArray& out) {
     constexpr png_uint_32 dotsPerMetre = 3937;
     png_set_pHYs(png, info, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     // The words' unused byte left out, and red, green, blue in turn.
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
