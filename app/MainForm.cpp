@@ -61,17 +61,16 @@ Label* makeCounter(QWidget* parent, const char* name, int left, int width) {
     return label;
 }
 
-// Whether each word of the status line stands in the gap before its counter
-// box, with the font the label has.
-bool wordsClear(const Label* label, const QList<Label*>& boxes) {
-    const QFontMetrics metrics(label->font());
-    const QString text = label->caption();
+// Whether each word of the status line (its text, at x) stands in the gap
+// before its counter box, in the font given.
+bool wordsClear(const QFont& font, const QString& text, int x, const QList<Label*>& boxes) {
+    const QFontMetrics metrics(font);
     const QStringList words = text.split(QStringLiteral("  "), Qt::SkipEmptyParts);
     qsizetype from = 0;
     for (qsizetype k = 0; k < words.size() && k < boxes.size(); ++k) {
         const QString word = words[k].trimmed();
         from = text.indexOf(word, from);
-        const int start = label->x() + metrics.horizontalAdvance(text.left(from));
+        const int start = x + metrics.horizontalAdvance(text.left(from));
         const int end = start + metrics.horizontalAdvance(word);
         const int freeFrom = k == 0 ? 0 : boxes[k - 1]->geometry().right() + 1;
         if (start < freeFrom || end > boxes[k]->x())
@@ -83,20 +82,20 @@ bool wordsClear(const Label* label, const QList<Label*>& boxes) {
 
 // The counter boxes are drawn over the gaps between the words of the status
 // line. Faces other than the original's give blanks of other widths, so the
-// word spacing is moved until every word stands clear of the boxes.
+// word spacing is moved until every word stands clear of the boxes. The
+// spacings are tried on the font alone; the label takes the one found.
 void fitStatusWords(Label* label, const QList<Label*>& boxes) {
     QFont font = label->font();
-    for (int step = 0; step <= 32; ++step) {
+    const QString text = label->caption();
+    bool clear = false;
+    for (int step = 0; step <= 32 && !clear; ++step) {
         const qreal spacing = (step % 2 ? 1 : -1) * ((step + 1) / 2) * 0.25;
         font.setWordSpacing(spacing);
-        label->setFont(font);
-        if (wordsClear(label, boxes))
-            break;
+        clear = wordsClear(font, text, label->x(), boxes);
     }
-    if (!wordsClear(label, boxes)) {
+    if (!clear)
         font.setWordSpacing(0);
-        label->setFont(font);
-    }
+    label->setFont(font);
     label->resize(QFontMetrics(label->font()).horizontalAdvance(label->caption()), 16);
 }
 
@@ -160,26 +159,24 @@ void TMainForm::buildWindow() {
     client->setFont(systemFont(true));
     setCentralWidget(client);
 
+    // The arrows' pictures, each made once for the three buttons that show it.
+    const Glyph left = pictures::leftArrow();
+    const Glyph right = pictures::rightArrow();
+
     // The top band: the sub-element and group arrows and the two titles.
     TopOuterPanel = makeBevelledPanel(client, "TopOuterPanel", 8, 2, 616, 85, colors::desktop);
-    PSubBitBtn = makeArrow(TopOuterPanel, "PSubBitBtn", 4, 4, 30, 27, pictures::leftArrow(),
-                           "Previous sub-element");
-    NSubBitBtn = makeArrow(TopOuterPanel, "NSubBitBtn", 35, 4, 30, 27, pictures::rightArrow(),
-                           "Next sub-element");
-    PGroupBitBtn = makeArrow(TopOuterPanel, "PGroupBitBtn", 4, 31, 30, 48, pictures::leftArrow(),
-                             "Previous group");
-    NGroupBitBtn = makeArrow(TopOuterPanel, "NGroupBitBtn", 35, 31, 30, 48, pictures::rightArrow(),
-                             "Next group");
+    PSubBitBtn = makeArrow(TopOuterPanel, "PSubBitBtn", 4, 4, 30, 27, left, "Previous sub-element");
+    NSubBitBtn = makeArrow(TopOuterPanel, "NSubBitBtn", 35, 4, 30, 27, right, "Next sub-element");
+    PGroupBitBtn = makeArrow(TopOuterPanel, "PGroupBitBtn", 4, 31, 30, 48, left, "Previous group");
+    NGroupBitBtn = makeArrow(TopOuterPanel, "NGroupBitBtn", 35, 31, 30, 48, right, "Next group");
     Panel1 = makePlainPanel(TopOuterPanel, "Panel1", 66, 4, 544, 75);
     SubEleText = makeTextLabel(Panel1, "SubEleText", 8, 6, 528, 20, systemFont(true));
     GroupText = makeTextLabel(Panel1, "GroupText", 8, 26, 528, 48, systemFont(true));
 
     // The middle band: the question and answer column and their texts.
     OuterPanel = makeBevelledPanel(client, "OuterPanel", 8, 92, 616, 298, colors::desktop);
-    NextBitBtn =
-        makeArrow(OuterPanel, "NextBitBtn", 3, 3, 30, 27, pictures::rightArrow(), "Next question");
-    PrevBitBtn = makeArrow(OuterPanel, "PrevBitBtn", 3, 31, 30, 26, pictures::leftArrow(),
-                           "Previous question");
+    NextBitBtn = makeArrow(OuterPanel, "NextBitBtn", 3, 3, 30, 27, right, "Next question");
+    PrevBitBtn = makeArrow(OuterPanel, "PrevBitBtn", 3, 31, 30, 26, left, "Previous question");
     ABitBtn = makeAnswerButton(OuterPanel, "ABitBtn", 58, 56, "&A", "Answer A");
     BBitBtn = makeAnswerButton(OuterPanel, "BBitBtn", 115, 56, "&B", "Answer B");
     CBitBtn = makeAnswerButton(OuterPanel, "CBitBtn", 172, 56, "&C", "Answer C");

@@ -4,6 +4,7 @@
 #include "files/FileNames.h"
 #include "platform/ErrorReport.h"
 #include "platform/HelpViewer.h"
+#include "platform/Look.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,9 +59,14 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     mainForm.show();
     // The first activation starts the discovery. Where no window manager
-    // activates the window, this call stands in for it; the activation
-    // handler runs its work only once.
-    QTimer::singleShot(0, &mainForm,
-                       [&mainForm] { vel::runCommand([&] { mainForm.FormActivate(); }); });
+    // activates the window, its first exposure stands in for it, so that
+    // the window is painted before the About box comes up over it; should
+    // it never be exposed, a second at most. The activation handler runs
+    // its work only once.
+    const auto activate = [&mainForm] {
+        vel::runCommand([&mainForm] { mainForm.FormActivate(); });
+    };
+    vel::onFirstExposure(mainForm, activate);
+    QTimer::singleShot(1000, &mainForm, activate);
     return app.exec();
 }

@@ -9,8 +9,8 @@
 #include "importer/Figures.h"
 #include "importer/Import.h"
 #include "importer/Limits.h"
-#include "importer/Pdf.h"
 #include "importer/ReaderChild.h"
+#include "reader/Pdf.h"
 #include "tests/support/MadeDocuments.h"
 
 #include <benchmark/benchmark.h>

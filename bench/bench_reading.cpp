@@ -49,8 +49,7 @@ QByteArray answer(const std::string& kind, qint64 megabytes) {
             QList<Finding>(bytes / 32, Finding{QStringLiteral("T1A01"), QStringLiteral("warning")});
     } else if (kind == "pictures") {
         DocumentPicture image;
-        image.picture = QImage(1, 1, QImage::Format_RGB32);
-        image.picture.fill(Qt::white);
+        image.picture = FittedPicture{1, 1, QByteArray("\xff\xff\xff\xff", 4)};
         pool.images = QList<DocumentPicture>(bytes / 60, image); // 60 bytes each
     }
     if (kind == "pools")

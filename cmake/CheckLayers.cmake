@@ -11,11 +11,13 @@ set(velmora_layers_study files format study)
 set(velmora_layers_platform files platform)
 set(velmora_layers_app files format platform app)
 set(velmora_layers_importer files format study importer)
+set(velmora_layers_reader files format study importer reader)
 set(velmora_layers_progress files format study progress)
 set(velmora_layers_session files format study session)
 set(velmora_layers_practice files format study platform app session practice)
 # The folders without widgets: no Qt Gui or Widgets header may reach them.
-set(velmora_widget_free files format study session)
+# The importer's decodes no picture either: that is its reader's.
+set(velmora_widget_free files format study importer session)
 set(velmora_widget_headers
     "^Q(Widget|Application|MainWindow|Dialog|PushButton|Label|Layout|[HV]BoxLayout|GridLayout|"
     "Painter|Pixmap|Image|Color|Font|Palette|Icon|Screen|Window|GuiApplication|KeyEvent|"
@@ -24,7 +26,7 @@ set(velmora_widget_headers
 string(JOIN "" velmora_widget_headers ${velmora_widget_headers})
 
 set(velmora_layer_faults "")
-foreach(folder files format study platform app importer progress session practice)
+foreach(folder files format study platform app importer reader progress session practice)
     file(GLOB sources "${VELMORA_SOURCE_DIR}/${folder}/*.h" "${VELMORA_SOURCE_DIR}/${folder}/*.cpp")
     foreach(source ${sources})
         if(folder IN_LIST velmora_widget_free)

@@ -5,6 +5,7 @@
 #   <folder>/velmora                 the program
 #   <folder>/velmora-import          the pool importer (where it is built)
 #   <folder>/velmora-import-reader   the process it reads each document in
+#   <folder>/libvelmora-import-reader.so  that process's work, loaded by it
 #   <folder>/velmora-progress        the progress report (where it is built)
 #   <folder>/velmora-practice        the drill and practice exam (where it is built)
 #   <folder>/VELMORA.HLP             the help document
@@ -33,7 +34,8 @@ install(TARGETS velmora RUNTIME DESTINATION .)
 # POOLS/ and figures into Bitmaps/ of the same folder.
 # Its reader, the process each outside document is read in, goes beside it.
 if(TARGET velmora-import)
-    install(TARGETS velmora-import velmora-import-reader RUNTIME DESTINATION .)
+    install(TARGETS velmora-import velmora-import-reader velmora-import-reader-work
+            RUNTIME DESTINATION . LIBRARY DESTINATION .)
 endif()
 # The progress report goes beside the program too: by default it reads the
 # pools and review files of the folder it lies in.

@@ -3,8 +3,9 @@
 # at the bottom, format/ (the file formats) and study/ (the study model) on
 # it, platform/ (the widget stand-ins) above them, app/ (the windows) above
 # that; importer/, progress/ and session/ (the practice sessions without
-# widgets) beside app/ on the bottom three, and practice/ (the practice
-# window) on session/, platform/ and app/.
+# widgets) beside app/ on the bottom three, reader/ (the importer's reader
+# of outside documents) on importer/, and practice/ (the practice window)
+# on session/, platform/ and app/.
 #
 # Each library's headers are reached through an include root of its own,
 # <build>/layers/<folder>/, which holds one entry: <folder>, a link to the

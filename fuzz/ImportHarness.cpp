@@ -4,6 +4,7 @@
 #include "format/PoolFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "importer/Figures.h"
+#include "reader/InProcess.h"
 
 #include <cstdlib>
 #include <memory>
@@ -140,7 +141,7 @@ const ImportReport& importAndCheck(QByteArrayView input, const QString& fileName
     options.inputs = {w.input};
     options.outputDir = w.program;
     // The reading itself is what is fuzzed: in this process.
-    options.readInProcess = true;
+    options.readInProcess = &inProcessReading();
     w.report = runImport(options);
     const ImportReport& report = w.report;
 

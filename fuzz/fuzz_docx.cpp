@@ -17,10 +17,10 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ImportHarness.h"
-#include "importer/Docx.h"
 #include "importer/Figures.h"
 #include "importer/Limits.h"
 #include "importer/PublishedText.h"
+#include "reader/Docx.h"
 
 #include <cstddef>
 #include <cstdint>

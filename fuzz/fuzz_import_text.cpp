@@ -7,7 +7,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ImportHarness.h"
-#include "importer/Docx.h"
+#include "reader/Docx.h"
 
 #include <algorithm>
 #include <cstddef>

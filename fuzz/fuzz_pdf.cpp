@@ -19,8 +19,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ImportHarness.h"
-#include "importer/Pdf.h"
 #include "importer/PublishedText.h"
+#include "reader/Pdf.h"
 
 #include <cstddef>
 #include <cstdint>

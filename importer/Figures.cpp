@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
+#include <cstring>
 #include <QSet>
 
 namespace vel::importer {
@@ -169,135 +167,56 @@ QStringList figureOrder(const QStringList& mentions) {
     return names;
 }
 
-QByteArray pictureFormat(QByteArrayView head) {
-    if (head.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n")))
-        return QByteArrayLiteral("png");
-    if (head.startsWith(QByteArrayView("\xff\xd8\xff")))
-        return QByteArrayLiteral("jpeg");
-    if (head.startsWith(QByteArrayView("GIF87a")) || head.startsWith(QByteArrayView("GIF89a")))
-        return QByteArrayLiteral("gif");
-    if (head.startsWith(QByteArrayView("BM")))
-        return QByteArrayLiteral("bmp");
-    return {};
-}
-
-QImage decodePicture(const QByteArray& picture, QString& error) {
-    const QByteArray format = pictureFormat(picture);
-    if (format.isEmpty()) {
-        error = QStringLiteral("it is no PNG, JPEG, GIF or BMP picture, the only kinds read");
-        return {};
-    }
-    QBuffer buffer;
-    buffer.setData(picture);
-    buffer.open(QIODevice::ReadOnly);
-    // The decoder of that format only: no other is asked, whatever the
-    // bytes go on to hold.
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    // The decoder's own bound, for a format whose header does not give the
-    // size: the picture decoded may take no more than its bound in memory.
-    reader.setAllocationLimit(int(maxPicturePixels * 4 >> 20));
-    const QSize announced = reader.size();
-    if (announced.isValid() &&
-        (announced.width() > maxPictureSide || announced.height() > maxPictureSide ||
-         qint64(announced.width()) * announced.height() > maxPicturePixels)) {
-        error = QStringLiteral("the picture is %1 x %2 pixels, larger than the importer takes")
-                    .arg(announced.width())
-                    .arg(announced.height());
-        return {};
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        error = reader.errorString();
-    return image;
-}
-
-FigureBitmap figureBitmap(const QByteArray& picture) {
-    QString error;
-    QImage image = decodePicture(picture, error);
-    if (image.isNull()) {
-        FigureBitmap out;
-        out.error = error;
-        return out;
-    }
-    const QByteArray png = sourcePicturePng(image);
-    FigureBitmap out = pictureBitmap(std::move(image));
-    if (!out.bmp.isEmpty())
-        out.png = png;
-    return out;
-}
-
 namespace {
 
-// Transparent parts would turn black in a BMP: the picture laid on white.
-QImage onWhite(QImage image) {
-    if (image.hasAlphaChannel()) {
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = row[x];
-                const int a = qAlpha(p);
-                auto blend = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-                row[x] = qRgb(blend(qRed(p)), blend(qGreen(p)), blend(qBlue(p)));
-            }
-        }
-    }
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-// The resolution in a file's header, the same whatever program writes it
-// (a picture read apart carries none, and Qt's default depends on the kind
-// of application): 100 dots per inch, as velmora-import has always
-// written it. Nothing reads it; the bytes stay the same.
-void setResolution(QImage& image) {
-    constexpr int dotsPerMetre = 3937;
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
+// Writes value in little-endian order at to, and moves to past it.
+void put(char*& to, quint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        *to++ = char((value >> (8 * i)) & 0xff);
 }
 
 } // namespace
 
-QByteArray sourcePicturePng(const QImage& picture) {
-    if (picture.isNull() || picture.width() > maxSourcePictureSide ||
-        picture.height() > maxSourcePictureSide)
+QByteArray bmpFile(const FittedPicture& picture) {
+    if (picture.isNull() || picture.pixels.size() != qsizetype(picture.width) * picture.height * 4)
         return {};
-    QImage image = onWhite(picture);
-    setResolution(image);
-    QByteArray out;
-    QBuffer png(&out);
-    png.open(QIODevice::WriteOnly);
-    if (!image.save(&png, "PNG") || out.size() > maxSourcePngBytes)
-        return {};
-    return out;
-}
-
-QImage fittedPicture(QImage image) {
-    image = onWhite(std::move(image));
-    if (image.width() > figureAreaWidth || image.height() > figureAreaHeight) {
-        // The larger of the two scales that fit, each side rounded.
-        const double scale = std::min(double(figureAreaWidth) / image.width(),
-                                      double(figureAreaHeight) / image.height());
-        const int width = std::clamp(int(std::lround(image.width() * scale)), 1, figureAreaWidth);
-        const int height =
-            std::clamp(int(std::lround(image.height() * scale)), 1, figureAreaHeight);
-        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
-}
-
-FigureBitmap pictureBitmap(QImage image) {
-    FigureBitmap out;
-    out.original = image.size();
-    image = fittedPicture(std::move(image));
-    out.size = image.size();
-    setResolution(image);
-    QBuffer bmp(&out.bmp);
-    bmp.open(QIODevice::WriteOnly);
-    if (!image.save(&bmp, "BMP")) {
-        out.bmp.clear();
-        out.error = QStringLiteral("the picture cannot be written as a BMP file");
+    // A 24-bit Windows BMP as Qt's writer lays it out, byte for byte: the
+    // file header, the 40-byte information header, the rows from the
+    // bottom, each in blue, green, red and padded to four bytes. The
+    // resolution in the header is 100 dots per inch, as velmora-import has
+    // always written it; nothing reads it.
+    constexpr quint32 headers = 14 + 40;
+    constexpr quint32 dotsPerMetre = 3937;
+    const quint32 row = (quint32(picture.width) * 3 + 3) & ~3u;
+    const quint32 image = row * quint32(picture.height);
+    QByteArray out(qsizetype(headers + image), '\0');
+    char* to = out.data();
+    *to++ = 'B';
+    *to++ = 'M';
+    put(to, headers + image, 4);
+    put(to, 0, 4);
+    put(to, headers, 4);
+    put(to, 40, 4);
+    put(to, quint32(picture.width), 4);
+    put(to, quint32(picture.height), 4);
+    put(to, 1, 2);  // planes
+    put(to, 24, 2); // bits a pixel
+    put(to, 0, 4);  // no compression
+    put(to, image, 4);
+    put(to, dotsPerMetre, 4);
+    put(to, dotsPerMetre, 4);
+    put(to, 0, 4); // colours used
+    put(to, 0, 4); // colours important
+    const auto* pixels = reinterpret_cast<const uchar*>(picture.pixels.constData());
+    for (int y = picture.height - 1; y >= 0; --y) {
+        const uchar* from = pixels + qsizetype(y) * picture.width * 4;
+        char* pixel = to;
+        for (int x = 0; x < picture.width; ++x) {
+            quint32 rgb;
+            std::memcpy(&rgb, from + qsizetype(x) * 4, 4);
+            put(pixel, rgb, 3);
+        }
+        to += row; // the padding stays zero
     }
     return out;
 }

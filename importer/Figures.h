@@ -6,12 +6,10 @@
 
 #include "format/FigureName.h"
 #include "format/Pool.h"
+#include "importer/DocumentPicture.h"
 #include "importer/Limits.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
-#include <QImage>
-#include <QSize>
 #include <QStringList>
 
 namespace vel::importer {
@@ -64,45 +62,8 @@ QStringList figureOrder(const QStringList& mentions);
 constexpr int figureAreaWidth = 512;
 constexpr int figureAreaHeight = 320;
 
-struct FigureBitmap {
-    QByteArray bmp; // empty on failure
-    QSize original;
-    QSize size;
-    QString error;
-    QByteArray png = {}; // the picture at its source's resolution, where it was decoded here
-};
-
-// The picture at the resolution of the document it comes from, laid on
-// white where it is transparent, as the PNG file the importer keeps beside
-// the figure's BMP (format/FigureName.h, figureSourceName), so that a
-// window with more room than the figure window draws it sharp. Empty for a
-// picture past maxSourcePictureSide pixels a side: the BMP alone is kept.
-inline constexpr int maxSourcePictureSide = 4096;
-inline constexpr qsizetype maxSourcePngBytes = 32 << 20;
-QByteArray sourcePicturePng(const QImage& picture);
-
-// The format a picture's bytes say they are, by their first bytes: "png",
-// "jpeg", "gif" or "bmp", the only ones read; empty for any other (SVG among
-// them, which can name other files to be read).
-QByteArray pictureFormat(QByteArrayView head);
-
-// Decodes a picture with the decoder of the format its bytes say they are
-// and no other, refusing one past maxPictureSide or maxPicturePixels from
-// its header. Returns a null picture with a message otherwise.
-QImage decodePicture(const QByteArray& picture, QString& error);
-
-// Decodes a picture (decodePicture), lays it on white where it is
-// transparent, scales it down to fit 512 x 320 with its aspect ratio kept
-// (never up) and encodes it as a 24-bit Windows BMP, and the picture as
-// decoded as its source's PNG (sourcePicturePng).
-FigureBitmap figureBitmap(const QByteArray& picture);
-
-// The same for a picture already decoded.
-FigureBitmap pictureBitmap(QImage image);
-
-// A picture as the figure window shows it: laid on white where it is
-// transparent, in 32-bit RGB, scaled down to fit 512 x 320 with its aspect
-// ratio kept (never up). pictureBitmap writes what it gives.
-QImage fittedPicture(QImage image);
+// The picture as a 24-bit Windows BMP file the figure window shows; empty
+// for a null picture.
+QByteArray bmpFile(const FittedPicture& picture);
 
 } // namespace vel::importer

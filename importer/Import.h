@@ -10,6 +10,7 @@
 #include "format/Pool.h"
 #include "format/PoolCatalog.h"
 #include "importer/Finding.h"
+#include "importer/Inputs.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -26,6 +27,13 @@ enum ExitCode : int {
     ExitFailed = 3,  // an input could not be read, or an output not written
 };
 
+// The reading of an input and of a picture file in this process: what the
+// reader process does, without the process.
+struct InProcessReading {
+    InputRead (*input)(const QString& path, const QString& letters);
+    FittedPicture (*picture)(const QString& path, QString& error);
+};
+
 // A picture given on the command line for a figure name.
 struct FigureOption {
     QString name; // empty: the file's name without its extension
@@ -40,9 +48,11 @@ struct ImportOptions {
     bool strict = false;    // refuse a question or answer line that is too long
     bool checkOnly = false; // check and report, write nothing
     // Every input and picture is read in a reader process of its own
-    // (ReaderChild.h). The fuzz targets, which fuzz the reading itself, read
-    // in this process instead.
-    bool readInProcess = false;
+    // (ReaderChild.h). The fuzz targets, which fuzz the reading itself, and
+    // the tests whose subject is not the reader process read in this process
+    // instead, through the reader library's own reading
+    // (reader/InProcess.h): the importer itself decodes nothing.
+    const InProcessReading* readInProcess = nullptr;
     // Read where a reader cannot put its filter of system calls in place,
     // instead of refusing (--no-sandbox).
     bool noSandbox = false;

@@ -61,20 +61,14 @@ void unmarkFalseReferences(Pool& pool, QList<Finding>& warnings) {
     }
 }
 
-// The BMP of a document's picture, or the reason it has none.
-FigureBitmap documentBitmap(const DocumentPicture& picture) {
-    if (!picture.picture.isNull()) {
-        FigureBitmap bitmap = pictureBitmap(picture.picture);
-        bitmap.png = picture.sourcePng;
-        return bitmap;
-    }
-    if (!picture.bytes.isEmpty())
-        return figureBitmap(picture.bytes);
-    return FigureBitmap{{},
-                        {},
-                        {},
-                        picture.problem.isEmpty() ? QStringLiteral("the document does not hold it")
-                                                  : picture.problem};
+// The BMP of a document's picture (decoded by its reader), or empty with
+// the reason it has none.
+QByteArray documentBitmap(const DocumentPicture& picture, QString& error) {
+    const QByteArray bmp = bmpFile(picture.picture);
+    if (bmp.isEmpty())
+        error = picture.problem.isEmpty() ? QStringLiteral("the document does not hold it")
+                                          : picture.problem;
+    return bmp;
 }
 
 // The document's pictures after its text, in the order of the figure names.
@@ -97,14 +91,15 @@ void placeDocumentPictures(PoolReport& report, const PoolSource& source,
         if (!isFigureFileName(names[i]))
             continue;
         const QString from = pictures[i].member.isEmpty() ? pictures[i].relId : pictures[i].member;
-        const FigureBitmap bitmap = documentBitmap(pictures[i]);
-        if (bitmap.bmp.isEmpty()) {
+        QString error;
+        const QByteArray bmp = documentBitmap(pictures[i], error);
+        if (bmp.isEmpty()) {
             report.warnings.append({QString(), QStringLiteral("figure %1: its picture %2 cannot "
                                                               "be read (%3); it is not written")
-                                                   .arg(names[i], from, bitmap.error)});
+                                                   .arg(names[i], from, error)});
             continue;
         }
-        report.figures.append({names[i], bitmap.bmp, from, QString(), bitmap.png});
+        report.figures.append({names[i], bmp, from, QString(), pictures[i].sourcePng});
     }
 }
 

@@ -5,9 +5,13 @@
 #include "importer/ImportSteps.h"
 #include "importer/ReaderChild.h"
 
+#include <algorithm>
+#include <atomic>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace vel::importer::steps {
 namespace {
@@ -20,40 +24,27 @@ Unfiltered unfiltered(const ImportOptions& options) {
     return options.noSandbox ? Unfiltered::Read : Unfiltered::Refuse;
 }
 
-// The BMP of one --figure picture, or an error of the run.
-bool readGivenFigure(const FigureOption& option, const ImportOptions& options, QByteArray& bmp,
-                     ImportReport& report) {
-    if (!options.readInProcess) {
-        QString error;
-        const QImage picture = readPictureApart(option.path, error, unfiltered(options));
-        if (picture.isNull()) {
-            report.errors.append(error);
-            return false;
-        }
-        bmp = pictureBitmap(picture).bmp;
-        return true;
+// Runs job(0) to job(count - 1), each reader process on a thread of its
+// own, at most maxReadersAtOnce at a time; in this process (the reading
+// of the fuzz targets and some tests), one after the other.
+template <typename Job> void readAtOnce(qsizetype count, const ImportOptions& options, Job job) {
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next++; i < count; i = next++)
+            job(i);
+    };
+    const qsizetype threads =
+        options.readInProcess ? 1 : std::min<qsizetype>(count, maxReadersAtOnce);
+    std::vector<std::thread> others;
+    try {
+        for (qsizetype t = 1; t < threads; ++t)
+            others.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one reads what the others would have.
     }
-    QFile file(option.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        report.errors.append(
-            QStringLiteral("cannot open %1 (%2)").arg(option.path, file.errorString()));
-        return false;
-    }
-    const QByteArray bytes = file.read(maxDocxMemberSize + 1);
-    if (bytes.size() > maxDocxMemberSize) {
-        report.errors.append(QStringLiteral("%1 is larger than %2 MB")
-                                 .arg(option.path)
-                                 .arg(maxDocxMemberSize >> 20));
-        return false;
-    }
-    const FigureBitmap bitmap = figureBitmap(bytes);
-    if (bitmap.bmp.isEmpty()) {
-        report.errors.append(
-            QStringLiteral("cannot read the picture %1 (%2)").arg(option.path, bitmap.error));
-        return false;
-    }
-    bmp = bitmap.bmp;
-    return true;
+    work();
+    for (std::thread& t : others)
+        t.join();
 }
 
 } // namespace
@@ -64,19 +55,38 @@ QString counted(qsizetype n, const QString& singular, const QString& plural) {
 
 void loadGivenFigures(const ImportOptions& options, QList<GivenFigure>& given,
                       ImportReport& report) {
-    for (const FigureOption& option : options.figures) {
-        const QString name =
-            option.name.isEmpty() ? QFileInfo(option.path).completeBaseName() : option.name;
+    const qsizetype count = options.figures.size();
+    QStringList names;
+    for (const FigureOption& option : options.figures)
+        names.append(option.name.isEmpty() ? QFileInfo(option.path).completeBaseName()
+                                           : option.name);
+    QList<FittedPicture> read(count);
+    QStringList errors(count);
+    // Each thread writes its own element, through pointers taken before.
+    FittedPicture* const pictures = read.data();
+    QString* const messages = errors.data();
+    readAtOnce(count, options, [&](qsizetype i) {
+        if (!isFigureFileName(names[i]))
+            return;
+        const QString& path = options.figures[i].path;
+        pictures[i] = options.readInProcess
+                          ? options.readInProcess->picture(path, messages[i])
+                          : readPictureApart(path, messages[i], unfiltered(options));
+    });
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString& name = names[i];
         if (!isFigureFileName(name)) {
             report.errors.append(
                 QStringLiteral("\"%1\" cannot be the name of a figure file in Bitmaps").arg(name));
             continue;
         }
-        QByteArray bmp;
-        if (!readGivenFigure(option, options, bmp, report))
+        if (read[i].isNull()) {
+            report.errors.append(errors[i]);
             continue;
+        }
         GivenFigure g;
-        g.output = {name, bmp, QDir::toNativeSeparators(option.path), QString()};
+        g.output = {name, bmpFile(read[i]), QDir::toNativeSeparators(options.figures[i].path),
+                    QString()};
         for (GivenFigure& earlier : given) {
             if (sameName(earlier.output.name, name))
                 report.errors.append(
@@ -87,11 +97,16 @@ void loadGivenFigures(const ImportOptions& options, QList<GivenFigure>& given,
 }
 
 QList<PoolSource> readSources(const ImportOptions& options, ImportReport& report) {
+    const qsizetype count = options.inputs.size();
+    QList<InputRead> reads(count);
+    InputRead* const out = reads.data();
+    readAtOnce(count, options, [&](qsizetype i) {
+        const QString& input = options.inputs[i];
+        out[i] = options.readInProcess ? options.readInProcess->input(input, options.pools)
+                                       : readInputApart(input, options.pools, unfiltered(options));
+    });
     QList<PoolSource> sources;
-    for (const QString& input : options.inputs) {
-        const InputRead read = options.readInProcess
-                                   ? readInput(input, options.pools)
-                                   : readInputApart(input, options.pools, unfiltered(options));
+    for (const InputRead& read : reads) {
         if (!read.error.isEmpty())
             report.errors.append(read.error);
         sources += read.pools;

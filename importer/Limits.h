@@ -118,6 +118,13 @@ constexpr qint64 maxPicturePixels = qint64(16) * 1024 * 1024;
 // that neither a document of many large pictures nor one drawing a large
 // picture on every page takes gigabytes or minutes.
 constexpr qint64 maxDocumentPixels = 64 * 1000 * 1000;
+// Each figure is also kept at its source's resolution, as a PNG file beside
+// its BMP (format/FigureName.h, figureSourceName), so that a window with
+// more room than the figure window draws it sharp; a picture past this on
+// a side has none (the BMP alone is kept), nor one whose PNG would be
+// larger than maxSourcePngBytes.
+constexpr int maxSourcePictureSide = 4096;
+constexpr qsizetype maxSourcePngBytes = 32 << 20;
 
 // --- The reader process ----------------------------------------------------
 
@@ -133,6 +140,12 @@ constexpr int maxReaderSeconds = 8;
 // Its processor time, for all its threads: a backstop should the importer
 // be stopped while the reader runs.
 constexpr int maxReaderCpuSeconds = 16;
+// The readers of one run, each within the bounds above, that run at once:
+// the inputs of a command (the three PDF files of an install) and the
+// pictures given by name are read side by side, so the run waits for the
+// slowest, not for all in turn. Four at most, so that their address
+// spaces together stay within 2 GB.
+constexpr int maxReadersAtOnce = 4;
 // What it may give back: the lines of a text of at most maxTextFileSize
 // bytes, and the pictures fitted to the figure area (640 KB each at most).
 constexpr qint64 maxReaderResultSize = qint64(128) * 1024 * 1024;

@@ -160,6 +160,24 @@ Run runReader(const QStringList& arguments) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The reader's environment is the importer's, with the C library told
+    // to keep more freed blocks of each size at hand for each thread:
+    // Poppler's layout allocates and frees a small block for every
+    // character and word, and with the default of 7 a block the reader
+    // takes back goes through the shared lists and their lock; with 2000,
+    // a published pool is read in a tenth less processor time and about
+    // 1 MB more memory. A learner's own setting of GLIBC_TUNABLES stays
+    // as it is.
+    std::vector<char*> envp;
+    static char readerTunables[] = "GLIBC_TUNABLES=glibc.malloc.tcache_count=2000";
+    bool tunablesGiven = false;
+    for (char** e = environ; *e; ++e) {
+        tunablesGiven = tunablesGiven || std::strncmp(*e, "GLIBC_TUNABLES=", 15) == 0;
+        envp.push_back(*e);
+    }
+    if (!tunablesGiven)
+        envp.push_back(readerTunables);
+    envp.push_back(nullptr);
     // The pipe and the new process's standard descriptors are no files of
     // the learner's or the program's: they are made and closed by the calls
     // themselves, not through the file layer, whose fault injector takes a
@@ -216,7 +234,7 @@ Run runReader(const QStringList& arguments) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(126);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
@@ -426,7 +444,7 @@ InputRead readInputApart(const QString& path, const QString& letters, Unfiltered
     return read;
 }
 
-QImage readPictureApart(const QString& path, QString& error, Unfiltered unfiltered) {
+FittedPicture readPictureApart(const QString& path, QString& error, Unfiltered unfiltered) {
     QStringList arguments{QStringLiteral("--picture"), path};
     if (unfiltered == Unfiltered::Read)
         arguments.prepend(QStringLiteral("--no-sandbox"));
@@ -435,7 +453,7 @@ QImage readPictureApart(const QString& path, QString& error, Unfiltered unfilter
         error = refusedMessage(path, run.refusal);
         return {};
     }
-    QImage picture;
+    FittedPicture picture;
     QString why;
     if (!decodePictureRead(run.output, picture, error, why)) {
         error = refusedMessage(

@@ -16,7 +16,6 @@
 #include "importer/Inputs.h"
 
 #include <optional>
-#include <QImage>
 #include <QString>
 
 namespace vel::importer {
@@ -71,8 +70,8 @@ InputRead readInputApart(const QString& path, const QString& letters = QString()
 
 // Reads a picture file in a reader process: the picture fitted to the
 // figure area, or a null one with the message of the run's error.
-QImage readPictureApart(const QString& path, QString& error,
-                        Unfiltered unfiltered = Unfiltered::Refuse);
+FittedPicture readPictureApart(const QString& path, QString& error,
+                               Unfiltered unfiltered = Unfiltered::Refuse);
 
 // The largest resident memory a reader process has reached so far, in bytes
 // (for the benchmark of hostile documents).

@@ -42,18 +42,15 @@ public:
         number(b.size());
         out.append(b);
     }
-    void picture(const QImage& image) {
+    void picture(const FittedPicture& image) {
         if (image.isNull()) {
             number(0);
             number(0);
             return;
         }
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-        number(rgb.width());
-        number(rgb.height());
-        for (int y = 0; y < rgb.height(); ++y)
-            out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
-                       qsizetype(rgb.width()) * 4);
+        number(image.width);
+        number(image.height);
+        out.append(image.pixels);
     }
     QByteArray out;
 };
@@ -113,7 +110,7 @@ public:
         return list;
     }
     // A picture no larger than the figure area, or a null one.
-    QImage picture() {
+    FittedPicture picture() {
         const qint64 width = number(0, figureAreaWidth);
         const qint64 height = number(0, figureAreaHeight);
         if (!good || width == 0 || height == 0) {
@@ -121,16 +118,14 @@ public:
                 fail(QStringLiteral("a picture has no size"));
             return {};
         }
-        const qint64 row = width * 4;
-        if (in.size() - at < row * height)
-            return fail(QStringLiteral("it is cut short")), QImage();
-        QImage image(int(width), int(height), QImage::Format_RGB32);
-        if (image.isNull())
-            return fail(QStringLiteral("there is not memory enough for a picture")), QImage();
-        for (int y = 0; y < int(height); ++y) {
-            std::memcpy(image.scanLine(y), in.constData() + at, size_t(row));
-            at += qsizetype(row);
-        }
+        const qsizetype size = qsizetype(width * 4 * height);
+        if (in.size() - at < size)
+            return fail(QStringLiteral("it is cut short")), FittedPicture();
+        FittedPicture image;
+        image.width = int(width);
+        image.height = int(height);
+        image.pixels = in.mid(at, size);
+        at += size;
         return image;
     }
     bool atEnd() {
@@ -163,13 +158,14 @@ bool begins(const QByteArray& bytes, const QByteArray& magic, QString& why) {
 
 QByteArray encodeInputRead(const InputRead& read) {
     Writer w;
-    // The pictures' pixels are most of it: room for them from the start.
-    qsizetype pixels = 0;
+    // The pictures' pixels and their sources' PNG files are most of it:
+    // room for them from the start.
+    qsizetype pictures = 0;
     for (const PoolSource& pool : read.pools) {
         for (const DocumentPicture& image : pool.images)
-            pixels += qsizetype(image.picture.width()) * image.picture.height();
+            pictures += image.picture.pixels.size() + image.sourcePng.size();
     }
-    w.out.reserve(pixels * 4 + 1024 * 1024);
+    w.out.reserve(pictures + 1024 * 1024);
     w.out.append(inputMagic);
     w.text(read.error);
     w.number(read.pools.size());
@@ -276,7 +272,7 @@ bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why,
     return true;
 }
 
-QByteArray encodePictureRead(const QImage& picture, const QString& error) {
+QByteArray encodePictureRead(const FittedPicture& picture, const QString& error) {
     Writer w;
     w.out = pictureMagic;
     w.text(error);
@@ -285,12 +281,13 @@ QByteArray encodePictureRead(const QImage& picture, const QString& error) {
     return w.out;
 }
 
-bool decodePictureRead(const QByteArray& bytes, QImage& picture, QString& error, QString& why) {
+bool decodePictureRead(const QByteArray& bytes, FittedPicture& picture, QString& error,
+                       QString& why) {
     if (!begins(bytes, pictureMagic, why))
         return false;
     Reader r(bytes, pictureMagic.size());
     const QString message = r.text();
-    const QImage image = r.picture();
+    const FittedPicture image = r.picture();
     if (!r.atEnd()) {
         why = r.why();
         return false;

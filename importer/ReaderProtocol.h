@@ -11,7 +11,6 @@
 #include "importer/Inputs.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 namespace vel::importer {
@@ -33,7 +32,8 @@ QByteArray encodeInputRead(const InputRead& read);
 bool decodeInputRead(const QByteArray& bytes, InputRead& read, QString& why, qsizetype poolsAtMost);
 
 // One picture (fitted to the figure area), or the message of its refusal.
-QByteArray encodePictureRead(const QImage& picture, const QString& error);
-bool decodePictureRead(const QByteArray& bytes, QImage& picture, QString& error, QString& why);
+QByteArray encodePictureRead(const FittedPicture& picture, const QString& error);
+bool decodePictureRead(const QByteArray& bytes, FittedPicture& picture, QString& error,
+                       QString& why);
 
 } // namespace vel::importer

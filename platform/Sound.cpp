@@ -3,9 +3,11 @@
 
 #include <canberra.h>
 #include <cstdio>
+#include <dlfcn.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QThread>
+#include <type_traits>
 
 namespace vel {
 
@@ -14,46 +16,84 @@ namespace {
 bool g_testMode = false;
 QList<unsigned> g_played;
 
-// libcanberra's event sounds. The context is made on the first sound, on the
-// player's worker thread, and kept for the program's life.
+// libcanberra, loaded on the first sound (on the player's worker thread),
+// not at the program's start: a program that never sounds never loads it,
+// nor the decoders and drivers it brings.
+struct Canberra {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_open) open = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_strerror) strerror = nullptr;
+
+    // The library's functions, or false with the reason it cannot be had.
+    bool load(std::string& reason) {
+        void* library = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = ::dlerror();
+            reason = std::string("libcanberra cannot be loaded: ") + (why ? why : "not found");
+            return false;
+        }
+        auto resolve = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+            return function != nullptr;
+        };
+        if (resolve(create, "ca_context_create") &&
+            resolve(changeProps, "ca_context_change_props") && resolve(open, "ca_context_open") &&
+            resolve(play, "ca_context_play") && resolve(destroy, "ca_context_destroy") &&
+            resolve(strerror, "ca_strerror"))
+            return true;
+        reason = "libcanberra lacks the functions of its event sounds";
+        return false;
+    }
+};
+
+// libcanberra's event sounds. The library is loaded and the context made on
+// the first sound, on the player's worker thread, and kept for the
+// program's life.
 class DesktopSoundBackend : public SoundBackend {
 public:
     ~DesktopSoundBackend() override {
         if (m_context != nullptr)
-            ca_context_destroy(m_context);
+            m_ca.destroy(m_context);
     }
 
     bool play(const char* eventId, std::string& reason) override {
         if (m_context == nullptr && !open(reason))
             return false;
-        const int result = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, eventId, nullptr);
+        const int result = m_ca.play(m_context, 0, CA_PROP_EVENT_ID, eventId, nullptr);
         // Event sounds switched off on the desktop are the learner's choice,
         // not a failure.
         if (result == CA_SUCCESS || result == CA_ERROR_DISABLED)
             return true;
-        reason = ca_strerror(result);
+        reason = m_ca.strerror(result);
         return false;
     }
 
 private:
     bool open(std::string& reason) {
+        if (m_ca.create == nullptr && !m_ca.load(reason))
+            return false;
         ca_context* created = nullptr;
-        int result = ca_context_create(&created);
+        int result = m_ca.create(&created);
         if (result == CA_SUCCESS) {
-            ca_context_change_props(created, CA_PROP_APPLICATION_NAME, "Velmora",
-                                    CA_PROP_APPLICATION_ID, "org.velmora.velmora", nullptr);
-            result = ca_context_open(created);
+            m_ca.changeProps(created, CA_PROP_APPLICATION_NAME, "Velmora", CA_PROP_APPLICATION_ID,
+                             "org.velmora.velmora", nullptr);
+            result = m_ca.open(created);
         }
         if (result != CA_SUCCESS) {
             if (created != nullptr)
-                ca_context_destroy(created);
-            reason = ca_strerror(result);
+                m_ca.destroy(created);
+            reason = m_ca.strerror(result);
             return false;
         }
         m_context = created;
         return true;
     }
 
+    Canberra m_ca;
     ca_context* m_context = nullptr;
 };
 

@@ -22,12 +22,14 @@ VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 # Widgets (with Qt Test), Qt SVG for the pictures of velmora-progress, the
 # sound theme client, the zip reader of the importer, the PDF readers of the
 # importer (Poppler's Qt 6 binding for the text, QPDF for the pictures),
-# libseccomp for the filter of system calls the importer's reader process
-# runs under, zlib for the Flate-packed hostile documents the tests and
+# libpng for the PNG the reader keeps beside each figure (written faster
+# than Qt writes it), libseccomp for the filter of system calls the
+# importer's reader process runs under, zlib for the Flate-packed hostile documents the tests and
 # benchmarks make, OpenSSL's libcrypto for the SHA-256 of the questions'
-# identities (it uses the processor's SHA instructions), Google Benchmark,
-# the faces the windows are drawn in (Liberation Sans stands in for Arial,
-# DejaVu for the rest). The pools in force come with the sources (pools/) and
+# identities (it uses the processor's SHA instructions), Google Benchmark
+# with Poppler's pdftotext (poppler-utils), the reference the importer's
+# processes are measured against, the faces the windows are drawn in
+# (Liberation Sans stands in for Arial, DejaVu for the rest). The pools in force come with the sources (pools/) and
 # are imported at install.
 VELMORA_RUN_PACKAGES=(
     build-essential
@@ -40,9 +42,11 @@ VELMORA_RUN_PACKAGES=(
     libpoppler-qt6-dev
     libqpdf-dev
     libseccomp-dev
+    libpng-dev
     zlib1g-dev
     libssl-dev
     libbenchmark-dev
+    poppler-utils
     fonts-liberation
     fonts-dejavu-core
 )

@@ -18,6 +18,7 @@ set(clean_study "files/FileIO.h;format/Pool.h")
 set(clean_platform "files/FileIO.h")
 set(clean_app "files/FileIO.h;format/Pool.h;platform/Bitmap.h")
 set(clean_importer "files/FileIO.h;format/Pool.h;study/StudyPool.h")
+set(clean_reader "files/FileIO.h;format/Pool.h;study/StudyPool.h;importer/Import.h")
 set(clean_progress "files/FileIO.h;format/Pool.h;study/StudyPool.h")
 set(clean_session "files/FileIO.h;format/Pool.h;study/StudyPool.h")
 set(clean_practice
@@ -31,6 +32,8 @@ set(cases
     "platform|#include \"app/MainForm.h\"|platform/Planted.h includes app/MainForm.h, a folder platform/ may not include"
     "app|#include \"practice/PracticeForm.h\"|app/Planted.h includes practice/PracticeForm.h, a folder app/ may not include"
     "importer|#include \"app/MainForm.h\"|importer/Planted.h includes app/MainForm.h, a folder importer/ may not include"
+    "importer|#include \"reader/Pdf.h\"|importer/Planted.h includes reader/Pdf.h, a folder importer/ may not include"
+    "reader|#include \"progress/Progress.h\"|reader/Planted.h includes progress/Progress.h, a folder reader/ may not include"
     "progress|#include \"importer/Import.h\"|progress/Planted.h includes importer/Import.h, a folder progress/ may not include"
     "session|#include \"platform/Bitmap.h\"|session/Planted.h includes platform/Bitmap.h, a folder session/ may not include"
     "session|#include \"practice/PracticeForm.h\"|session/Planted.h includes practice/PracticeForm.h, a folder session/ may not include"
@@ -39,6 +42,7 @@ set(cases
     "files|#include <QPainter>|files/Planted.h includes <QPainter>, a widget header in files/, which has no widgets"
     "format|#include <QImage>|format/Planted.h includes <QImage>, a widget header in format/, which has no widgets"
     "study|#include <QtGui/QColor>|study/Planted.h includes <QtGui/QColor>, a widget header in study/, which has no widgets"
+    "importer|#include <QImage>|importer/Planted.h includes <QImage>, a widget header in importer/, which has no widgets"
     "session|#include <QWidget>|session/Planted.h includes <QWidget>, a widget header in session/, which has no widgets"
     "session|  #  include <QKeyEvent>|session/Planted.h includes <QKeyEvent>, a widget header in session/, which has no widgets")
 

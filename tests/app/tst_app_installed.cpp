@@ -57,8 +57,8 @@ void TestAppInstalled::holdsThePoolsInForce() {
     QCOMPARE(QImage(folder.filePath(QStringLiteral("Bitmaps/E5-1.png")), "png").size(),
              QSize(817, 805));
     QCOMPARE(QImage(folder.filePath(QStringLiteral("Bitmaps/E5-1.bmp")), "bmp").height(), 320);
-    for (const char* file :
-         {"velmora", "velmora-import", "velmora-import-reader", "velmora-progress", "VELMORA.HLP"})
+    for (const char* file : {"velmora", "velmora-import", "velmora-import-reader",
+                             "libvelmora-import-reader.so", "velmora-progress", "VELMORA.HLP"})
         QVERIFY2(QFileInfo::exists(folder.filePath(QLatin1String(file))), file);
 }
 

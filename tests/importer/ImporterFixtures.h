@@ -5,18 +5,22 @@
 // folder, and a run of the importer on them.
 
 #include "files/FileIO.h"
-#include "importer/BoundedRead.h"
-#include "importer/Docx.h"
 #include "importer/Import.h"
 #include "importer/Limits.h"
 #include "importer/PoolLayout.h"
+#include "importer/ReaderChild.h"
+#include "reader/BoundedRead.h"
+#include "reader/Docx.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
+#include <mutex>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +32,24 @@ namespace vel::importertest {
 
 using namespace vel;
 using namespace vel::importer;
+
+// A decoded picture as a Qt image, and back, the way the reader lays its
+// pixels out.
+inline QImage imageOf(const FittedPicture& picture) {
+    if (picture.isNull())
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(picture.pixels.constData()), picture.width,
+                  picture.height, qsizetype(picture.width) * 4, QImage::Format_RGB32)
+        .copy();
+}
+inline FittedPicture fittedPictureOf(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    FittedPicture out{rgb.width(), rgb.height(), {}};
+    for (int y = 0; y < rgb.height(); ++y)
+        out.pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
+                          qsizetype(rgb.width()) * 4);
+    return out;
+}
 
 // The publisher's documents the tests read, all in the repository: the
 // three PDF files in force in pools/, the Word documents of earlier editions
@@ -156,6 +178,74 @@ inline QStringList entries(const QString& dir) {
     return names;
 }
 
+// Each input file and picture read once by the real reader, in a reader
+// process, and its reading given again to every later run of the test that
+// asks for the same bytes at the same path: for the tests that run the
+// importer's writing over and over, a fault at each of its operations in
+// turn, whose subject is not the reading. A hamexam folder is read anew
+// each time.
+inline const InProcessReading& readOnce() {
+    struct Cache {
+        std::mutex mutex;
+        QHash<QByteArray, InputRead> inputs;
+        QHash<QByteArray, std::pair<FittedPicture, QString>> pictures;
+    };
+    static Cache cache;
+    // The path and the bytes there, or nothing for what is no file.
+    static const auto key = [](const QString& path, const QString& letters) {
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(path.toUtf8() + '\n' + letters.toUtf8() + '\n');
+        hash.addData(&file);
+        return hash.result();
+    };
+    static const InProcessReading reading{
+        [](const QString& path, const QString& letters) {
+            const QByteArray k = key(path, letters);
+            {
+                const std::lock_guard lock(cache.mutex);
+                if (const auto found = cache.inputs.constFind(k);
+                    !k.isEmpty() && found != cache.inputs.cend())
+                    return *found;
+            }
+            const InputRead read = readInputApart(path, letters);
+            const std::lock_guard lock(cache.mutex);
+            if (!k.isEmpty())
+                cache.inputs.insert(k, read);
+            return read;
+        },
+        [](const QString& path, QString& error) {
+            const QByteArray k = key(path, QString());
+            {
+                const std::lock_guard lock(cache.mutex);
+                if (const auto found = cache.pictures.constFind(k);
+                    !k.isEmpty() && found != cache.pictures.cend()) {
+                    error = found->second;
+                    return found->first;
+                }
+            }
+            const FittedPicture picture = readPictureApart(path, error);
+            const std::lock_guard lock(cache.mutex);
+            if (!k.isEmpty())
+                cache.pictures.insert(k, {picture, error});
+            return picture;
+        }};
+    return reading;
+}
+
+// An input of a test's runs, written once for the whole test at a path that
+// stays (later calls with the same name give the same path), so that
+// readOnce reads it once.
+inline QString inputWrittenOnce(const QString& name, const QByteArray& bytes) {
+    static QTemporaryDir inputs;
+    const QString path = QDir(inputs.path()).filePath(name);
+    if (!QFileInfo::exists(path))
+        writeFile(path, bytes);
+    return path;
+}
+
 // Imports inputs into out with the options given.
 inline ImportReport importInto(const QString& out, const QStringList& inputs,
                                ImportOptions options = {}) {
@@ -182,6 +272,28 @@ inline bool importKilledAt(int n, const ImportOptions& options) {
 // Every message a run prints on standard error, one string.
 inline QString errors(const ImportReport& report) {
     return errorLines(report).join(u'\n');
+}
+
+// For the tests that import a second edition over a studied first one,
+// many times over: the first edition of a Technician pool (12 questions)
+// imported into program, read once, with the learner's review of it
+// beside it (right, wrong, unanswered in turn, statuses of them); and the
+// second edition's input (16 questions). Both are written once for the
+// whole test: what those tests try is the writing.
+inline void importStudiedFirstEdition(const QString& program, int statuses, QByteArray& review) {
+    const QString first = inputWrittenOnce(QStringLiteral("studied-first.txt"),
+                                           utf8Text(generatedText(u'T', 2, 2, 3)));
+    ImportOptions once;
+    once.readInProcess = &readOnce();
+    const ImportReport made = importInto(program, {first}, once);
+    QVERIFY2(made.exitCode == ExitWritten, qPrintable(errors(made)));
+    for (int q = 0; q < statuses; ++q)
+        review += char(q % 3 == 0 ? 0 : q % 3 == 1 ? 2 : 255);
+    writeFile(program, QStringLiteral("review.Tec"), review);
+}
+inline QString secondEditionInput() {
+    return inputWrittenOnce(QStringLiteral("studied-second.txt"),
+                            utf8Text(generatedText(u'T', 2, 2, 4)));
 }
 
 // The question of a pool by its id.

@@ -17,7 +17,7 @@
 // through: the signals to every process carry no signal, a tracer seizes
 // without stopping, and a started process ends by itself.
 
-#include "importer/Inputs.h"
+#include "reader/ReadInput.h"
 
 #include <cerrno>
 #include <csignal>

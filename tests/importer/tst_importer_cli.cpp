@@ -3,9 +3,9 @@
 // it writes into a program folder that holds files already.
 
 #include "importer/CommandLine.h"
-#include "importer/Inputs.h"
 #include "importer/ReaderProtocol.h"
 #include "ImporterFixtures.h"
+#include "reader/ReadInput.h"
 
 #include <QProcess>
 
@@ -54,6 +54,7 @@ private slots:
     void readerTextsReachTheTerminalVisibly();
     void programExitCodes_data();
     void programExitCodes();
+    void inputsReadSideBySide();
     void existingNamesInAnotherCase();
     void writeFailureKeepsTheOldFiles();
     void checkOnlyWritesNothing();
@@ -278,6 +279,52 @@ void TestImporterCli::programExitCodes() {
              exitCode == ExitWritten);
 }
 
+// The inputs and pictures of one command are read by readers side by side,
+// more of them than run at once: what each gives, and each error, stands in
+// the order of the command line, as when each is read alone.
+void TestImporterCli::inputsReadSideBySide() {
+    QTemporaryDir dir;
+    const QStringList inputs{
+        writeFile(dir.path(), QStringLiteral("t.txt"), utf8Text(generatedText(u'T', 1, 1, 2))),
+        dir.filePath(QStringLiteral("gone.docx")),
+        writeFile(dir.path(), QStringLiteral("g.txt"), utf8Text(generatedText(u'G', 2, 1, 1))),
+        writeFile(dir.path(), QStringLiteral("junk.pdf"), "no PDF file at all"),
+        dir.filePath(QStringLiteral("gone.txt")),
+        writeFile(dir.path(), QStringLiteral("e.txt"), utf8Text(generatedText(u'E', 1, 2, 1)))};
+    QVERIFY(inputs.size() > maxReadersAtOnce);
+    const QList<FigureOption> figures{
+        {QStringLiteral("T-1"), writeFile(dir.path(), QStringLiteral("a.png"), pictureBytes(8, 6))},
+        {QStringLiteral("T-2"), dir.filePath(QStringLiteral("gone.png"))},
+        {QStringLiteral("T-3"), writeFile(dir.path(), QStringLiteral("b.png"), "no picture")},
+        {QStringLiteral("T-4"), writeFile(dir.path(), QStringLiteral("c.png"), pictureBytes(4, 4))},
+        {QStringLiteral("T-5"), writeFile(dir.path(), QStringLiteral("d.gif"), "GIF89a")}};
+    ImportOptions check;
+    check.checkOnly = true;
+    QStringList alone;
+    for (const FigureOption& figure : figures) {
+        ImportOptions one = check;
+        one.figures = {figure};
+        // Alone, a picture read is no pool to import: that error is left out.
+        for (const QString& error : importInto(dir.filePath(QStringLiteral("p")), {}, one).errors)
+            if (!error.startsWith(QStringLiteral("no pool to import")))
+                alone << error;
+    }
+    for (const QString& input : inputs)
+        alone += importInto(dir.filePath(QStringLiteral("p")), {input}, check).errors;
+    QCOMPARE(alone.size(), 6);
+    ImportOptions all = check;
+    all.figures = figures;
+    QCOMPARE(importInto(dir.filePath(QStringLiteral("p")), inputs, all).errors, alone);
+    // Without the failures, each pool in the order of its input.
+    const QStringList good{inputs[0], inputs[2], inputs[5]};
+    const ImportReport read = importInto(dir.filePath(QStringLiteral("p")), good, check);
+    QVERIFY2(read.errors.isEmpty(), qPrintable(errors(read)));
+    QStringList sources;
+    for (const PoolReport& pool : read.pools)
+        sources << pool.source;
+    QCOMPARE(sources, good);
+}
+
 void TestImporterCli::existingNamesInAnotherCase() {
     // The program matches names without regard to case: an existing
     // "pools/tech.tst" is the file to replace, not one to put a second
@@ -343,10 +390,10 @@ void TestImporterCli::writesIntoItsOwnFolderByDefault() {
     const QString importer = QDir(program).filePath(QStringLiteral("velmora-import"));
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_IMPORT_EXE), importer));
     // Its reader goes with it, as the install puts it.
-    QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VELMORA_IMPORT_EXE))
-                            .dir()
-                            .filePath(QStringLiteral("velmora-import-reader")),
-                        QDir(program).filePath(QStringLiteral("velmora-import-reader"))));
+    for (const QString& file :
+         {QStringLiteral("velmora-import-reader"), QStringLiteral("libvelmora-import-reader.so")})
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VELMORA_IMPORT_EXE)).dir().filePath(file),
+                            QDir(program).filePath(file)));
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
     const QString input = writeFile(dir.path(), QStringLiteral("tech.txt"), utf8Text(smallPool()));

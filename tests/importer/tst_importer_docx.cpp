@@ -5,9 +5,9 @@
 // pictures than figure names, a picture missing from the archive, and files
 // that are no document.
 
-#include "importer/Docx.h"
 #include "ImporterFixtures.h"
 #include "platform/Bitmap.h"
+#include "reader/Docx.h"
 #include "support/MadeDocuments.h"
 #include "ZipFixtures.h"
 

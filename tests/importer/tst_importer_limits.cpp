@@ -3,11 +3,11 @@
 // the bounds a document as a whole is held to.
 
 #include "importer/Deadline.h"
-#include "importer/Inputs.h"
 #include "importer/Limits.h"
-#include "importer/Pdf.h"
 #include "importer/PublishedText.h"
 #include "ImporterFixtures.h"
+#include "reader/Pdf.h"
+#include "reader/ReadInput.h"
 #include "support/MadeDocuments.h"
 
 #include <QPainter>

@@ -7,11 +7,11 @@
 
 #include "importer/Charset.h"
 #include "importer/Figures.h"
-#include "importer/Inputs.h"
-#include "importer/Pdf.h"
-#include "importer/PdfImages.h"
 #include "importer/PublishedText.h"
 #include "ImporterFixtures.h"
+#include "reader/Pdf.h"
+#include "reader/PdfImages.h"
+#include "reader/ReadInput.h"
 #include "support/MadeDocuments.h"
 
 #include <QPainter>
@@ -468,7 +468,7 @@ void TestImporterPdf::imageObjectsDecodedOnWhite() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(pictures.size(), 1);
     QVERIFY2(pictures.first().problem.isEmpty(), qPrintable(pictures.first().problem));
-    const QImage& image = pictures.first().picture;
+    const QImage image = imageOf(pictures.first().picture);
     QCOMPARE(image.size(), QSize(40, 20));
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 40; x += 13) {

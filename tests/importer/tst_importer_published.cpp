@@ -13,11 +13,11 @@
 #include "format/ReviewState.h"
 #include "format/RuleCitations.h"
 #include "importer/Charset.h"
-#include "importer/Docx.h"
 #include "importer/Figures.h"
-#include "importer/Inputs.h"
 #include "ImporterFixtures.h"
 #include "platform/Bitmap.h"
+#include "reader/Docx.h"
+#include "reader/ReadInput.h"
 
 #include <map>
 #include <memory>

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader process: each of its limits refuses the input with its own
 // message and writes nothing; a reading it gives back is taken only within
-// the bounds of its input; pictures are decoded by their own format only;
+// the bounds of its input; pictures are decoded by their own format only,
+// and their sources kept as PNG files of the same bytes from any program;
 // the fuzz corpora read through it as they read in process. Its filter of
 // system calls is tried in tst_importer_sandbox.
 
 #include "importer/Deadline.h"
 #include "importer/Figures.h"
-#include "importer/Inputs.h"
 #include "importer/Limits.h"
-#include "importer/Pdf.h"
 #include "importer/ReaderChild.h"
 #include "importer/ReaderProtocol.h"
 #include "ImporterFixtures.h"
+#include "reader/Pdf.h"
+#include "reader/Pictures.h"
+#include "reader/ReadInput.h"
 #include "support/MadeDocuments.h"
 
 #include <QElapsedTimer>
@@ -67,6 +69,8 @@ private slots:
     void largeReadingTakenWhole();
     void picturesByTheirOwnFormatOnly_data();
     void picturesByTheirOwnFormatOnly();
+    void sourcePictureAsKept_data();
+    void sourcePictureAsKept();
     void documentBounds_data();
     void documentBounds();
     void imageDrawnManyTimesDecodedOnce();
@@ -291,6 +295,63 @@ void TestImporterReader::picturesByTheirOwnFormatOnly() {
     QVERIFY(timer.elapsed() < 4000);
 }
 
+void TestImporterReader::sourcePictureAsKept_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dotsPerMetre"); // 0: the one Qt gives a new picture
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<uint>("pixel"); // as the PNG holds it; 0: each its own
+    QTest::newRow("opaque") << QSize(40, 30) << 0 << 255 << true << 0xffff0000u;
+    QTest::newRow("96 dpi") << QSize(40, 30) << 3780 << 255 << true << 0xffff0000u;
+    QTest::newRow("300 dpi") << QSize(40, 30) << 11811 << 255 << true << 0xffff0000u;
+    QTest::newRow("transparent, laid on white") << QSize(40, 30) << 0 << 0 << true << 0xffffffffu;
+    QTest::newRow("each pixel its own, odd width") << QSize(37, 23) << 0 << 255 << true << 0u;
+    QTest::newRow("4096 pixels wide") << QSize(4096, 1) << 0 << 255 << true << 0xffff0000u;
+    QTest::newRow("4097 pixels wide") << QSize(4097, 1) << 0 << 255 << false << 0u;
+    QTest::newRow("4097 pixels high") << QSize(1, 4097) << 0 << 255 << false << 0u;
+}
+
+// A figure's picture at its source's resolution, as the reader gives it
+// for the PNG file beside the BMP: the source's pixels on white, at 100
+// dots per inch whatever the source says, so that its bytes are the same
+// from any program; none for a picture past 4096 pixels a side.
+void TestImporterReader::sourcePictureAsKept() {
+    QFETCH(QSize, size);
+    QFETCH(int, dotsPerMetre);
+    QFETCH(int, alpha);
+    QFETCH(bool, kept);
+    QFETCH(uint, pixel);
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(qRgba(255, 0, 0, alpha));
+    QImage expected(size, QImage::Format_RGB32);
+    expected.fill(pixel);
+    if (pixel == 0) {
+        // Every colour channel and every row told apart.
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, qRgba(x * 7, y * 11, (x + y) * 3, alpha));
+        expected = picture.convertToFormat(QImage::Format_RGB32);
+    }
+    const QImage unsaid = picture;
+    if (dotsPerMetre > 0) {
+        picture.setDotsPerMeterX(dotsPerMetre);
+        picture.setDotsPerMeterY(dotsPerMetre);
+    }
+    const QByteArray png = sourcePicturePng(picture);
+    if (!kept) {
+        QVERIFY(png.isEmpty());
+        return;
+    }
+    QVERIFY(png.startsWith("\x89PNG"));
+    const QImage back = QImage::fromData(png, "PNG");
+    QCOMPARE(back.size(), size);
+    QVERIFY(!back.hasAlphaChannel());
+    QCOMPARE(back.dotsPerMeterX(), 3937);
+    QCOMPARE(back.dotsPerMeterY(), 3937);
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32), expected);
+    QVERIFY(png == sourcePicturePng(unsaid));
+}
+
 void TestImporterReader::documentBounds_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
@@ -300,13 +361,23 @@ void TestImporterReader::documentBounds_data() {
     QTest::newRow("array operand past the content bound")
         << QStringLiteral("array")
         << QStringLiteral("the content of page 1 decodes to more than 2 MB");
-    // A document of several pages is checked and read in two halves.
-    QTest::newRow("content bound on page 2 of 8, in the first half")
-        << QStringLiteral("page 2")
+    // A document of several pages is checked and read on two threads that
+    // take its pages in turn: the message is the lowest page's.
+    QTest::newRow("content bound on page 2 of 8")
+        << QStringLiteral("pages 2")
         << QStringLiteral("the content of page 2 decodes to more than 2 MB");
-    QTest::newRow("content bound on page 7 of 8, in the second half")
-        << QStringLiteral("page 7")
+    QTest::newRow("content bound on page 7 of 8")
+        << QStringLiteral("pages 7")
         << QStringLiteral("the content of page 7 decodes to more than 2 MB");
+    QTest::newRow("content bound on the last page")
+        << QStringLiteral("pages 8")
+        << QStringLiteral("the content of page 8 decodes to more than 2 MB");
+    QTest::newRow("content bound on pages 7 and 3 of 8, the lower told")
+        << QStringLiteral("pages 7 3")
+        << QStringLiteral("the content of page 3 decodes to more than 2 MB");
+    QTest::newRow("content bound on pages 1 and 8 of 8, the lower told")
+        << QStringLiteral("pages 8 1")
+        << QStringLiteral("the content of page 1 decodes to more than 2 MB");
     QTest::newRow("Word pictures past the pixel bound")
         << QStringLiteral("pixels")
         << QStringLiteral("decode to more than 64 million pixels in all");
@@ -323,9 +394,12 @@ void TestImporterReader::documentBounds() {
         const QByteArray large = vel::test::solidPng(qRgb(0, 0, 255), 4096, 4000);
         QVERIFY(vel::test::writeWordDocument(input, poolWithFigure(),
                                              {large, large, large, large, large}));
-    } else if (kind.startsWith(QLatin1String("page "))) {
+    } else if (kind.startsWith(QLatin1String("pages "))) {
         input = dir.filePath(QStringLiteral("pool.pdf"));
-        writeFile(input, vel::test::pdfOfPagesWithBomb(8, kind.mid(5).toInt(), 3));
+        QList<int> bombs;
+        for (const QString& page : kind.mid(6).split(u' '))
+            bombs.append(page.toInt());
+        writeFile(input, vel::test::pdfOfPagesWithBombs(8, bombs, 3));
     } else {
         input = dir.filePath(QStringLiteral("pool.pdf"));
         writeFile(input, kind == QLatin1String("string") ? vel::test::pdfStringOperandBomb(3)

@@ -34,18 +34,10 @@ struct Studied {
 
     Studied() {
         program = QDir(dir.path()).filePath(QStringLiteral("program"));
-        const QString first = writeFile(dir.path(), QStringLiteral("in/first.txt"),
-                                        utf8Text(generatedText(u'T', 2, 2, 3)));
-        const ImportReport made = importInto(program, {first});
-        QVERIFY2(made.exitCode == ExitWritten, qPrintable(errors(made)));
-        // Right, wrong, unanswered in turn.
-        for (int q = 0; q < 12; ++q)
-            review += char(q % 3 == 0 ? 0 : q % 3 == 1 ? 2 : 255);
-        writeFile(program, QStringLiteral("review.Tec"), review);
-        options.inputs = {writeFile(dir.path(), QStringLiteral("in/second.txt"),
-                                    utf8Text(generatedText(u'T', 2, 2, 4)))};
+        importStudiedFirstEdition(program, 12, review);
+        options.inputs = {secondEditionInput()};
         options.outputDir = program;
-        options.readInProcess = true;
+        options.readInProcess = &readOnce();
     }
     QString folder() const { return program + u'/'; }
     QString path(const QString& name) const { return QDir(program).filePath(name); }

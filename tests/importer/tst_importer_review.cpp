@@ -11,8 +11,8 @@
 #include "format/PoolFile.h"
 #include "format/QuestionIdentity.h"
 #include "format/ReviewFile.h"
-#include "importer/Docx.h"
 #include "ImporterFixtures.h"
+#include "reader/Docx.h"
 
 #include <cerrno>
 #include <QDate>
@@ -115,25 +115,33 @@ QList<Item> generalEdition(bool next) {
 // A program folder in which the first edition was imported and a review
 // saved as the given name; with the General pool too, when asked, and its
 // review.
+// The runs whose subject is the writing: each input read once.
+ImportOptions readingOnce() {
+    ImportOptions options;
+    options.readInProcess = &readOnce();
+    return options;
+}
+
 struct Studied {
     QTemporaryDir dir;
     QString program;
+    QStringList first;  // the inputs of the edition studied
     QStringList second; // the inputs of the next editions
     explicit Studied(const QByteArray& review,
                      const QString& reviewName = QStringLiteral("review.Tec"),
                      bool general = false) {
         program = dir.filePath(QStringLiteral("program"));
-        QStringList first{
-            writeFile(dir.path(), QStringLiteral("first.txt"), published(firstEdition()))};
-        second = QStringList{
-            writeFile(dir.path(), QStringLiteral("second.txt"), published(secondEdition()))};
+        first =
+            QStringList{inputWrittenOnce(QStringLiteral("first.txt"), published(firstEdition()))};
+        second =
+            QStringList{inputWrittenOnce(QStringLiteral("second.txt"), published(secondEdition()))};
         if (general) {
-            first << writeFile(dir.path(), QStringLiteral("general.txt"),
-                               published(generalEdition(false)));
-            second << writeFile(dir.path(), QStringLiteral("general-next.txt"),
-                                published(generalEdition(true)));
+            first << inputWrittenOnce(QStringLiteral("general.txt"),
+                                      published(generalEdition(false)));
+            second << inputWrittenOnce(QStringLiteral("general-next.txt"),
+                                       published(generalEdition(true)));
         }
-        const ImportReport report = importInto(program, first);
+        const ImportReport report = importInto(program, first, readingOnce());
         if (report.exitCode != ExitWritten)
             qFatal("the first edition was not imported: %s", qPrintable(errors(report)));
         writeFile(program, reviewName, review);
@@ -195,8 +203,7 @@ void TestImporterReview::carriesTheReviewOver() {
 void TestImporterReview::sameEditionChangesNothing() {
     Studied s(firstReview);
     const QMap<QString, QByteArray> before = snapshot(s.program);
-    const QString first = QDir(s.dir.path()).filePath(QStringLiteral("first.txt"));
-    const ImportReport report = importInto(s.program, {first});
+    const ImportReport report = importInto(s.program, s.first);
     QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
     QCOMPARE(snapshot(s.program), before);
     QVERIFY(report.written.isEmpty());
@@ -350,7 +357,7 @@ void TestImporterReview::failureAnywhereLeavesEverythingAsItWas() {
     {
         Studied s(review, name, general);
         FaultInjector::reset();
-        const ImportReport report = importInto(s.program, s.second);
+        const ImportReport report = importInto(s.program, s.second, readingOnce());
         operations = FaultInjector::operations();
         QVERIFY2(report.exitCode == ExitWritten, qPrintable(errors(report)));
         done = snapshot(s.program);
@@ -368,7 +375,7 @@ void TestImporterReview::failureAnywhereLeavesEverythingAsItWas() {
         } else {
             FaultInjector::failNth(n, EIO);
         }
-        const ImportReport report = importInto(s.program, s.second);
+        const ImportReport report = importInto(s.program, s.second, readingOnce());
         FaultInjector::reset();
         const QMap<QString, QByteArray> after = snapshot(s.program);
         if (report.exitCode == ExitWritten) {

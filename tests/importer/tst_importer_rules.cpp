@@ -45,8 +45,8 @@ QString words(int length) {
 class TestImporterRules : public QObject {
     Q_OBJECT
 private slots:
-    void bitmapHeaderResolution_data();
-    void bitmapHeaderResolution();
+    void bitmapAsQtWritesIt_data();
+    void bitmapAsQtWritesIt();
     void refusals_data();
     void refusals();
     void twoInputsOfOnePool();
@@ -433,30 +433,38 @@ void TestImporterRules::longTitlesAreShortenedWithAWarning() {
     QVERIFY(lines[2].startsWith(QStringLiteral("GROUP 1A word word")));
 }
 
-// A figure's BMP bytes do not depend on the resolution its picture carries or
-// on the kind of program that writes it: the header always says 100 dots per
-// inch (3937 per metre).
-void TestImporterRules::bitmapHeaderResolution_data() {
-    QTest::addColumn<int>("dotsPerMetre");
-    QTest::newRow("none given") << 0;
-    QTest::newRow("96 dpi") << 3780;
-    QTest::newRow("300 dpi") << 11811;
+// A figure's BMP file is what Qt's own writer makes of the same picture,
+// byte for byte, with the header's resolution always 100 dots per inch
+// (3937 per metre): rows of every padding, a picture of one pixel and one
+// of the figure area's full size.
+void TestImporterRules::bitmapAsQtWritesIt_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("one pixel") << QSize(1, 1);
+    QTest::newRow("rows padded by 2") << QSize(2, 3);
+    QTest::newRow("rows padded by 3") << QSize(5, 2);
+    QTest::newRow("rows padded by 1") << QSize(7, 4);
+    QTest::newRow("rows without padding") << QSize(40, 30);
+    QTest::newRow("the figure area") << QSize(512, 320);
 }
 
-void TestImporterRules::bitmapHeaderResolution() {
-    QFETCH(int, dotsPerMetre);
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    if (dotsPerMetre > 0) {
-        picture.setDotsPerMeterX(dotsPerMetre);
-        picture.setDotsPerMeterY(dotsPerMetre);
-    }
-    const vel::importer::FigureBitmap bitmap = vel::importer::pictureBitmap(picture);
-    QVERIFY(bitmap.error.isEmpty());
-    QVERIFY(bitmap.bmp.size() > 46);
-    auto word = [&](int at) { return qFromLittleEndian<qint32>(bitmap.bmp.constData() + at); };
-    QCOMPARE(word(38), 3937);
-    QCOMPARE(word(42), 3937);
+void TestImporterRules::bitmapAsQtWritesIt() {
+    QFETCH(QSize, size);
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y + 5) % 256));
+    const FittedPicture fitted = fittedPictureOf(picture);
+    const QByteArray bmp = bmpFile(fitted);
+    picture.setDotsPerMeterX(3937);
+    picture.setDotsPerMeterY(3937);
+    QByteArray qt;
+    QBuffer buffer(&qt);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "BMP"));
+    QCOMPARE(bmp.size(), qt.size());
+    QVERIFY(bmp == qt);
+    QCOMPARE(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), picture);
+    QVERIFY(bmpFile(FittedPicture{}).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestImporterRules)

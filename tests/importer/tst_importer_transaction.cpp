@@ -39,11 +39,7 @@ QStringList importerNames(const QString& dir) {
 
 // The picture given for figure T-i, written once for the whole test.
 QString pictureFile(int i) {
-    static QTemporaryDir pictures;
-    const QString path = QDir(pictures.path()).filePath(QStringLiteral("t%1.png").arg(i));
-    if (!QFileInfo::exists(path))
-        writeFile(path, pictureBytes(160 + i, 100));
-    return path;
+    return inputWrittenOnce(QStringLiteral("t%1.png").arg(i), pictureBytes(160 + i, 100));
 }
 
 // A program folder where the learner studied the first edition, and the
@@ -56,23 +52,17 @@ struct Studied {
 
     explicit Studied(int pictures, bool carried = true) {
         program = QDir(dir.path()).filePath(QStringLiteral("program"));
-        const QString first = writeFile(dir.path(), QStringLiteral("in/first.txt"),
-                                        utf8Text(generatedText(u'T', 2, 2, 3)));
-        const ImportReport made = importInto(program, {first});
-        QVERIFY2(made.exitCode == ExitWritten, qPrintable(errors(made)));
-        // Twelve questions: right, wrong, unanswered in turn (one byte short
-        // where the review cannot be carried and is set aside).
-        for (int q = 0; q < (carried ? 12 : 11); ++q)
-            review += char(q % 3 == 0 ? 0 : q % 3 == 1 ? 2 : 255);
-        writeFile(program, QStringLiteral("review.Tec"), review);
-        options.inputs = {writeFile(dir.path(), QStringLiteral("in/second.txt"),
-                                    utf8Text(generatedText(u'T', 2, 2, 4)))};
+        // The editions' texts and the pictures are the same for every run,
+        // and read once: what is tried here is the writing. The program
+        // itself, run by some of the tests, reads in its reader processes.
+        // Twelve questions studied (one byte short where the review cannot
+        // be carried and is set aside).
+        importStudiedFirstEdition(program, carried ? 12 : 11, review);
+        options.inputs = {secondEditionInput()};
         for (int i = 1; i <= pictures; ++i)
             options.figures.append({QStringLiteral("T-%1").arg(i), pictureFile(i)});
         options.outputDir = program;
-        // Runs in this process read in it too: what is tried here is the
-        // writing. The program itself reads in its reader processes.
-        options.readInProcess = true;
+        options.readInProcess = &readOnce();
     }
 
     QStringList arguments() const {

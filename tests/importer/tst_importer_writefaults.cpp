@@ -58,13 +58,13 @@ struct Fixture {
         writeFile(program, QStringLiteral("Bitmaps/T-1.bmp"), pictureBytes(3, 3, "BMP"));
         writeFile(program, QStringLiteral("review.tec"), QByteArray("\x00\x02\xff", 3));
         options.inputs = {
-            writeFile(dir.path(), QStringLiteral("in/tech.txt"),
-                      utf8Text(poolText(u'T', QStringLiteral("T-1")))),
-            writeFile(dir.path(), QStringLiteral("in/general.txt"), utf8Text(poolText(u'G')))};
-        options.figures = {
-            {QStringLiteral("T-1"),
-             writeFile(dir.path(), QStringLiteral("in/t1.png"), pictureBytes(40, 20))}};
+            inputWrittenOnce(QStringLiteral("tech.txt"),
+                             utf8Text(poolText(u'T', QStringLiteral("T-1")))),
+            inputWrittenOnce(QStringLiteral("general.txt"), utf8Text(poolText(u'G')))};
+        options.figures = {{QStringLiteral("T-1"),
+                            inputWrittenOnce(QStringLiteral("t1.png"), pictureBytes(40, 20))}};
         options.outputDir = program;
+        options.readInProcess = &readOnce();
         before = snapshot(program);
     }
 };
@@ -213,10 +213,8 @@ void TestImporterWriteFaults::folderThatMayNotBeWritten() {
         for (QString p = f.program; p.startsWith(f.dir.path()); p = QFileInfo(p).path())
             QVERIFY(::chmod(QFile::encodeName(p).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(f.dir.path()).constData(), 0755) == 0);
-        QVERIFY(
-            ::chmod(
-                QFile::encodeName(QDir(f.dir.path()).filePath(QStringLiteral("in"))).constData(),
-                0755) == 0);
+        const QString inputs = QFileInfo(f.options.inputs.first()).path();
+        QVERIFY(::chmod(QFile::encodeName(inputs).constData(), 0755) == 0);
         arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                 QStringLiteral("--clear-groups"), QStringLiteral("--"), program} +
                     arguments;

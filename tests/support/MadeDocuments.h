@@ -311,9 +311,9 @@ inline QByteArray pdfArrayOperandBomb(qint64 megabytes) {
     return pdfOfOnePage(packer.finish(tail));
 }
 
-// Pages of a line of text each, but page bombPage (from 1), whose content
-// is the string operand bomb of megabytes MB.
-inline QByteArray pdfOfPagesWithBomb(int pages, int bombPage, qint64 megabytes) {
+// Pages of a line of text each, but the pages of bombPages (from 1), whose
+// content is the string operand bomb of megabytes MB.
+inline QByteArray pdfOfPagesWithBombs(int pages, const QList<int>& bombPages, qint64 megabytes) {
     QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", QByteArray(),
                               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     QByteArray kids;
@@ -323,7 +323,7 @@ inline QByteArray pdfOfPagesWithBomb(int pages, int bombPage, qint64 megabytes) 
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                        QByteArray::number(page + 1) +
                        " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-        objects.append(p == bombPage
+        objects.append(bombPages.contains(p)
                            ? pdfStream("/Filter /FlateDecode", stringOperandBombContent(megabytes))
                            : pdfStream({}, "BT /F1 12 Tf 72 700 Td (Page " + QByteArray::number(p) +
                                                ") Tj ET"));

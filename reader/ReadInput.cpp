@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/Inputs.h"
+#include "reader/ReadInput.h"
 
-#include "importer/BoundedRead.h"
 #include "importer/Charset.h"
 #include "importer/Limits.h"
-#include "importer/Pdf.h"
+#include "reader/BoundedRead.h"
+#include "reader/Pdf.h"
 
 #include <algorithm>
 #include <QDir>

@@ -2,8 +2,8 @@
 // The read ahead of a PDF file's pictures, on a thread of its own while
 // Poppler reads the text.
 #include "importer/Limits.h"
-#include "importer/Pdf.h"
-#include "importer/PdfPlacing.h"
+#include "reader/Pdf.h"
+#include "reader/PdfPlacing.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmora-import-reader: the process in which velmora-import reads one
-// outside document. It is started by the importer only, with its resource
-// limits already set, and gives back its reading on the standard output
+// The work of velmora-import-reader, the process in which velmora-import
+// reads one outside document (ReaderStart.cpp is the process's entry, which
+// loads this module, and with it the decoders, only for a command it
+// knows). It is started by the importer only, with its resource limits
+// already set, and gives back its reading on the standard output
 // (ReaderProtocol.h): the input's files are read first, then the process
 // shuts itself off from the file system and the network (Sandbox.h), and
 // only then is anything parsed or decoded. Where the filter cannot be put
@@ -11,12 +13,12 @@
 //   velmora-import-reader [--no-sandbox] --input <path> [<pool letters>]
 //   velmora-import-reader [--no-sandbox] --picture <path>
 
-#include "importer/BoundedRead.h"
-#include "importer/Figures.h"
-#include "importer/Inputs.h"
-#include "importer/Limits.h"
 #include "importer/ReaderProtocol.h"
-#include "importer/Sandbox.h"
+#include "reader/Docx.h"
+#include "reader/Pdf.h"
+#include "reader/Pictures.h"
+#include "reader/ReadInput.h"
+#include "reader/Sandbox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +28,6 @@
 #include <new>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QThreadPool>
@@ -44,81 +44,45 @@ namespace {
 
 using namespace vel::importer;
 
-// Loads the decoders of the formats read (JPEG and GIF are plugins) while
-// files can still be opened, by reading a small picture of each.
-void loadDecoders() {
-    for (const char* format : {"jpeg", "gif", "png", "bmp"}) {
+// Loads the decoders of the picture formats given (JPEG and GIF are
+// plugins, and the first picture reader looks for Qt's plugins) while files
+// can still be opened, by reading a small picture of each: only those its
+// input can hold, so that a reader of a text loads none.
+void loadDecoders(const QList<QByteArray>& formats) {
+    for (const QByteArray& format : formats) {
         QImageReader reader(static_cast<QIODevice*>(nullptr), format);
         reader.setAutoDetectImageFormat(false);
         (void)reader.canRead();
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadWrite);
-        QImage one(1, 1, QImage::Format_RGB32);
-        one.fill(Qt::white);
-        one.save(&buffer, format);
-        buffer.seek(0);
-        QImageReader back(&buffer, format);
-        back.setAutoDetectImageFormat(false);
-        (void)back.read();
+        if (format == "gif") {
+            // GIF is read but not written: a picture of one pixel as its bytes.
+            static const unsigned char gif[] = {
+                0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+            buffer.write(reinterpret_cast<const char*>(gif), sizeof gif);
+        } else {
+            QImage one(1, 1, QImage::Format_RGB32);
+            one.fill(Qt::white);
+            one.save(&buffer, format);
+        }
+        QString error;
+        (void)decodePicture(bytes, error);
     }
-    // GIF is read but not written: a picture of one pixel as its bytes.
-    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
-                                        0x00, 0x80, 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00,
-                                        0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
-                                        0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-    QByteArray bytes(reinterpret_cast<const char*>(gif), sizeof gif);
-    QString error;
-    (void)decodePicture(bytes, error);
 }
 
-// The pictures after each pool's text, decoded by their own format once
-// each, fitted to the figure area and kept at their resolution as PNG; the pictures within the
-// text, which no figure takes, are left out. False with a message once the document's pictures
-// decode to more than maxDocumentPixels.
-bool decodePictures(InputRead& read, const QString& path) {
-    for (PoolSource& pool : read.pools) {
-        struct Decoded {
-            QImage picture;
-            QByteArray sourcePng;
-            QString problem;
-        };
-        QHash<QString, Decoded> byMember;
-        qint64 pixels = 0;
-        QList<DocumentPicture> kept;
-        for (DocumentPicture& image : pool.images) {
-            if (pool.parsed.endLine >= 0 && image.position <= pool.parsed.endLine)
-                continue;
-            if (image.picture.isNull() && !image.bytes.isEmpty()) {
-                auto found = byMember.find(image.member);
-                if (found == byMember.end()) {
-                    Decoded d;
-                    QImage full = decodePicture(image.bytes, d.problem);
-                    pixels += qint64(full.width()) * full.height();
-                    if (pixels > maxDocumentPixels) {
-                        read.pools.clear();
-                        read.error = QStringLiteral("the pictures of %1 decode to more than %2 "
-                                                    "million pixels in all; it is not read")
-                                         .arg(path)
-                                         .arg(maxDocumentPixels / 1000000);
-                        return false;
-                    }
-                    if (!full.isNull()) {
-                        d.sourcePng = sourcePicturePng(full);
-                        d.picture = fittedPicture(std::move(full));
-                    }
-                    found = byMember.insert(image.member, d);
-                }
-                image.picture = found->picture;
-                image.sourcePng = found->sourcePng;
-                image.problem = found->problem;
-            }
-            image.bytes.clear();
-            kept.append(image);
-        }
-        pool.images = kept;
-    }
-    return true;
+// The picture formats an input can hold: every one in a Word document, JPEG
+// data in a PDF file (its other images are QPDF's), none in a text.
+QList<QByteArray> inputFormats(const InputFiles& files) {
+    if (files.folder || files.bytes.isEmpty())
+        return {};
+    if (looksLikePdf(files.bytes))
+        return {QByteArrayLiteral("jpeg")};
+    if (looksLikeZip(files.bytes.left(4)))
+        return {"jpeg", "gif", "png", "bmp"};
+    return {};
 }
 
 // An exception that leaves a thread (the read ahead of a PDF file's
@@ -165,37 +129,27 @@ int run(int argc, char** argv) {
         return 2;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLocal8Bit(argv[2]);
-    loadDecoders();
     if (mode == QLatin1String("--input")) {
         const QString letters = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
         const InputFiles files = gatherInput(path, letters);
+        loadDecoders(inputFormats(files));
         if (!shutOff(unfilteredAllowed))
             return readerNoFilterExit;
         InputRead read = parseInput(files);
-        decodePictures(read, path);
+        decodeDocumentPictures(read, path);
 #ifdef VELMORA_READER_PROBES
         probeUnderFilter(read);
 #endif
         return writeAll(encodeInputRead(read)) ? 0 : 1;
     }
     if (mode == QLatin1String("--picture")) {
-        QByteArray bytes;
-        QString error;
-        QImage picture;
-        if (!QFileInfo(path).isFile() && QFileInfo::exists(path))
-            error = QStringLiteral("%1 is no regular file").arg(path);
-        else
-            readBounded(path, maxDocxMemberSize, bytes, error);
+        const PictureFile file = gatherPicture(path);
+        if (const QByteArray format = pictureFormat(file.bytes); !format.isEmpty())
+            loadDecoders({format});
         if (!shutOff(unfilteredAllowed))
             return readerNoFilterExit;
-        if (error.isEmpty()) {
-            QString problem;
-            picture = decodePicture(bytes, problem);
-            if (picture.isNull())
-                error = QStringLiteral("cannot read the picture %1 (%2)").arg(path, problem);
-            else
-                picture = fittedPicture(std::move(picture));
-        }
+        QString error;
+        const FittedPicture picture = decodePictureFile(file, path, error);
         return writeAll(encodePictureRead(picture, error)) ? 0 : 1;
     }
     return 2;
@@ -203,7 +157,10 @@ int run(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+// The reader's work on a command line ReaderStart.cpp has checked; it
+// never returns.
+extern "C" [[noreturn]] __attribute__((visibility("default"))) void velmoraReaderWork(int argc,
+                                                                                      char** argv) {
     // Nothing is left to destructors, nor to the checks a sanitizer makes at
     // exit (which would open files the filter refuses): the process ends
     // once its reading is written.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/BoundedRead.h"
+#include "reader/BoundedRead.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/Pdf.h"
+#include "reader/Pdf.h"
 
 #include "importer/PublishedText.h"
 
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <poppler-qt6.h>
 #include <QHash>
 #include <QRegularExpression>
@@ -285,6 +286,92 @@ void readPages(const Poppler::Document& document, int from, int to, const Deadli
     }
 }
 
+// The pages of a document laid out on two threads, each with a Poppler
+// document and a content check of its own (each is read by one thread at a
+// time): each thread takes the next page no thread has taken, checks its
+// content and then lays it out, so that neither waits for the other
+// whatever the pages hold. The message is the one page order gives: a
+// content past its bound (of the lowest such page) before a page that
+// cannot be read (the lowest); the pages after the first of each are not
+// looked at for it.
+void readSharedPages(const QByteArray& bytes, const QString& path,
+                     const Poppler::Document& document, int count, const Deadline& deadline,
+                     PageRun& run) {
+    QList<PdfPage> pages(count);
+    PdfPage* const laidOut = pages.data(); // each page written by the thread that took it
+    std::atomic<int> next{0};
+    std::atomic<int> problemPage{count}; // the lowest page past its bound so far
+    std::atomic<int> failedPage{count};  // the lowest page that cannot be read so far
+    std::mutex mutex;
+    QString problem;
+    std::exception_ptr exception;
+    auto lower = [](std::atomic<int>& to, int p) {
+        int was = to.load();
+        while (p < was && !to.compare_exchange_weak(was, p)) {
+        }
+    };
+    auto work = [&](const Poppler::Document& pdf) {
+        try {
+            PdfContentCheck check(bytes, path, deadline);
+            for (int p = next++; p < problemPage.load() && !deadline.passed(); p = next++) {
+                if (QString error; !check.check(p, error)) {
+                    const std::lock_guard lock(mutex);
+                    if (p < problemPage.load()) {
+                        problem = error;
+                        lower(problemPage, p);
+                    }
+                    continue;
+                }
+                if (p >= failedPage.load())
+                    continue;
+                const std::unique_ptr<Poppler::Page> page = pdf.page(p);
+                if (!page)
+                    lower(failedPage, p);
+                else
+                    laidOut[p] = pageLines(*page, deadline);
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!exception)
+                exception = std::current_exception();
+            lower(problemPage, -1);
+        }
+    };
+    std::thread second;
+    try {
+        second = std::thread([&] {
+            std::unique_ptr<Poppler::Document> own;
+            try {
+                own = Poppler::Document::loadFromData(bytes);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!exception)
+                    exception = std::current_exception();
+                lower(problemPage, -1);
+            }
+            // Without a document of its own, this thread leaves every page
+            // to the other.
+            if (own)
+                work(*own);
+        });
+    } catch (const std::system_error&) {
+        // Without a thread to be had, this one reads every page.
+    }
+    work(document);
+    if (second.joinable())
+        second.join();
+    if (exception)
+        std::rethrow_exception(exception);
+    if (problemPage.load() < count) {
+        run.problem = problem;
+        return;
+    }
+    const int readTo = failedPage.load();
+    if (readTo < count)
+        run.failedPage = readTo;
+    run.pages = pages.mid(0, readTo);
+}
+
 } // namespace
 
 bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QString& error) {
@@ -309,99 +396,45 @@ bool readPdfText(const QByteArray& bytes, const QString& path, PdfText& out, QSt
     Poppler::setDebugErrorFunction(ignorePopplerMessage, QVariant());
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     const int count = document && !document->isLocked() ? document->numPages() : 0;
-    // The pages are checked and laid out on two threads, the second half
-    // from a document of its own (a Poppler document is read by one thread
-    // at a time), each page checked before it is laid out. A small document,
-    // or one refused whole, is checked whole first, here.
+    // A document of four pages or more is checked and laid out on two
+    // threads, page by page (readSharedPages). A smaller one, or one refused
+    // whole, is checked whole first, here.
     const bool share = count >= minPagesToShare && count <= maxPdfPages;
-    const int half = share ? count / 2 : 0;
-    std::atomic<bool> stop{false};
-    PageRun later;
-    std::thread second;
-    // Should this thread's work throw (out of memory), the second is stopped
-    // and joined before the exception goes on.
-    struct JoinOnExit {
-        std::thread& thread;
-        std::atomic<bool>& stop;
-        ~JoinOnExit() {
-            stop = true;
-            if (thread.joinable())
-                thread.join();
-        }
-    } joinOnExit{second, stop};
-    if (share) {
-        try {
-            second = std::thread([&] {
-                try {
-                    if (!checkPdfContent(bytes, path, deadline, later.problem, half)) {
-                        stop = true;
-                        return;
-                    }
-                    const std::unique_ptr<Poppler::Document> own =
-                        Poppler::Document::loadFromData(bytes);
-                    if (own)
-                        readPages(*own, half, count, deadline, stop, later);
-                    else
-                        later.failedPage = half;
-                } catch (...) {
-                    later.exception = std::current_exception();
-                    stop = true;
-                }
-            });
-        } catch (const std::system_error&) {
-        }
-    }
-    // Ends the second thread's work once this one's is of no use.
-    auto joinSecond = [&] {
-        stop = true;
-        if (second.joinable())
-            second.join();
-        if (later.exception)
-            std::rethrow_exception(later.exception);
-    };
-    const int checkedTo = second.joinable() ? half : maxPdfPages;
-    if (QString problem; !checkPdfContent(bytes, path, deadline, problem, 0, checkedTo)) {
-        joinSecond();
-        error = problem;
-        return false;
-    }
-    if (!document) {
-        error = QStringLiteral("%1 cannot be read as a PDF file: it is damaged").arg(path);
-        return false;
-    }
-    if (document->isLocked()) {
-        error = QStringLiteral("%1 is locked with a password; the importer reads only PDF files "
-                               "anyone can open")
-                    .arg(path);
-        return false;
-    }
-    if (count <= 0) {
-        error = QStringLiteral("%1 holds no page").arg(path);
-        return false;
-    }
-    if (count > maxPdfPages) {
-        error = QStringLiteral("%1 has %2 pages, more than the %3 the importer reads")
-                    .arg(path)
-                    .arg(count)
-                    .arg(maxPdfPages);
-        return false;
-    }
     PageRun first;
-    readPages(*document, 0, second.joinable() ? half : count, deadline, stop, first);
-    if (second.joinable()) {
-        if (first.failedPage >= 0)
-            stop = true;
-        second.join();
-        if (later.exception)
-            std::rethrow_exception(later.exception);
-        if (!later.problem.isEmpty()) {
-            error = later.problem;
+    if (share) {
+        readSharedPages(bytes, path, *document, count, deadline, first);
+        if (!first.problem.isEmpty()) {
+            error = first.problem;
             return false;
         }
-        if (first.failedPage < 0 && !deadline.passed()) {
-            first.pages += later.pages;
-            first.failedPage = later.failedPage;
+    } else {
+        if (QString problem; !checkPdfContent(bytes, path, deadline, problem)) {
+            error = problem;
+            return false;
         }
+        if (!document) {
+            error = QStringLiteral("%1 cannot be read as a PDF file: it is damaged").arg(path);
+            return false;
+        }
+        if (document->isLocked()) {
+            error = QStringLiteral("%1 is locked with a password; the importer reads only PDF "
+                                   "files anyone can open")
+                        .arg(path);
+            return false;
+        }
+        if (count <= 0) {
+            error = QStringLiteral("%1 holds no page").arg(path);
+            return false;
+        }
+        if (count > maxPdfPages) {
+            error = QStringLiteral("%1 has %2 pages, more than the %3 the importer reads")
+                        .arg(path)
+                        .arg(count)
+                        .arg(maxPdfPages);
+            return false;
+        }
+        const std::atomic<bool> stop{false};
+        readPages(*document, 0, count, deadline, stop, first);
     }
     if (first.failedPage >= 0) {
         error = QStringLiteral("%1: page %2 cannot be read").arg(path).arg(first.failedPage + 1);

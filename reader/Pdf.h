@@ -67,12 +67,27 @@ void dropPageFurniture(QList<PdfPage>& pages);
 // one, as the hyphen was where the words were broken.
 PdfText joinParagraphs(const QList<PdfPage>& pages);
 
-// Whether a PDF file's pages can be laid out within bounds: false with
-// error naming path where a page's content, with the form objects it
-// draws, decodes to more than maxPdfContentSize; true also where QPDF
-// cannot read the file (the text's reader then says what is wrong with
-// it). Its work stops once the deadline has passed. Only the pages
-// from..to-1 (from 0) are looked at.
+// Whether a PDF file's pages can be laid out within bounds, page by page:
+// check(p) is false with error naming path where page p's content, with
+// the form objects it draws, decodes to more than maxPdfContentSize; true
+// also where QPDF cannot read the file, and for every page after one QPDF
+// could not follow (the text's reader then says what is wrong with it).
+// Each check stops once the deadline has passed. The file is parsed once,
+// by a QPDF instance of the check's own: one check a thread.
+class PdfContentCheck {
+public:
+    PdfContentCheck(const QByteArray& bytes, const QString& path, const Deadline& deadline);
+    ~PdfContentCheck();
+    PdfContentCheck(const PdfContentCheck&) = delete;
+    PdfContentCheck& operator=(const PdfContentCheck&) = delete;
+    bool check(int p, QString& error);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// The check of the pages from..to-1 (from 0), in order.
 bool checkPdfContent(const QByteArray& bytes, const QString& path, const Deadline& deadline,
                      QString& error, int from = 0, int to = maxPdfPages);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/Docx.h"
+#include "reader/Docx.h"
 
 #include "importer/Limits.h"
 

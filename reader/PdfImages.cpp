@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/PdfImages.h"
+#include "reader/PdfImages.h"
 
 #include "importer/Limits.h"
 

@@ -7,8 +7,8 @@
 // placed among the lines.
 
 #include "importer/DocumentPicture.h"
-#include "importer/Pdf.h"
-#include "importer/PdfContent.h"
+#include "reader/Pdf.h"
+#include "reader/PdfContent.h"
 
 #include <map>
 #include <QImage>
@@ -37,7 +37,7 @@ QString tooManyPixelsMessage(const QString& path);
 // An image decoded, laid on white and fitted to the figure area, or why it
 // cannot be; with the pixels it decoded to.
 struct DecodedPicture {
-    QImage picture;
+    FittedPicture picture;
     QByteArray sourcePng; // the picture at its source's resolution
     QString problem;
     qint64 pixels = 0;

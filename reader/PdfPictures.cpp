@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of a PDF file in page order, placed among its lines.
-#include "importer/Figures.h"
 #include "importer/Limits.h"
-#include "importer/PdfImages.h"
-#include "importer/PdfPlacing.h"
+#include "reader/PdfImages.h"
+#include "reader/PdfPlacing.h"
+#include "reader/Pictures.h"
 
 #include <QFile>
 #include <qpdf/QPDF.hh>

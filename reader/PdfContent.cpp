@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/PdfContent.h"
+#include "reader/PdfContent.h"
 
 #include "importer/Limits.h"
-#include "importer/Pdf.h"
-#include "importer/PdfImages.h"
+#include "reader/Pdf.h"
+#include "reader/PdfImages.h"
 
 #include <algorithm>
 #include <QFile>
@@ -188,31 +188,62 @@ bool addContentSize(QPDFObjectHandle content, QPDFObjectHandle resources, int de
 
 } // namespace
 
-bool checkPdfContent(const QByteArray& bytes, const QString& path, const Deadline& deadline,
-                     QString& error, int from, int to) {
+struct PdfContentCheck::State {
+    const QString path;
+    const Deadline& deadline;
+    QPDF pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+    bool readable = false; // QPDF read the file and has followed every page so far
+};
+
+PdfContentCheck::PdfContentCheck(const QByteArray& bytes, const QString& path,
+                                 const Deadline& deadline)
+    : m_state(new State{path, deadline, {}, {}, false}) {
     try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(QFile::encodeName(path).constData(), bytes.constData(),
-                              size_t(bytes.size()));
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        const size_t end = std::min(pages.size(), size_t(std::min(to, maxPdfPages)));
-        for (size_t p = size_t(std::max(from, 0)); p < end && !deadline.passed(); ++p) {
-            qint64 total = 0;
-            std::set<QPDFObjGen> counted;
-            if (!addContentSize(pages[p].getObjectHandle().getKey("/Contents"),
-                                pages[p].getAttribute("/Resources", false), 0, counted, total,
-                                deadline)) {
-                error = QStringLiteral("%1: the content of page %2 decodes to more than %3 MB; "
-                                       "it is not read")
-                            .arg(path)
-                            .arg(p + 1)
-                            .arg(maxPdfContentSize >> 20);
-                return false;
-            }
-        }
+        m_state->pdf.setSuppressWarnings(true);
+        m_state->pdf.processMemoryFile(QFile::encodeName(path).constData(), bytes.constData(),
+                                       size_t(bytes.size()));
+        m_state->pages = QPDFPageDocumentHelper(m_state->pdf).getAllPages();
+        m_state->readable = true;
     } catch (const std::exception&) {
         // What QPDF cannot read, Poppler may: its reading says what is wrong.
+    }
+}
+
+PdfContentCheck::~PdfContentCheck() = default;
+
+bool PdfContentCheck::check(int p, QString& error) {
+    State& s = *m_state;
+    if (!s.readable || p < 0 || size_t(p) >= s.pages.size() || p >= maxPdfPages ||
+        s.deadline.passed())
+        return true;
+    try {
+        qint64 total = 0;
+        std::set<QPDFObjGen> counted;
+        if (!addContentSize(s.pages[size_t(p)].getObjectHandle().getKey("/Contents"),
+                            s.pages[size_t(p)].getAttribute("/Resources", false), 0, counted, total,
+                            s.deadline)) {
+            error = QStringLiteral("%1: the content of page %2 decodes to more than %3 MB; "
+                                   "it is not read")
+                        .arg(s.path)
+                        .arg(p + 1)
+                        .arg(maxPdfContentSize >> 20);
+            return false;
+        }
+    } catch (const std::exception&) {
+        // A page QPDF cannot follow: neither it nor any later page is
+        // checked, and Poppler's reading says what is wrong.
+        s.readable = false;
+    }
+    return true;
+}
+
+bool checkPdfContent(const QByteArray& bytes, const QString& path, const Deadline& deadline,
+                     QString& error, int from, int to) {
+    PdfContentCheck check(bytes, path, deadline);
+    for (int p = std::max(from, 0); p < std::min(to, maxPdfPages) && !deadline.passed(); ++p) {
+        if (!check.check(p, error))
+            return false;
     }
     return true;
 }

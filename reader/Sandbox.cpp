@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importer/Sandbox.h"
+#include "reader/Sandbox.h"
 
 #include "importer/Limits.h"
 
