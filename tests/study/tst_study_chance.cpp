@@ -9,6 +9,7 @@
 #include "study/QuestionHistory.h"
 #include "study/Readiness.h"
 #include "study/WeightsFit.h"
+#include "support/JournalAnswers.h"
 
 #include <cmath>
 #include <QDateTime>
@@ -22,19 +23,6 @@ namespace {
 
 bool near(double got, double want) {
     return std::abs(got - want) <= 1e-9 * std::max(1.0, std::abs(want));
-}
-
-JournalEntry answer(QuestionIdentity question, QDate day, bool right, int exam = 0,
-                    int second = 0) {
-    JournalEntry e;
-    e.day = day;
-    e.time = QDateTime(day, QTime(18, 0), QTimeZone::utc()).toSecsSinceEpoch() + second;
-    e.identity = question;
-    e.exam = exam;
-    e.answer = right ? 1 : 2;
-    e.right = right;
-    e.setId("T1A01");
-    return e;
 }
 
 LearnerModel modelOf(double firstSight) {
@@ -248,9 +236,9 @@ private slots:
         // last two never, the third only in the review file.
         QList<JournalEntry> entries;
         for (int k = 0; k < int(random.bounded(60)); ++k)
-            entries.append(answer(pool.questions[int(random.bounded(n - 3))],
-                                  first.addDays(random.bounded(days + 1)), random.bounded(3) != 0,
-                                  0, k));
+            entries.append(test::journalAnswer(pool.questions[int(random.bounded(n - 3))],
+                                               first.addDays(random.bounded(days + 1)),
+                                               random.bounded(3) != 0, 0, k));
         std::stable_sort(
             entries.begin(), entries.end(),
             [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; });
@@ -280,11 +268,14 @@ private slots:
             if (way == "first answer")
                 q = n - 1;
             if (way == "same day") {
-                entries.append(answer(pool.questions[q], today, random.bounded(2) != 0, 0, 5000));
+                entries.append(
+                    test::journalAnswer(pool.questions[q], today, random.bounded(2) != 0, 0, 5000));
                 wrong = right = entries;
             }
-            wrong.append(answer(pool.questions[q], today, false, way == "exam" ? 3 : 0, 6000));
-            right.append(answer(pool.questions[q], today, true, way == "exam" ? 3 : 0, 6000));
+            wrong.append(
+                test::journalAnswer(pool.questions[q], today, false, way == "exam" ? 3 : 0, 6000));
+            right.append(
+                test::journalAnswer(pool.questions[q], today, true, way == "exam" ? 3 : 0, 6000));
         }
         const PoolMemory before = poolMemory(pool.questions, entries, review, QDate(), weights);
         const PoolMemory after = poolMemory(pool.questions, wrong, reviewWrong, QDate(), weights);
@@ -318,7 +309,7 @@ private slots:
         const QDate day(2026, 5, 4);
         QList<JournalEntry> entries;
         for (int q = 0; q < 409; ++q)
-            entries.append(answer(pool.questions[q], day, false, 0, q));
+            entries.append(test::journalAnswer(pool.questions[q], day, false, 0, q));
         const PoolMemory p = poolMemory(pool.questions, entries, {}, QDate(), fsrs::defaultWeights);
         QCOMPARE(p.model.firstAnswers, 409);
         const ExamOdds odds = readinessOn(p.memories, pool.groups, day, p.model);
@@ -337,8 +328,8 @@ private slots:
         QList<JournalEntry> entries;
         // Every question right twice, a week apart, three weeks ago.
         for (int q = 0; q < 140; ++q) {
-            entries.append(answer(pool.questions[q], day.addDays(-28), true, 0, q));
-            entries.append(answer(pool.questions[q], day.addDays(-21), true, 0, q));
+            entries.append(test::journalAnswer(pool.questions[q], day.addDays(-28), true, 0, q));
+            entries.append(test::journalAnswer(pool.questions[q], day.addDays(-21), true, 0, q));
         }
         const PoolMemory before =
             poolMemory(pool.questions, entries, {}, QDate(), fsrs::defaultWeights);
@@ -346,7 +337,7 @@ private slots:
         QVERIFY2(odds.expected > 30, QByteArray::number(odds.expected));
         // An exam of the first question of each group: 25 of 35.
         for (int g = 0; g < 35; ++g)
-            entries.append(answer(pool.questions[g * 4], day, g >= 10, 1, 1000 + g));
+            entries.append(test::journalAnswer(pool.questions[g * 4], day, g >= 10, 1, 1000 + g));
         const PoolMemory after =
             poolMemory(pool.questions, entries, {}, QDate(), fsrs::defaultWeights);
         const ExamOdds failed = readinessOn(after.memories, pool.groups, day, after.model);

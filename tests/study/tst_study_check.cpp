@@ -6,6 +6,7 @@
 // question's answer before, asks the memories as they then stood.
 
 #include "study/LearnerState.h"
+#include "support/JournalAnswers.h"
 
 #include <cmath>
 #include <QDateTime>
@@ -16,18 +17,6 @@
 using namespace vel;
 
 namespace {
-
-JournalEntry answer(QuestionIdentity question, QDate day, bool right, int exam, int second) {
-    JournalEntry e;
-    e.day = day;
-    e.time = QDateTime(day, QTime(8, 0), QTimeZone::utc()).toSecsSinceEpoch() + second;
-    e.identity = question;
-    e.exam = exam;
-    e.answer = right ? 1 : 2;
-    e.right = right;
-    e.setId("T1A01");
-    return e;
-}
 
 // The check by one pass in time order, from the memories as they stood.
 SelfCheck onePass(const QList<QuestionIdentity>& questions, const QList<QuestionSpan>& groups,
@@ -134,17 +123,17 @@ private slots:
             if (d % 6 == 5) {
                 ++exam;
                 for (const QuestionSpan& g : groups)
-                    entries.append(answer(questions[g.first + int(random.bounded(g.size()))],
-                                          first.addDays(d), random.bounded(3) != 0, exam,
-                                          second++));
+                    entries.append(test::journalAnswer(
+                        questions[g.first + int(random.bounded(g.size()))], first.addDays(d),
+                        random.bounded(3) != 0, exam, second++, 8));
             }
             for (int k = 0; k < lines / days; ++k) {
                 // Now and then an identity of another pool.
                 const QuestionIdentity id = random.bounded(20) == 0
                                                 ? QuestionIdentity(9000 + random.bounded(5))
                                                 : questions[int(random.bounded(answered))];
-                entries.append(
-                    answer(id, first.addDays(d), random.bounded(4) != 0, 0, 100 + second++));
+                entries.append(test::journalAnswer(id, first.addDays(d), random.bounded(4) != 0, 0,
+                                                   100 + second++, 8));
             }
         }
         ReviewEvidence review;

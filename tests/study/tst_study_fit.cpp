@@ -23,6 +23,7 @@
 #include "files/FileIO.h"
 #include "study/FitFile.h"
 #include "study/WeightsFit.h"
+#include "support/JournalAnswers.h"
 
 #include <cerrno>
 #include <cmath>
@@ -71,17 +72,6 @@ bool allFinite(const WeightsFit& fit) {
            std::isfinite(fit.defaultLoss);
 }
 
-JournalEntry answer(QuestionIdentity question, QDate day, bool right, int second = 0) {
-    JournalEntry e;
-    e.day = day;
-    e.time = QDateTime(day, QTime(18, 0), QTimeZone::utc()).toSecsSinceEpoch() + second;
-    e.identity = question;
-    e.answer = right ? 1 : 2;
-    e.right = right;
-    e.setId("T1A01");
-    return e;
-}
-
 // A learner of 40 questions over the days, right with a chance that falls
 // with the days since the question's answer before.
 QList<JournalEntry> practice(int days, int perDay, quint32 seed, double rightShare = -1) {
@@ -96,8 +86,8 @@ QList<JournalEntry> practice(int days, int perDay, quint32 seed, double rightSha
             const qint64 gap = last[q].isValid() ? last[q].daysTo(day) : 30;
             const double p =
                 rightShare >= 0 ? rightShare : 0.95 * std::exp(-qMin<qint64>(gap, 30) / 12.0);
-            out.append(answer(quint64(q) * 0x9e3779b97f4a7c15ULL + 1, day,
-                              random.generateDouble() < p, k * 30));
+            out.append(test::journalAnswer(quint64(q) * 0x9e3779b97f4a7c15ULL + 1, day,
+                                           random.generateDouble() < p, 0, k * 30));
             last[q] = day;
         }
     }
@@ -211,21 +201,21 @@ private slots:
         QTest::newRow("none") << QList<JournalEntry>{} << true;
         QList<JournalEntry> oneDay;
         for (int k = 0; k < 400; ++k)
-            oneDay.append(answer(quint64(k % 40) + 1, day, k % 3 == 0, k));
+            oneDay.append(test::journalAnswer(quint64(k % 40) + 1, day, k % 3 == 0, 0, k));
         QTest::newRow("one day") << oneDay << true;
         QTest::newRow("all right") << practice(30, 20, 1, 1.0) << false;
         QTest::newRow("all wrong") << practice(30, 20, 2, 0.0) << false;
         QList<JournalEntry> one;
         for (int k = 0; k < 10000; ++k)
-            one.append(answer(7, day.addDays(k / 7), k % 5 != 0, k % 7));
+            one.append(test::journalAnswer(7, day.addDays(k / 7), k % 5 != 0, 0, k % 7));
         QTest::newRow("one question 10,000 times") << one << false;
         QList<JournalEntry> shuffled = practice(40, 20, 3);
         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(4));
         QTest::newRow("times out of order") << shuffled << false;
         QList<JournalEntry> few;
         for (int k = 0; k < 7; ++k) {
-            few.append(answer(quint64(k) + 1, day, true));
-            few.append(answer(quint64(k) + 1, day.addDays(3), k % 2 == 0));
+            few.append(test::journalAnswer(quint64(k) + 1, day, true));
+            few.append(test::journalAnswer(quint64(k) + 1, day.addDays(3), k % 2 == 0));
         }
         QTest::newRow("seven later answers") << few << true;
     }
@@ -267,8 +257,9 @@ private slots:
         // 40 questions right on day 0, each once more on a later day: 40
         // later answers, the last quarter of them checking.
         for (int q = 0; q < 40; ++q) {
-            entries.append(answer(quint64(q) + 1, day, true, q));
-            entries.append(answer(quint64(q) + 1, day.addDays(2 + q), q % 4 != 0, q));
+            entries.append(test::journalAnswer(quint64(q) + 1, day, true, 0, q));
+            entries.append(
+                test::journalAnswer(quint64(q) + 1, day.addDays(2 + q), q % 4 != 0, 0, q));
         }
         std::stable_sort(
             entries.begin(), entries.end(),
@@ -292,8 +283,8 @@ private slots:
         options.before = last;
         const WeightsFit before = fitWeights(entries, options);
         for (int k = 0; k < 50; ++k)
-            entries.append(
-                answer(quint64(k % 40) * 0x9e3779b97f4a7c15ULL + 1, last, false, 4000 + k));
+            entries.append(test::journalAnswer(quint64(k % 40) * 0x9e3779b97f4a7c15ULL + 1, last,
+                                               false, 0, 4000 + k));
         const WeightsFit after = fitWeights(entries, options);
         QCOMPARE(after.weights, before.weights);
         QCOMPARE(answersDigest(entries, last),
@@ -418,7 +409,7 @@ private slots:
             QVERIFY(first.written);
         }
         if (what == "changed")
-            entries.append(answer(99, today.addDays(-1), true, 9999));
+            entries.append(test::journalAnswer(99, today.addDays(-1), true, 0, 9999));
         if (what == "damaged") {
             QFile file(name);
             QVERIFY(file.open(QIODevice::ReadWrite));
