@@ -50,8 +50,9 @@ const DecodedPicture& PictureCache::decoded(QPDFObjectHandle image) {
     QImage full = pdfImageOnWhite(image, d.problem);
     if (!full.isNull()) {
         d.pixels = qint64(full.width()) * full.height();
-        d.sourcePng = sourcePicturePng(full);
-        d.picture = fittedPicture(std::move(full));
+        KeptPicture kept = keptPicture(full);
+        d.picture = std::move(kept.picture);
+        d.sourcePng = std::move(kept.sourcePng);
     }
     return m_pictures.emplace(id, std::move(d)).first->second;
 }

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <png.h>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <system_error>
 
 namespace vel::importer {
 namespace {
@@ -183,6 +185,19 @@ QByteArray sourcePicturePng(const QImage& picture) {
     return out;
 }
 
+KeptPicture keptPicture(const QImage& picture) {
+    KeptPicture kept;
+    std::future<QByteArray> png;
+    try {
+        png = std::async(std::launch::async, [&picture] { return sourcePicturePng(picture); });
+    } catch (const std::system_error&) {
+        // No thread to be had: one after the other.
+    }
+    kept.picture = fittedPicture(picture);
+    kept.sourcePng = png.valid() ? png.get() : sourcePicturePng(picture);
+    return kept;
+}
+
 bool decodeDocumentPictures(InputRead& read, const QString& path) {
     for (PoolSource& pool : read.pools) {
         struct Decoded {
@@ -211,8 +226,9 @@ bool decodeDocumentPictures(InputRead& read, const QString& path) {
                         return false;
                     }
                     if (!full.isNull()) {
-                        d.sourcePng = sourcePicturePng(full);
-                        d.picture = fittedPicture(std::move(full));
+                        KeptPicture kept = keptPicture(full);
+                        d.picture = std::move(kept.picture);
+                        d.sourcePng = std::move(kept.sourcePng);
                     }
                     found = byMember.insert(image.member, d);
                 }

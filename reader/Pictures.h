@@ -38,6 +38,16 @@ FittedPicture fittedPicture(QImage image);
 // larger than maxSourcePngBytes: the BMP alone is kept.
 QByteArray sourcePicturePng(const QImage& picture);
 
+// A document's picture as the importer keeps it: fitted to the figure
+// area (fittedPicture) and as the PNG of its source (sourcePicturePng), the
+// two made side by side, on a thread of their own for the PNG where one
+// can be had.
+struct KeptPicture {
+    FittedPicture picture;
+    QByteArray sourcePng;
+};
+KeptPicture keptPicture(const QImage& picture);
+
 // The pictures after each pool's text, decoded by their own format once
 // each, fitted to the figure area and kept at their resolution as PNG
 // (sourcePicturePng), without their bytes; the pictures
