@@ -26,7 +26,8 @@
 //
 // VELMORA_BENCH_PRACTICE and VELMORA_BENCH_PROGRESS name another
 // velmora-practice and velmora-progress to measure (an earlier build's),
-// for figures from before a change. Without a display the windows are
+// for figures from before a change; VELMORA_BENCH_KEEP=1 keeps the folders
+// made, for a look at them. Without a display the windows are
 // drawn on Qt's offscreen platform.
 
 #include "format/Journal.h"
@@ -353,6 +354,9 @@ int main(int argc, char** argv) {
                reference);
         row("velmora-progress, busy year late / in order", median(ours), median(reference), 1.1);
     }
-    spawnAndWait({"/bin/rm", "-rf", scratch});
+    if (const char* keep = std::getenv("VELMORA_BENCH_KEEP"); keep && *keep == '1')
+        std::printf("\nthe folders are kept in %s\n", scratch.c_str());
+    else
+        spawnAndWait({"/bin/rm", "-rf", scratch});
     return 0;
 }
