@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -137,6 +138,38 @@ QString appendFailureText(int error, AppendFault fault, const QString& name,
 
 } // namespace
 
+void putInTimeOrder(QList<JournalEntry>& entries) {
+    auto earlier = [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; };
+    // The lines in order stay where they are, moved up over the late ones
+    // (each before the latest line ahead of it), which are taken out.
+    qsizetype inOrder = 0;
+    std::vector<JournalEntry> late;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        if (inOrder > 0 && entries[k].time < entries[inOrder - 1].time) {
+            late.push_back(entries[k]);
+        } else {
+            if (inOrder != k)
+                entries[inOrder] = entries[k];
+            ++inOrder;
+        }
+    }
+    if (late.empty())
+        return;
+    std::stable_sort(late.begin(), late.end(), earlier);
+    // Merged from the back. A line in order of the same time as a late one
+    // was read before it (had it come after, it would be late too), so at a
+    // tie the late one goes last.
+    qsizetype to = entries.size();
+    qsizetype from = inOrder;
+    size_t lateLeft = late.size();
+    while (lateLeft > 0) {
+        if (from > 0 && earlier(late[lateLeft - 1], entries[from - 1]))
+            entries[--to] = entries[--from];
+        else
+            entries[--to] = late[--lateLeft];
+    }
+}
+
 QString journalAppendName(const QString& dir, const QString& letters) {
     return matchCase(dir, relativeName(letters));
 }
@@ -187,11 +220,7 @@ JournalRead readJournal(const QString& dir, const QString& letters) {
         bytesRead += bytes;
         readBefore.append(QFileInfo(name).fileName());
     }
-    // Lines are appended in time order; a clock set back, or two files,
-    // may break it. The sort keeps the order of the lines of one time.
-    auto earlier = [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; };
-    if (!std::is_sorted(read.entries.begin(), read.entries.end(), earlier))
-        std::stable_sort(read.entries.begin(), read.entries.end(), earlier);
+    putInTimeOrder(read.entries);
     return read;
 }
 
