@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -136,6 +137,18 @@ QString appendFailureText(int error, AppendFault fault, const QString& name,
     return lines.join(QLatin1Char('\r'));
 }
 
+// The entries of a long journal take tens of megabytes, each page of them
+// touched once as it is written: the room for them not yet written is
+// offered huge pages, where the system gives them on asking, so that the
+// kernel maps them 2 MB at a time rather than 4 KB.
+void adviseHugePages(JournalEntry* room, qsizetype count) {
+    constexpr quintptr huge = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<quintptr>(room) + huge - 1) & ~(huge - 1);
+    const auto end = reinterpret_cast<quintptr>(room + count) & ~(huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 void putInTimeOrder(QList<JournalEntry>& entries) {
@@ -199,6 +212,8 @@ JournalRead readJournal(const QString& dir, const QString& letters) {
         const qsizetype badLinesBefore = read.badLines.size();
         const int badLineCountBefore = read.badLineCount;
         read.entries.reserve(entriesBefore + qsizetype(info.st_size) / shortestJournalLine + 1);
+        adviseHugePages(read.entries.data() + entriesBefore,
+                        read.entries.capacity() - entriesBefore);
         LineReader lines(index, read);
         qint64 bytes = 0;
         const fileio::ReadResult result =
