@@ -7,6 +7,7 @@
 #   <folder>/velmora-import-reader   the process it reads each document in
 #   <folder>/libvelmora-import-reader.so  that process's work, loaded by it
 #   <folder>/velmora-progress        the progress report (where it is built)
+#   <folder>/libvelmora-progress-pictures.so  its pictures, loaded for them
 #   <folder>/velmora-practice        the drill and practice exam (where it is built)
 #   <folder>/VELMORA.HLP             the help document
 #   <folder>/POOLS/*.TST             the question pools in force: TECH.TST,
@@ -40,7 +41,8 @@ endif()
 # The progress report goes beside the program too: by default it reads the
 # pools and review files of the folder it lies in.
 if(TARGET velmora-progress)
-    install(TARGETS velmora-progress RUNTIME DESTINATION .)
+    install(TARGETS velmora-progress velmora-progress-pictures
+            RUNTIME DESTINATION . LIBRARY DESTINATION .)
 endif()
 # So does the practice window, which reads the same files and writes the
 # practice journals beside them.

@@ -127,6 +127,11 @@ void parseJournal(QByteArrayView bytes, int file, JournalRead& read);
 // are merged in time order.
 JournalRead readJournal(const QString& dir, const QString& letters);
 
+// Puts the entries in time order, keeping the order of those of one time
+// (a stable sort): the lines in order stay, the few written after a clock
+// was set back, or of a second file, are sorted and merged in.
+void putInTimeOrder(QList<JournalEntry>& entries);
+
 // The texts of a refusal and a bad line, for the reports.
 QString journalProblemText(const JournalFile& file);
 QString journalBadLineText(const JournalRead& read, const JournalBadLine& bad);

@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -135,7 +137,51 @@ QString appendFailureText(int error, AppendFault fault, const QString& name,
     return lines.join(QLatin1Char('\r'));
 }
 
+// The entries of a long journal take tens of megabytes, each page of them
+// touched once as it is written: the room for them not yet written is
+// offered huge pages, where the system gives them on asking, so that the
+// kernel maps them 2 MB at a time rather than 4 KB.
+void adviseHugePages(JournalEntry* room, qsizetype count) {
+    constexpr quintptr huge = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<quintptr>(room) + huge - 1) & ~(huge - 1);
+    const auto end = reinterpret_cast<quintptr>(room + count) & ~(huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 } // namespace
+
+void putInTimeOrder(QList<JournalEntry>& entries) {
+    auto earlier = [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; };
+    // The lines in order stay where they are, moved up over the late ones
+    // (each before the latest line ahead of it), which are taken out.
+    qsizetype inOrder = 0;
+    std::vector<JournalEntry> late;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        if (inOrder > 0 && entries[k].time < entries[inOrder - 1].time) {
+            late.push_back(entries[k]);
+        } else {
+            if (inOrder != k)
+                entries[inOrder] = entries[k];
+            ++inOrder;
+        }
+    }
+    if (late.empty())
+        return;
+    std::stable_sort(late.begin(), late.end(), earlier);
+    // Merged from the back. A line in order of the same time as a late one
+    // was read before it (had it come after, it would be late too), so at a
+    // tie the late one goes last.
+    qsizetype to = entries.size();
+    qsizetype from = inOrder;
+    size_t lateLeft = late.size();
+    while (lateLeft > 0) {
+        if (from > 0 && earlier(late[lateLeft - 1], entries[from - 1]))
+            entries[--to] = entries[--from];
+        else
+            entries[--to] = late[--lateLeft];
+    }
+}
 
 QString journalAppendName(const QString& dir, const QString& letters) {
     return matchCase(dir, relativeName(letters));
@@ -166,6 +212,8 @@ JournalRead readJournal(const QString& dir, const QString& letters) {
         const qsizetype badLinesBefore = read.badLines.size();
         const int badLineCountBefore = read.badLineCount;
         read.entries.reserve(entriesBefore + qsizetype(info.st_size) / shortestJournalLine + 1);
+        adviseHugePages(read.entries.data() + entriesBefore,
+                        read.entries.capacity() - entriesBefore);
         LineReader lines(index, read);
         qint64 bytes = 0;
         const fileio::ReadResult result =
@@ -187,11 +235,7 @@ JournalRead readJournal(const QString& dir, const QString& letters) {
         bytesRead += bytes;
         readBefore.append(QFileInfo(name).fileName());
     }
-    // Lines are appended in time order; a clock set back, or two files,
-    // may break it. The sort keeps the order of the lines of one time.
-    auto earlier = [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; };
-    if (!std::is_sorted(read.entries.begin(), read.entries.end(), earlier))
-        std::stable_sort(read.entries.begin(), read.entries.end(), earlier);
+    putInTimeOrder(read.entries);
     return read;
 }
 

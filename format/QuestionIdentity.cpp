@@ -6,6 +6,8 @@
 #include "format/PoolCatalog.h"
 
 #include <algorithm>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <QSet>
 
@@ -37,6 +39,22 @@ void appendField(QByteArray& out, QByteArrayView bytes) {
 
 } // namespace
 
+namespace {
+
+// SHA-256 fetched once from OpenSSL's default provider, without reading
+// OpenSSL's configuration file: SHA256() fetches it again for each digest,
+// and the first one loads that file, which together took longer than the
+// digests of a pool. Where it cannot be fetched, SHA256() is used.
+const EVP_MD* sha256() {
+    static const EVP_MD* const md = [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+        return EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    }();
+    return md;
+}
+
+} // namespace
+
 QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArrayView, 4>& answers,
                                   QByteArrayView key) {
     // The six fields, each followed by one LF, hashed at once.
@@ -54,9 +72,12 @@ QuestionIdentity questionIdentity(QByteArrayView text, const std::array<QByteArr
     // OpenSSL's SHA-256 uses the processor's SHA instructions where it has
     // them: several times faster than Qt's, and a pool holds some 1,500
     // questions.
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(fields.constData()), size_t(fields.size()),
-           digest);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    const EVP_MD* md = sha256();
+    if (!md ||
+        EVP_Digest(fields.constData(), size_t(fields.size()), digest, nullptr, md, nullptr) != 1)
+        SHA256(reinterpret_cast<const unsigned char*>(fields.constData()), size_t(fields.size()),
+               digest);
     QuestionIdentity value = 0;
     for (int k = 0; k < 8; ++k)
         value = (value << 8) | digest[k];

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/ProgressPicture.h"
 
+#include "files/BackgroundTask.h"
 #include "files/OutputFile.h"
 #include "progress/ProgressText.h"
 
@@ -17,6 +18,8 @@
 #include <QPen>
 #include <QPolygon>
 #include <QSvgGenerator>
+#include <vector>
+#include <zlib.h>
 
 namespace vel::progress {
 
@@ -367,15 +370,114 @@ QString writeOutput(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
+void appendBigEndian(QByteArray& out, quint32 value) {
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+// One chunk: its length, type, data and the CRC of the type and data.
+void appendChunk(QByteArray& out, const char (&type)[5], QByteArrayView data) {
+    appendBigEndian(out, quint32(data.size()));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data.data(), data.size());
+    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + start);
+    appendBigEndian(out, quint32(crc32(crc32(0, nullptr, 0), crcFrom, uInt(out.size() - start))));
+}
+
+// The most strips a picture's rows are compressed in at once.
+constexpr int pngStrips = 4;
+
 } // namespace
 
+QByteArray pngOfPicture(const QImage& image) {
+    if (image.format() != QImage::Format_RGB32 || image.isNull())
+        return {};
+    const int width = image.width();
+    const int height = image.height();
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBigEndian(header, quint32(width));
+    appendBigEndian(header, quint32(height));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, deflate, no filters, no interlace
+    appendChunk(out, "IHDR", header);
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        QByteArray physical;
+        appendBigEndian(physical, quint32(image.dotsPerMeterX()));
+        appendBigEndian(physical, quint32(image.dotsPerMeterY()));
+        physical.append('\x01'); // per metre
+        appendChunk(out, "pHYs", physical);
+    }
+
+    // The rows in strips compressed side by side, each on its own and its
+    // end flushed to a byte, which one after another make one stream.
+    const qsizetype rowBytes = 1 + 3 * qsizetype(width);
+    const int strips = std::clamp(height / 64, 1, pngStrips);
+    struct Strip {
+        QByteArray bytes;
+        uLong adler = 0;
+        qsizetype rawSize = 0;
+        bool ok = false;
+    };
+    std::vector<Strip> done(size_t(strips), Strip{});
+    auto compress = [&](int k) {
+        const int first = int(qint64(height) * k / strips);
+        const int end = int(qint64(height) * (k + 1) / strips);
+        const bool last = k + 1 == strips;
+        QByteArray raw(rowBytes * (end - first), '\0');
+        char* to = raw.data();
+        for (int y = first; y < end; ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            *to++ = 0; // no filter
+            for (int x = 0; x < width; ++x) {
+                *to++ = char(qRed(pixels[x]));
+                *to++ = char(qGreen(pixels[x]));
+                *to++ = char(qBlue(pixels[x]));
+            }
+        }
+        Strip& strip = done[size_t(k)];
+        strip.rawSize = raw.size();
+        strip.adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(raw.data()),
+                              uInt(raw.size()));
+        z_stream z{};
+        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
+            return;
+        strip.bytes.resize(qsizetype(deflateBound(&z, uLong(raw.size()))) + 16);
+        z.next_in = reinterpret_cast<Bytef*>(raw.data());
+        z.avail_in = uInt(raw.size());
+        z.next_out = reinterpret_cast<Bytef*>(strip.bytes.data());
+        z.avail_out = uInt(strip.bytes.size());
+        const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        strip.ok = last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
+        strip.bytes.resize(qsizetype(z.total_out));
+        deflateEnd(&z);
+    };
+    {
+        std::vector<BackgroundTask> tasks;
+        tasks.reserve(size_t(strips));
+        for (int k = 1; k < strips; ++k)
+            tasks.emplace_back([&compress, k] { compress(k); });
+        compress(0);
+    }
+    QByteArray compressed("\x78\x01", 2); // deflate, a 32 KB window, the fastest level
+    uLong adler = adler32(0, nullptr, 0);
+    for (const Strip& strip : done) {
+        if (!strip.ok)
+            return {};
+        compressed += strip.bytes;
+        adler = adler32_combine(adler, strip.adler, z_off_t(strip.rawSize));
+    }
+    appendBigEndian(compressed, quint32(adler));
+    appendChunk(out, "IDAT", compressed);
+    appendChunk(out, "IEND", {});
+    return out;
+}
+
 QString writePng(const QString& path, const QList<PoolProgress>& pools) {
-    const QImage image = progressImage(pools);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    const QByteArray png = pngOfPicture(progressImage(pools));
+    if (png.isEmpty())
         return QStringLiteral("the picture was not written");
-    return writeOutput(path, buffer.data());
+    return writeOutput(path, png);
 }
 
 QString writeSvg(const QString& path, const QList<PoolProgress>& pools) {

@@ -70,6 +70,14 @@ void paintProgress(QPainter& painter, const QList<PoolProgress>& pools,
 
 QImage progressImage(const QList<PoolProgress>& pools);
 
+// A picture of 32-bit RGB words (QImage::Format_RGB32) as an 8-bit RGB PNG
+// with its dots per metre, the pixels as they are. Written unfiltered, the
+// rows compressed by zlib's run-length strategy: the picture is mostly
+// runs of one colour, which that finds in a tenth of the time the default
+// takes, for a file of about the same size. Empty for a picture of
+// another format or without pixels.
+QByteArray pngOfPicture(const QImage& image);
+
 // Write the picture, replacing the file only once the new one is whole.
 // Return an empty text, or what went wrong.
 QString writePng(const QString& path, const QList<PoolProgress>& pools);

@@ -3,15 +3,46 @@
 
 #include "files/Console.h"
 #include "files/FileNames.h"
+#include "progress/PictureWork.h"
 #include "progress/Progress.h"
-#include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
 
 #include <cstdio>
+#include <dlfcn.h>
+#include <limits.h>
 #include <memory>
+#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
+#include <QFile>
 #include <QStringList>
+#include <unistd.h>
+
+namespace {
+
+// The pictures' module from the folder of this program's own file (never
+// from the search path of the environment), or nothing and why.
+const vel::progress::PictureWork* loadPictureWork(QString& error) {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
+    if (n <= 0 || size_t(n) >= sizeof self) {
+        error = QStringLiteral("its own folder cannot be told");
+        return nullptr;
+    }
+    const QString path = vel::extractFilePath(QFile::decodeName(QByteArray(self, n))) +
+                         QLatin1String(vel::progress::pictureModuleName);
+    // Bound lazily, as the libraries a program links are at its start.
+    void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
+    using Entry = const vel::progress::PictureWork* (*)();
+    const auto entry =
+        module ? reinterpret_cast<Entry>(::dlsym(module, "velmoraProgressPictures")) : nullptr;
+    if (!entry) {
+        error = QString::fromLocal8Bit(::dlerror());
+        return nullptr;
+    }
+    return entry();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace vel::progress;
@@ -30,14 +61,20 @@ int main(int argc, char** argv) {
         return ExitShown;
     }
 
-    // The pictures need Qt Gui's fonts; the command never shows a window, so
-    // they are drawn off screen, with or without a display. A text report
-    // needs no more than Qt Core.
+    // The pictures need Qt Gui's fonts, loaded with their module; a text
+    // report needs no more than Qt Core.
     const bool pictures = !command.png.isEmpty() || !command.svg.isEmpty();
     std::unique_ptr<QCoreApplication> app;
+    const PictureWork* work = nullptr;
     if (pictures) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        QString error;
+        work = loadPictureWork(error);
+        if (!work) {
+            vel::printLine(
+                stderr, QStringLiteral("velmora-progress: the pictures cannot be drawn: ") + error);
+            return ExitUnreadable;
+        }
+        app.reset(work->application(argc, argv));
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
@@ -69,9 +106,10 @@ int main(int argc, char** argv) {
     const struct {
         const QString& path;
         QString (*write)(const QString&, const QList<PoolProgress>&);
-    } outputs[] = {{command.png, writePng}, {command.svg, writeSvg}};
+    } outputs[] = {{command.png, work ? work->writePng : nullptr},
+                   {command.svg, work ? work->writeSvg : nullptr}};
     for (const auto& output : outputs) {
-        if (output.path.isEmpty())
+        if (output.path.isEmpty() || !output.write)
             continue;
         if (const QString error = output.write(output.path, folder.pools); !error.isEmpty()) {
             vel::printLine(

@@ -24,8 +24,9 @@ VELMORA_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
 # importer (Poppler's Qt 6 binding for the text, QPDF for the pictures),
 # libpng for the PNG the reader keeps beside each figure (written faster
 # than Qt writes it), libseccomp for the filter of system calls the
-# importer's reader process runs under, zlib for the Flate-packed hostile documents the tests and
-# benchmarks make, OpenSSL's libcrypto for the SHA-256 of the questions'
+# importer's reader process runs under, zlib for velmora-progress's PNG
+# (written faster than Qt writes it) and the Flate-packed hostile documents
+# the tests and benchmarks make, OpenSSL's libcrypto for the SHA-256 of the questions'
 # identities (it uses the processor's SHA instructions), Google Benchmark
 # with Poppler's pdftotext (poppler-utils), the reference the importer's
 # processes are measured against, the faces the windows are drawn in

@@ -444,27 +444,66 @@ QList<DailyChance> chancesOfEachDay(const QList<QuestionIdentity>& questions,
     const QList<bool> has = journalled(index, count, entries);
     const qsizetype counted = linesUpTo(entries, upTo);
     const std::vector<bool> charted = chartedDays(entries, counted, maxDays);
-    QList<QuestionMemory> memories(count);
-    bool evidenceDone = !review.day.isValid();
-    QList<DailyChance> out;
-    size_t dayNumber = 0;
-    for (qsizetype k = 0; k < counted; ++dayNumber) {
-        const QDate day = entries[k].day;
-        if (!evidenceDone && review.day <= day) {
-            applyEvidence(memories, has, review, model);
-            evidenceDone = true;
+    const size_t chartedCount = size_t(std::count(charted.begin(), charted.end(), true));
+    // A group's chance rests on its own questions alone: the groups are
+    // replayed in parts side by side, each part's questions answered in
+    // their own memories, and each charted day's chance worked out from
+    // the chances of all the groups, as readinessOn works it out.
+    const int threads = std::min<int>(replayThreads(size_t(counted)), int(groups.size()));
+    const size_t parts = size_t(std::max(threads, 1));
+    std::vector<std::vector<double>> groupChances(chartedCount,
+                                                  std::vector<double>(size_t(groups.size())));
+    std::vector<QDate> days(chartedCount);
+    auto run = [&](size_t part) {
+        const qsizetype firstGroup = groups.size() * qsizetype(part) / qsizetype(parts);
+        const qsizetype endGroup = groups.size() * qsizetype(part + 1) / qsizetype(parts);
+        std::vector<char> mine(size_t(count), 0);
+        for (qsizetype g = firstGroup; g < endGroup; ++g)
+            for (int q = std::max(groups[g].first, 0); q < std::min(groups[g].end, count); ++q)
+                mine[size_t(q)] = 1;
+        QList<QuestionMemory> memories(count);
+        bool evidenceDone = !review.day.isValid();
+        size_t dayNumber = 0;
+        size_t chartedNumber = 0;
+        for (qsizetype k = 0; k < counted; ++dayNumber) {
+            const QDate day = entries[k].day;
+            if (!evidenceDone && review.day <= day) {
+                applyEvidence(memories, has, review, model);
+                evidenceDone = true;
+            }
+            for (; k < counted && entries[k].day == day; ++k)
+                index.forEach(entries[k].identity, [&](int q) {
+                    if (!mine[size_t(q)])
+                        return;
+                    if (model)
+                        memories[q].answer(day, entries[k].right, *model);
+                    else
+                        memories[q].answer(day, entries[k].right);
+                });
+            if (!charted[dayNumber])
+                continue;
+            std::vector<double>& chances = groupChances[chartedNumber];
+            for (qsizetype g = firstGroup; g < endGroup; ++g)
+                chances[size_t(g)] = model ? groupChanceOn(memories, groups[g], day, *model)
+                                           : groupChanceOn(memories, groups[g], day);
+            if (part == 0)
+                days[chartedNumber] = day;
+            ++chartedNumber;
         }
-        for (; k < counted && entries[k].day == day; ++k)
-            index.forEach(entries[k].identity, [&](int q) {
-                if (model)
-                    memories[q].answer(day, entries[k].right, *model);
-                else
-                    memories[q].answer(day, entries[k].right);
-            });
-        if (charted[dayNumber])
-            out.append({day, model ? readinessOn(memories, groups, day, *model).chance
-                                   : readinessOn(memories, groups, day).chance});
+    };
+    {
+        std::vector<BackgroundTask> workers;
+        workers.reserve(parts);
+        for (size_t t = 1; t < parts; ++t)
+            workers.emplace_back([&run, t] { run(t); });
+        run(0);
     }
+    QList<DailyChance> out;
+    out.reserve(qsizetype(chartedCount));
+    for (size_t d = 0; d < chartedCount; ++d)
+        out.append(
+            {days[d],
+             examOdds(QList<double>(groupChances[d].begin(), groupChances[d].end())).chance});
     return out;
 }
 

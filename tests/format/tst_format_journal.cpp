@@ -361,6 +361,54 @@ private slots:
         QCOMPARE(journalTime(-1), QByteArray("1969-12-31T23:59:59Z"));
     }
 
+    // The lines in time order whatever the order they were written in, and
+    // those of one time in the order read: as a stable sort of them all.
+    void timeOrderIsAStableSort_data() {
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::newRow("none") << QList<qint64>{};
+        QTest::newRow("one") << QList<qint64>{5};
+        QTest::newRow("in order") << QList<qint64>{1, 2, 2, 3, 9};
+        QTest::newRow("one time") << QList<qint64>{4, 4, 4, 4};
+        QTest::newRow("reversed") << QList<qint64>{5, 4, 3, 2, 1};
+        QTest::newRow("one late at the end") << QList<qint64>{1, 2, 3, 4, 0};
+        QTest::newRow("one late at the start") << QList<qint64>{1, 0, 2, 3};
+        // A first line far ahead puts every other one among the late.
+        QTest::newRow("a first line ahead") << QList<qint64>{99, 1, 2, 3, 4};
+        QTest::newRow("a clock set back") << QList<qint64>{10, 11, 12, 5, 6, 7, 13, 14};
+        QTest::newRow("late ones tied with ones in order")
+            << QList<qint64>{1, 2, 3, 3, 2, 3, 1, 2, 3, 2};
+        QTest::newRow("two files") << QList<qint64>{1, 3, 5, 7, 2, 4, 6, 8, 1, 7};
+        QTest::newRow("late at the very first place") << QList<qint64>{3, 4, 5, 1, 1, 2};
+        QRandomGenerator random(29);
+        QList<qint64> few, many;
+        for (int k = 0; k < 2000; ++k) {
+            few.append(k / 3 - (random.bounded(200) == 0 ? random.bounded(50) : 0));
+            many.append(random.bounded(40));
+        }
+        QTest::newRow("a few late among many") << few;
+        QTest::newRow("no order") << many;
+    }
+    void timeOrderIsAStableSort() {
+        QFETCH(QList<qint64>, times);
+        QList<JournalEntry> entries;
+        for (qsizetype k = 0; k < times.size(); ++k) {
+            entries.append(entry(march3 + times[k], "T1A01", 1, 0, 1, true));
+            entries.last().line = int(k) + 1;
+        }
+        QList<JournalEntry> sorted = entries;
+        std::stable_sort(
+            sorted.begin(), sorted.end(),
+            [](const JournalEntry& a, const JournalEntry& b) { return a.time < b.time; });
+        putInTimeOrder(entries);
+        QList<int> lines, expected;
+        for (qsizetype k = 0; k < entries.size(); ++k) {
+            lines.append(entries[k].line);
+            expected.append(sorted[k].line);
+            QCOMPARE(entries[k].time, sorted[k].time);
+        }
+        QCOMPARE(lines, expected);
+    }
+
     void examNumbers() {
         QTemporaryDir dir;
         JournalRead none = readJournal(folder(dir), QStringLiteral("Tec"));

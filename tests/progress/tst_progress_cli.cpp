@@ -135,6 +135,30 @@ private slots:
         QCOMPARE(QImage(dir.filePath("p.png")).width(), 960);
         QVERIFY(QFileInfo(dir.filePath("p.svg")).size() > 0);
     }
+
+    // The pictures' module is looked for beside the command's own file:
+    // without it a text report is made all the same, and a picture is
+    // refused with the reason, nothing written.
+    void picturesModuleBesideTheCommand() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("POOLS/NOVICE.TST"), makePool({{1, 1}})));
+        const QString exe = dir.filePath(QStringLiteral("velmora-progress"));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_PROGRESS_EXE), exe));
+        QCOMPARE(run(exe, {dir.path()}).exitCode, 0);
+        const QString png = dir.filePath("p.png");
+        Run r = run(exe, {dir.path(), "--png", png});
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(
+            r.err.startsWith(QStringLiteral("velmora-progress: the pictures cannot be drawn: ")),
+            qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(png));
+        const QString module = QFileInfo(QStringLiteral(VELMORA_PROGRESS_EXE)).absolutePath() +
+                               QStringLiteral("/libvelmora-progress-pictures.so");
+        QVERIFY(QFile::copy(module, dir.filePath("libvelmora-progress-pictures.so")));
+        r = run(exe, {dir.path(), "--png", png});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QImage(png).width(), 960);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgressCli)

@@ -4,16 +4,20 @@
 // made it and it leads to a file of theirs, into no folder that is another
 // user's link); a FIFO or a folder at the review file's name is told, not
 // taken for no review; a pool past the program's own bound is told as such.
+// Its PNG holds the picture's pixels as they are, whatever its size.
 //
 // The links of another user need the right to give a link away: as root
 // the test makes them for user nobody; as another user those rows skip.
 
 #include "format/PoolLimits.h"
 #include "progress/Progress.h"
+#include "progress/ProgressPicture.h"
 #include "progress/ProgressText.h"
 #include "ProgressFixtures.h"
 
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -49,6 +53,8 @@ private slots:
     void whatLiesAtTheReviewName_data();
     void whatLiesAtTheReviewName();
     void poolPastTheProgramsBound();
+    void pngHoldsThePixels_data();
+    void pngHoldsThePixels();
 };
 
 void TestProgressOutputs::pictureOverWhatLiesThere_data() {
@@ -165,6 +171,54 @@ void TestProgressOutputs::poolPastTheProgramsBound() {
                                        "16777216)")
                             .arg(path)
                             .arg(vel::maxPoolFileBytes + 1));
+}
+
+void TestProgressOutputs::pngHoldsThePixels_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("fill");
+    // The rows go in strips of at least 64, at most four: one strip, strips
+    // of unequal rows, a last strip of a single row's difference.
+    const QSize sizes[] = {{1, 1}, {3, 2}, {960, 127}, {961, 257}, {2, 4 * 64 + 3}};
+    for (const QSize& size : sizes)
+        for (const char* fill : {"one colour", "noise", "runs"})
+            QTest::addRow("%dx%d %s", size.width(), size.height(), fill) << size << fill;
+}
+
+void TestProgressOutputs::pngHoldsThePixels() {
+    QFETCH(QSize, size);
+    QFETCH(QString, fill);
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(2835);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                           fill == QLatin1String("one colour") ? qRgb(0xfa, 0xf8, 0xf0)
+                           : fill == QLatin1String("noise")
+                               ? 0xff000000u | random.bounded(0x1000000u)
+                               : qRgb((x / 7) * 31 % 256, (y / 3) * 17 % 256, (x + y) % 256));
+    const QByteArray png = pngOfPicture(image);
+    QImage read;
+    QVERIFY(read.loadFromData(png, "PNG"));
+    QCOMPARE(read.size(), size);
+    QCOMPARE(read.dotsPerMeterX(), 3780);
+    QCOMPARE(read.dotsPerMeterY(), 2835);
+    QCOMPARE(read.convertToFormat(QImage::Format_RGB32), image);
+
+    // The rows are one zlib stream whose check holds: IHDR and pHYs come
+    // before the one IDAT.
+    const qsizetype at = png.indexOf("IDAT");
+    QVERIFY(at > 0);
+    const QByteArray length = png.mid(at - 4, 4);
+    const quint32 n = (quint32(uchar(length[0])) << 24) | (quint32(uchar(length[1])) << 16) |
+                      (quint32(uchar(length[2])) << 8) | quint32(uchar(length[3]));
+    const qsizetype rows = qsizetype(size.height()) * (1 + 3 * size.width());
+    QByteArray stream;
+    for (int shift : {24, 16, 8, 0})
+        stream.append(char(rows >> shift));
+    stream += png.mid(at + 4, n);
+    QCOMPARE(qUncompress(stream).size(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestProgressOutputs)

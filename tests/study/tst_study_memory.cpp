@@ -480,6 +480,10 @@ private slots:
         QTest::newRow("by a model, every day") << 300 << 40 << maxDailyChances << false << true;
         QTest::newRow("by a model, lines after the day left out")
             << 2000 << 900 << 16 << true << true;
+        // Enough lines for the groups to be replayed in parts side by side.
+        QTest::newRow("groups in parts") << 20000 << 60 << maxDailyChances << false << false;
+        QTest::newRow("by a model, groups in parts, lines after the day left out")
+            << 20000 << 60 << 16 << true << true;
     }
     void chancesOfPastDays() {
         QFETCH(int, lines);
