@@ -32,95 +32,29 @@
 
 #include "format/Journal.h"
 #include "format/QuestionIdentity.h"
+#include "ProbedProcess.h"
 #include "study/StudyPool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace vel;
 
 namespace {
 
-struct Run {
-    bool ok = false;
-    double ms = 0;
-    double peakMb = 0; // the process's peak resident memory
-};
-
-double nowMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Runs argv with its output to /dev/null; the wall time of the whole process.
-Run spawnAndWait(std::vector<std::string> argv, const std::vector<std::string>& extraEnv = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> a, e;
-    for (std::string& s : argv)
-        a.push_back(s.data());
-    a.push_back(nullptr);
-    for (std::string& s : env)
-        e.push_back(s.data());
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Run run;
-    const double start = nowMs();
-    pid_t pid = 0;
-    const bool started = posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    struct rusage usage {};
-    run.ok = started && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
-             WEXITSTATUS(status) == 0;
-    run.ms = nowMs() - start;
-    run.peakMb = double(usage.ru_maxrss) / 1024.0;
-    return run;
-}
+using namespace vel::bench;
 
 // The first paint of program, from its start, by the probe.
 double firstPaint(const std::vector<std::string>& argv, const std::string& out) {
-    std::remove(out.c_str());
-    const long long t0 = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
-    if (!spawnAndWait(argv, {"LD_PRELOAD=" VELMORA_PROBE_LIBRARY, "VELMORA_PROBE_OUT=" + out,
-                             "VELMORA_PROBE_T0=" + std::to_string(t0), "VELMORA_PROBE_QUESTION=0"})
-             .ok)
-        return -1;
-    double first = -1, question = -1;
-    if (FILE* f = std::fopen(out.c_str(), "r")) {
-        if (std::fscanf(f, "first %lf question %lf", &first, &question) != 2)
-            first = -1;
-        std::fclose(f);
-    }
-    return first;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return probedPaints(argv, false, out).first;
 }
 
 void row(const char* what, double ours, double reference, double goal) {
