@@ -100,10 +100,14 @@ QList<PoolSource> readSources(const ImportOptions& options, ImportReport& report
     const qsizetype count = options.inputs.size();
     QList<InputRead> reads(count);
     InputRead* const out = reads.data();
+    // A check writes no file: its readers make no source PNG, which no
+    // line of its report depends on.
     readAtOnce(count, options, [&](qsizetype i) {
         const QString& input = options.inputs[i];
-        out[i] = options.readInProcess ? options.readInProcess->input(input, options.pools)
-                                       : readInputApart(input, options.pools, unfiltered(options));
+        out[i] = options.readInProcess
+                     ? options.readInProcess->input(input, options.pools)
+                     : readInputApart(input, options.pools, unfiltered(options),
+                                      options.checkOnly ? SourcePngs::Left : SourcePngs::Made);
     });
     QList<PoolSource> sources;
     for (const InputRead& read : reads) {

@@ -421,8 +421,11 @@ ReaderProgramOverride::~ReaderProgramOverride() {
     programOverride = m_previous;
 }
 
-InputRead readInputApart(const QString& path, const QString& letters, Unfiltered unfiltered) {
-    QStringList arguments{QStringLiteral("--input"), path};
+InputRead readInputApart(const QString& path, const QString& letters, Unfiltered unfiltered,
+                         SourcePngs sourcePngs) {
+    QStringList arguments{sourcePngs == SourcePngs::Made ? QStringLiteral("--input")
+                                                         : QStringLiteral("--check-input"),
+                          path};
     if (!letters.isEmpty())
         arguments.append(letters);
     if (unfiltered == Unfiltered::Read)

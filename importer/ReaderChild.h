@@ -62,11 +62,16 @@ private:
 // where the learner said --no-sandbox, read without the filter.
 enum class Unfiltered { Refuse, Read };
 
+// Whether a reading keeps each picture's PNG at its source's resolution
+// (DocumentPicture::sourcePng): a check writes no file and does without.
+enum class SourcePngs { Made, Left };
+
 // Reads an input in a reader process: what readInput gives, but with the
 // pictures after each pool's text decoded and fitted to the figure area
 // (DocumentPicture::picture) or with their problem, and without their bytes.
 InputRead readInputApart(const QString& path, const QString& letters = QString(),
-                         Unfiltered unfiltered = Unfiltered::Refuse);
+                         Unfiltered unfiltered = Unfiltered::Refuse,
+                         SourcePngs sourcePngs = SourcePngs::Made);
 
 // Reads a picture file in a reader process: the picture fitted to the
 // figure area, or a null one with the message of the run's error.

@@ -349,11 +349,16 @@ QRgb toRgb(Kind kind, const int* c) {
 void layOnWhite(QImage& image, const QList<uchar>& alpha) {
     if (alpha.isEmpty())
         return;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const uchar* a = alpha.constData() + qsizetype(y) * image.width();
-        for (int x = 0; x < image.width(); ++x) {
+        const uchar* a = alpha.constData() + qsizetype(y) * width;
+        for (int x = 0; x < width; ++x) {
             const int o = a[x];
+            // Opaque: the blend gives each channel back as it is.
+            if (o == 255)
+                continue;
             auto blend = [o](int c) { return (c * o + 255 * (255 - o) + 127) / 255; };
             row[x] = qRgb(blend(qRed(row[x])), blend(qGreen(row[x])), blend(qBlue(row[x])));
         }
@@ -493,7 +498,17 @@ QImage pdfImageOnWhite(QPDFObjectHandle image, QString& error) {
                 const int* byComponent[4] = {};
                 for (int k = 0; k < s.components; ++k)
                     byComponent[k] = tables[k].constData();
-                for (int y = 0; y < s.height; ++y) {
+                // 8-bit RGB, the figures' kind: each pixel without the
+                // colour space asked again.
+                const bool rgb8 = cs.kind == Kind::Rgb && s.components == 3 && s.bits == 8;
+                for (int y = 0; rgb8 && y < s.height; ++y) {
+                    QRgb* row = pixels + y * stride;
+                    const uchar* from = bytes + y * s.rowBytes;
+                    for (int x = 0; x < s.width; ++x, from += 3)
+                        row[x] = qRgb(byComponent[0][from[0]], byComponent[1][from[1]],
+                                      byComponent[2][from[2]]);
+                }
+                for (int y = 0; !rgb8 && y < s.height; ++y) {
                     QRgb* row = pixels + y * stride;
                     const uchar* from = bytes + y * s.rowBytes;
                     for (int x = 0; x < s.width; ++x) {

@@ -6,6 +6,7 @@
 #include "reader/BoundedRead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -18,6 +19,9 @@
 
 namespace vel::importer {
 namespace {
+
+// Whether keptPicture makes the source's PNG (keepSourcePngs).
+std::atomic<bool> sourcePngsKept{true};
 
 // Transparent parts would turn black in a BMP: the picture laid on white.
 QImage onWhite(QImage image) {
@@ -185,8 +189,16 @@ QByteArray sourcePicturePng(const QImage& picture) {
     return out;
 }
 
+void keepSourcePngs(bool keep) {
+    sourcePngsKept.store(keep);
+}
+
 KeptPicture keptPicture(const QImage& picture) {
     KeptPicture kept;
+    if (!sourcePngsKept.load()) {
+        kept.picture = fittedPicture(picture);
+        return kept;
+    }
     std::future<QByteArray> png;
     try {
         png = std::async(std::launch::async, [&picture] { return sourcePicturePng(picture); });

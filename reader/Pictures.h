@@ -48,6 +48,11 @@ struct KeptPicture {
 };
 KeptPicture keptPicture(const QImage& picture);
 
+// Whether keptPicture makes the PNG of its source (so it does unless told
+// otherwise): the reader process of a check, whose pictures' PNGs are never
+// written, is told once at its start.
+void keepSourcePngs(bool keep);
+
 // The pictures after each pool's text, decoded by their own format once
 // each, fitted to the figure area and kept at their resolution as PNG
 // (sourcePicturePng), without their bytes; the pictures

@@ -6,6 +6,7 @@
 // does not know ends it before any of them is loaded.
 //
 //   velmora-import-reader [--no-sandbox] --input <path> [<pool letters>]
+//   velmora-import-reader [--no-sandbox] --check-input <path> [<pool letters>]
 //   velmora-import-reader [--no-sandbox] --picture <path>
 
 #include <cstdio>
@@ -16,11 +17,12 @@
 
 namespace {
 
-// Whether the command line is one of the two the importer gives.
+// Whether the command line is one of those the importer gives.
 bool knownCommand(int argc, char** argv) {
     const int mode = argc > 1 && std::strcmp(argv[1], "--no-sandbox") == 0 ? 2 : 1;
-    return argc >= mode + 2 &&
-           (std::strcmp(argv[mode], "--input") == 0 || std::strcmp(argv[mode], "--picture") == 0);
+    return argc >= mode + 2 && (std::strcmp(argv[mode], "--input") == 0 ||
+                                std::strcmp(argv[mode], "--check-input") == 0 ||
+                                std::strcmp(argv[mode], "--picture") == 0);
 }
 
 // The module's path: in the folder of this program's own file (never on

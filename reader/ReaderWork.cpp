@@ -11,6 +11,7 @@
 // importer passed --no-sandbox.
 //
 //   velmora-import-reader [--no-sandbox] --input <path> [<pool letters>]
+//   velmora-import-reader [--no-sandbox] --check-input <path> [<pool letters>]
 //   velmora-import-reader [--no-sandbox] --picture <path>
 
 #include "importer/ReaderProtocol.h"
@@ -129,7 +130,10 @@ int run(int argc, char** argv) {
         return 2;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLocal8Bit(argv[2]);
-    if (mode == QLatin1String("--input")) {
+    const bool check = mode == QLatin1String("--check-input");
+    if (mode == QLatin1String("--input") || check) {
+        // The reading of a check, which writes no file, makes no source PNG.
+        keepSourcePngs(!check);
         const QString letters = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
         const InputFiles files = gatherInput(path, letters);
         loadDecoders(inputFormats(files));

@@ -409,6 +409,10 @@ void TestImporterPdf::imageObjectsDecodedOnWhite_data() {
         "/ColorSpace /DeviceRGB /BitsPerComponent 8", samples([](bool dark) {
             return dark ? std::string("\x10\x10\x10", 3) : std::string("\xFF\xFF\xFF", 3);
         }));
+    QTest::newRow("DeviceRGB, Decode [1 0 1 0 1 0]") << one(
+        "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Decode [1 0 1 0 1 0]", samples([](bool dark) {
+            return dark ? std::string("\xEF\xEF\xEF", 3) : std::string("\0\0\0", 3);
+        }));
     QTest::newRow("DeviceGray") << one("/ColorSpace /DeviceGray /BitsPerComponent 8",
                                        samples(grey));
     QTest::newRow("DeviceGray, 1 bit")
@@ -439,6 +443,9 @@ void TestImporterPdf::imageObjectsDecodedOnWhite_data() {
     // picture would be black all over.
     QTest::newRow("soft mask over black")
         << one("/ColorSpace /DeviceGray /BitsPerComponent 8 /SMask /Mask", std::string(800, '\0'),
+               softMask, "/Mask");
+    QTest::newRow("soft mask over black, RGB")
+        << one("/ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask /Mask", std::string(2400, '\0'),
                softMask, "/Mask");
     QTest::newRow("stencil mask over black") << imagePdf(
         {{"/Im0",

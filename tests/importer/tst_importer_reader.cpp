@@ -75,6 +75,8 @@ private slots:
     void documentBounds();
     void imageDrawnManyTimesDecodedOnce();
     void givenPictureReadApart();
+    void checkReadingWithoutSourcePngs_data();
+    void checkReadingWithoutSourcePngs();
     void corporaReadAsInProcess_data();
     void corporaReadAsInProcess();
 };
@@ -449,6 +451,51 @@ void TestImporterReader::givenPictureReadApart() {
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QVERIFY(readPictureApart(fifo, error).isNull());
     QCOMPARE(error, QStringLiteral("%1 is no regular file").arg(fifo));
+}
+
+void TestImporterReader::checkReadingWithoutSourcePngs_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("published PDF")
+        << QStringLiteral(VELMORA_SHIPPED_POOLS_DIR "/technician-2026-2030.pdf");
+    QTest::newRow("published Word document")
+        << QStringLiteral(VELMORA_TEST_DOCUMENTS_DIR "/technician-2022-2026.docx");
+    QTest::newRow("one image drawn twice") << QString();
+}
+
+// The reading of a check, which writes no file, is an import's reading
+// without the pictures' source PNGs: the same pools, the same pictures
+// fitted, the same problems.
+void TestImporterReader::checkReadingWithoutSourcePngs() {
+    QFETCH(QString, input);
+    QTemporaryDir dir;
+    if (input.isEmpty()) {
+        input = dir.filePath(QStringLiteral("pool.pdf"));
+        writeFile(input, vel::test::pdfOfOneImageDrawn(1, 2, 64, generatedText(u'T', 1, 1, 2)));
+    }
+    const InputRead imported = readInputApart(input);
+    const InputRead checked =
+        readInputApart(input, QString(), Unfiltered::Refuse, SourcePngs::Left);
+    QVERIFY2(imported.error.isEmpty(), qPrintable(imported.error));
+    QCOMPARE(checked.error, imported.error);
+    QCOMPARE(checked.pools.size(), imported.pools.size());
+    qsizetype pngs = 0;
+    for (qsizetype p = 0; p < imported.pools.size(); ++p) {
+        const QList<DocumentPicture>& a = imported.pools[p].images;
+        const QList<DocumentPicture>& b = checked.pools[p].images;
+        QCOMPARE(b.size(), a.size());
+        QCOMPARE(checked.pools[p].parsed.questions.size(),
+                 imported.pools[p].parsed.questions.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            QCOMPARE(b[i].position, a[i].position);
+            QCOMPARE(b[i].member, a[i].member);
+            QCOMPARE(b[i].problem, a[i].problem);
+            QCOMPARE(b[i].picture.size(), a[i].picture.size());
+            QVERIFY(b[i].picture.pixels == a[i].picture.pixels);
+            QVERIFY(b[i].sourcePng.isEmpty());
+            pngs += a[i].sourcePng.isEmpty() ? 0 : 1;
+        }
+    }
+    QVERIFY(pngs > 0);
 }
 
 void TestImporterReader::corporaReadAsInProcess_data() {
