@@ -27,7 +27,7 @@ cd "$root"
 build="${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${VELMORA_FUZZ_SECONDS:-30}"
 jobs="$VELMORA_JOBS"
-targets=(pool pool_fast review figure import_text docx pdf journal explanations)
+targets=(pool pool_fast review figure import_text docx pdf journal explanations fit fit_file state_file)
 started=$SECONDS
 
 for tool in clang-14 clang++-14; do
