@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "app/Pictures.h"
+#include "app/ProgramIcon.h"
 #include "format/Convert.h"
 #include "format/PoolCatalog.h"
 #include "platform/ErrorReport.h"
@@ -9,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -140,7 +140,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::buildWindow() {
     setWindowTitle(QStringLiteral("Velmora"));
-    setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
+    setWindowIcon(programIcon());
     // A single fixed border with the system menu and minimise box, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

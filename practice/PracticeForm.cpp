@@ -5,6 +5,7 @@
 #include "practice/PracticeForm.h"
 
 #include "app/PicForm.h"
+#include "app/ProgramIcon.h"
 #include "format/FolderTransaction.h"
 #include "platform/ErrorReport.h"
 #include "platform/Look.h"
@@ -18,7 +19,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QIcon>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
@@ -60,7 +60,7 @@ PracticeForm::PracticeForm(const StudyPool& pool, Study& study, const QString& p
     : QWidget(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); }),
       m_programDir(programDir) {
     setObjectName(QStringLiteral("PracticeForm"));
-    setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
+    setWindowIcon(programIcon());
     setMinimumSize(minimumWidth, minimumHeight);
     resize(minimumWidth, minimumHeight);
     setAutoFillBackground(true);

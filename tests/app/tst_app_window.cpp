@@ -105,6 +105,13 @@ void TestAppWindow::windowFrame() {
     QCOMPARE(f.minimumSize(), f.maximumSize());
     QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    // The icon built into the program is the picture of the install, as
+    // the window's pixmap of it would be.
+    const QImage picture(QStringLiteral(VELMORA_ICON_PNG));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(f.windowIcon().availableSizes(), QList<QSize>{picture.size()});
+    QCOMPARE(f.windowIcon().pixmap(picture.size()).toImage(),
+             QPixmap::fromImage(picture).toImage());
     QCOMPARE(f.StatusLabel->caption(), QStringLiteral("Right             Wrong             To Go"));
     QCOMPARE(f.StatusLabel->pos(), QPoint(8, 7));
     QCOMPARE(f.StatusLabel->width(),
