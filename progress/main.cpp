@@ -3,40 +3,27 @@
 
 #include "files/Console.h"
 #include "files/FileNames.h"
+#include "files/ProgramModule.h"
 #include "progress/PictureWork.h"
 #include "progress/Progress.h"
 #include "progress/ProgressText.h"
 
 #include <cstdio>
-#include <dlfcn.h>
-#include <limits.h>
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
-#include <unistd.h>
 
 namespace {
 
-// The pictures' module from the folder of this program's own file (never
-// from the search path of the environment), or nothing and why.
+// The pictures' module beside this program, or nothing and why.
 const vel::progress::PictureWork* loadPictureWork(QString& error) {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
-    if (n <= 0 || size_t(n) >= sizeof self) {
-        error = QStringLiteral("its own folder cannot be told");
-        return nullptr;
-    }
-    const QString path = vel::extractFilePath(QFile::decodeName(QByteArray(self, n))) +
-                         QLatin1String(vel::progress::pictureModuleName);
-    // Bound lazily, as the libraries a program links are at its start.
-    void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
+    const char* why = nullptr;
     using Entry = const vel::progress::PictureWork* (*)();
-    const auto entry =
-        module ? reinterpret_cast<Entry>(::dlsym(module, "velmoraProgressPictures")) : nullptr;
+    const auto entry = reinterpret_cast<Entry>(
+        vel::programModuleEntry(vel::progress::pictureModuleName, "velmoraProgressPictures", why));
     if (!entry) {
-        error = QString::fromLocal8Bit(::dlerror());
+        error = QString::fromLocal8Bit(why);
         return nullptr;
     }
     return entry();
